@@ -1,0 +1,31 @@
+# make play: set up, build and open the game.   make test: set up, build and run every test.
+JOBS ?= $(shell nproc)
+
+.PHONY: play test test-asan build deps bench format
+
+deps:
+	@tools/deps.sh test
+
+build: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+play:
+	@tools/deps.sh play
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target seaward
+	./build/release/seaward
+
+test: build
+	ctest --preset release
+
+test-asan: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan
+
+bench: build
+	./build/release/seaward_bench
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')

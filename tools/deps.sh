@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages the build needs are installed. As root it installs what is
+# missing; otherwise it prints the exact apt-get line and fails.
+set -euo pipefail
+what="${1:-test}"
+pkgs=(build-essential cmake pkg-config libsdl2-dev libsqlite3-dev nlohmann-json3-dev libstb-dev
+      libgtest-dev libbenchmark-dev fonts-wqy-microhei)
+if [ "$what" = "play" ]; then pkgs+=(xvfb); fi
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" = 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${missing[@]}"
+else
+  echo "Seaward needs these Debian packages. Please run:" >&2
+  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
