@@ -1,0 +1,178 @@
+#include "platform/audio_clip.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using sw::DecodeWav;
+using Bytes = std::vector<uint8_t>;
+
+void PutU32(Bytes& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+void PutU16(Bytes& b, uint16_t v) {
+  b.push_back(uint8_t(v));
+  b.push_back(uint8_t(v >> 8));
+}
+void PutTag(Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+
+Bytes FmtChunk(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits) {
+  Bytes b;
+  PutTag(b, "fmt ");
+  PutU32(b, 16);
+  PutU16(b, format);
+  PutU16(b, channels);
+  PutU32(b, rate);
+  PutU32(b, rate * channels * bits / 8);
+  PutU16(b, uint16_t(channels * bits / 8));
+  PutU16(b, bits);
+  return b;
+}
+
+Bytes DataChunk(const std::vector<int16_t>& samples) {
+  Bytes b;
+  PutTag(b, "data");
+  PutU32(b, uint32_t(samples.size() * 2));
+  for (int16_t s : samples) PutU16(b, uint16_t(s));
+  return b;
+}
+
+Bytes Riff(const std::vector<Bytes>& chunks) {
+  Bytes body;
+  PutTag(body, "WAVE");
+  for (const Bytes& c : chunks) body.insert(body.end(), c.begin(), c.end());
+  Bytes b;
+  PutTag(b, "RIFF");
+  PutU32(b, uint32_t(body.size()));
+  b.insert(b.end(), body.begin(), body.end());
+  return b;
+}
+
+Bytes GoodMono() { return Riff({FmtChunk(1, 1, 44100, 16), DataChunk({1, -2, 32767, -32768})}); }
+
+// Overwrites the little-endian u32 at `offset`.
+Bytes Patched(Bytes b, size_t offset, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[offset + i] = uint8_t(v >> (8 * i));
+  return b;
+}
+
+Bytes Truncated(Bytes b, size_t keep) {
+  b.resize(keep);
+  return b;
+}
+
+struct BadCase {
+  const char* name;
+  Bytes bytes;
+  const char* errorContains;
+};
+
+TEST(DecodeWav, RejectsBrokenFilesWithAClearError) {
+  const Bytes good = GoodMono();
+  const size_t fmtSizeAt = 16, dataSizeAt = 12 + 24 + 4;
+  Bytes hugeList;
+  PutTag(hugeList, "LIST");
+  PutU32(hugeList, 0xFFFFFFF0u);
+  const Bytes unknownHuge = Riff({FmtChunk(1, 1, 44100, 16), hugeList});
+  Bytes shortFmt = Riff({Patched(FmtChunk(1, 1, 44100, 16), 4, 8)});
+  const std::vector<BadCase> cases = {
+      {"empty", {}, "not a RIFF/WAVE"},
+      {"too short for a header", Bytes{'R', 'I', 'F', 'F'}, "not a RIFF/WAVE"},
+      {"wrong RIFF magic", Patched(good, 0, 0x46464952u + 1), "not a RIFF/WAVE"},
+      {"not WAVE", Patched(good, 8, 0x45564157u + 1), "not a RIFF/WAVE"},
+      {"only the header", Truncated(good, 12), "missing fmt"},
+      {"torn chunk header", Truncated(good, 16), "truncated chunk header"},
+      {"fmt size past the end", Patched(good, fmtSizeAt, 1000), "truncated chunk"},
+      {"fmt size huge", Patched(good, fmtSizeAt, 0xFFFFFFFFu), "truncated chunk"},
+      {"fmt chunk too short", shortFmt, "fmt chunk too short"},
+      {"data size past the end", Patched(good, dataSizeAt, 10), "truncated data chunk"},
+      {"data size huge", Patched(good, dataSizeAt, 0xFFFFFFFFu), "truncated data chunk"},
+      {"data cut off", Truncated(good, good.size() - 1), "truncated data chunk"},
+      {"unknown chunk size huge", unknownHuge, "truncated chunk"},
+      {"no data chunk", Riff({FmtChunk(1, 1, 44100, 16)}), "missing data"},
+      {"no fmt chunk", Riff({DataChunk({1, 2})}), "missing fmt"},
+      {"8-bit", Riff({FmtChunk(1, 1, 44100, 8), DataChunk({1, 2})}), "unsupported format: 8-bit"},
+      {"24-bit", Riff({FmtChunk(1, 1, 44100, 24), DataChunk({1, 2, 3})}),
+       "unsupported format: 24-bit"},
+      {"float", Riff({FmtChunk(3, 1, 44100, 32), DataChunk({1, 2})}), "not PCM"},
+      {"six channels", Riff({FmtChunk(1, 6, 44100, 16), DataChunk({1, 2})}), "6 channels"},
+      {"zero channels", Riff({FmtChunk(1, 0, 44100, 16), DataChunk({1, 2})}), "0 channels"},
+      {"zero sample rate", Riff({FmtChunk(1, 1, 0, 16), DataChunk({1, 2})}), "sample rate"},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_EQ(DecodeWav(c.bytes, &error), nullptr);
+    EXPECT_NE(error.find(c.errorContains), std::string::npos) << "error was: " << error;
+  }
+}
+
+TEST(DecodeWav, EveryPrefixOfAGoodFileIsSafe) {
+  // Each cut point lands in a different field; none may read past the buffer (ASan checks that).
+  Bytes good = Riff({FmtChunk(1, 2, 22050, 16), DataChunk({1, 2, 3, 4})});
+  for (size_t keep = 0; keep < good.size(); ++keep) {
+    std::string error;
+    Bytes cut(good.begin(), good.begin() + keep);
+    EXPECT_EQ(DecodeWav(cut, &error), nullptr) << keep;
+    EXPECT_FALSE(error.empty()) << keep;
+  }
+}
+
+TEST(DecodeWav, RoundTripsMonoAndStereoSkippingUnknownChunks) {
+  Bytes list;
+  PutTag(list, "LIST");
+  PutU32(list, 3);  // odd size: a pad byte follows
+  list.insert(list.end(), {'a', 'b', 'c', 0});
+
+  std::string error = "stale";
+  auto mono = DecodeWav(
+      Riff({list, FmtChunk(1, 1, 44100, 16), list, DataChunk({0, 1, -1, 32767, -32768})}), &error);
+  ASSERT_NE(mono, nullptr) << error;
+  EXPECT_TRUE(error.empty());
+  EXPECT_EQ(mono->sampleRate, 44100);
+  EXPECT_EQ(mono->channels, 1);
+  EXPECT_EQ(mono->samples, (std::vector<int16_t>{0, 1, -1, 32767, -32768}));
+
+  // A stereo file at another rate, with a torn final frame that is dropped.
+  auto stereo =
+      DecodeWav(Riff({FmtChunk(1, 2, 22050, 16), DataChunk({10, -10, 20, -20, 30})}), &error);
+  ASSERT_NE(stereo, nullptr) << error;
+  EXPECT_EQ(stereo->sampleRate, 22050);
+  EXPECT_EQ(stereo->channels, 2);
+  EXPECT_EQ(stereo->samples, (std::vector<int16_t>{10, -10, 20, -20}));
+  EXPECT_FLOAT_EQ(stereo->Length(), 2.0f / 22050.0f);
+}
+
+TEST(DecodeWav, AcceptsExtensibleFormatAndAZeroRiffSize) {
+  Bytes fmt;
+  PutTag(fmt, "fmt ");
+  PutU32(fmt, 40);
+  PutU16(fmt, 0xFFFE);
+  PutU16(fmt, 1);
+  PutU32(fmt, 48000);
+  PutU32(fmt, 96000);
+  PutU16(fmt, 2);
+  PutU16(fmt, 16);
+  PutU16(fmt, 22);  // extension size
+  PutU16(fmt, 16);  // valid bits
+  PutU32(fmt, 4);   // channel mask
+  PutU16(fmt, 1);   // PCM sub-format
+  fmt.resize(fmt.size() + 14, 0);
+  Bytes wav = Riff({fmt, DataChunk({7, 8})});
+  std::string error;
+  auto clip = DecodeWav(wav, &error);
+  ASSERT_NE(clip, nullptr) << error;
+  EXPECT_EQ(clip->sampleRate, 48000);
+  EXPECT_EQ(clip->samples, (std::vector<int16_t>{7, 8}));
+
+  // Streaming encoders leave the RIFF size at zero; the file's own length is used instead.
+  clip = DecodeWav(Patched(wav, 4, 0), &error);
+  ASSERT_NE(clip, nullptr) << error;
+  EXPECT_EQ(clip->samples.size(), 2u);
+}
+
+}  // namespace
