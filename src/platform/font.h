@@ -2,6 +2,7 @@
 // rich-text <size=N> tag, auto-size and upper case that the game's labels use.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ struct TextLayout {
   float width = 0, height = 0;   // extent of the laid-out text, layout units
   std::vector<GlyphQuad> glyphs;
   const Texture* atlas = nullptr;
+  uint64_t atlasEpoch = 0;       // Font::atlasEpoch() when this layout was made
 };
 
 class Font {
@@ -48,6 +50,9 @@ class Font {
   virtual TextLayout Layout(const std::string& text, float boxW, float boxH,
                             const TextStyle& style) = 0;
   virtual std::string name() const = 0;
+  // Changes when the atlas is enlarged or rebuilt, which moves glyphs inside it: a kept
+  // TextLayout whose atlasEpoch differs has stale uv and must be laid out again.
+  virtual uint64_t atlasEpoch() const { return 0; }
 };
 
 // Removes rich-text tags, for logs and dumps.

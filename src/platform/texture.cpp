@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 
 // The stb implementations live here and nowhere else in the engine.
 #pragma GCC diagnostic push
@@ -37,6 +36,16 @@ uint8_t ToByte(float v) { return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f
 
 void SetError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
+}
+
+bool ReadWholeFile(std::ifstream& in, std::vector<uint8_t>* out) {
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  in.seekg(0, std::ios::beg);
+  out->resize(static_cast<size_t>(size));
+  if (size > 0) in.read(reinterpret_cast<char*>(out->data()), size);
+  return static_cast<bool>(in);
 }
 
 }  // namespace
@@ -108,9 +117,8 @@ std::shared_ptr<Texture> LoadImageFile(const std::string& path, std::string* err
     SetError(error, path + ": cannot open file");
     return nullptr;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(in, &bytes)) {
     SetError(error, path + ": read error");
     return nullptr;
   }
