@@ -281,10 +281,13 @@ def cloud(i):
     return doc(320, 160, cloud_body(i))
 
 
-def sky_gull():
-    d = ("M6,24 C14,14 26,12 38,22 C42,18 44,18 46,20 C54,10 66,10 76,18 "
+SKY_GULL_D = ("M6,24 C14,14 26,12 38,22 C42,18 44,18 46,20 C54,10 66,10 76,18 "
          "C66,16 56,20 48,28 C44,26 40,26 36,30 C28,22 18,20 6,24 Z")
-    return doc(80, 40, '<path d="%s" fill="#51668f"/>' % d)
+SKY_GULL_BODY = '<path d="%s" fill="#51668f"/>' % SKY_GULL_D
+
+
+def sky_gull():
+    return doc(80, 40, SKY_GULL_BODY)
 
 
 def sea_body(w=1200, h=700, with_defs=True):
@@ -372,47 +375,46 @@ def ladder_top():
     s = ""
     # uprights continue the ladder rails below the board
     for x in (80, 164):
-        s += rect(x, 40, 16, 50, 0, METAL, 4)
-        s += '<rect x="%d" y="40" width="5" height="40" fill="%s"/>' % (x + 11, METAL_SHADE)
-    # little railings at both ends
-    for x0, x1 in ((14, 64), (196, 246)):
-        s += limb([(x0, 30), (x0, 8), (x1, 8), (x1, 30)], 6, RED, 3)
-        s += limb([(x0, 19), (x1, 19)], 4, RED, 3)
-    s += rect(6, 28, 248, 20, 8, WOOD, 5)
-    s += '<rect x="8" y="40" width="244" height="6" rx="3" fill="%s"/>' % WOOD_DARK
-    s += shine(60, 33, 40, 2.5, 0.5) + shine(180, 33, 50, 2.5, 0.5)
+        s += rect(x, 50, 16, 40, 0, METAL, 4)
+        s += '<rect x="%d" y="50" width="5" height="40" fill="%s"/>' % (x + 11, METAL_SHADE)
+    # small railings at both ends of the board
+    for x0, x1 in ((14, 52), (208, 246)):
+        s += limb([(x0, 44), (x0, 9), (x1, 9), (x1, 44)], 6, METAL, 3)
+        s += limb([(x0, 26), (x1, 26)], 5, METAL, 3)
+        s += circle(x0, 9, 4, RED, 3) + circle(x1, 9, 4, RED, 3)
+    s += rect(6, 40, 248, 18, 8, WOOD, 5)
+    s += '<rect x="8" y="51" width="244" height="6" rx="3" fill="%s"/>' % WOOD_DARK
+    s += shine(70, 44, 50, 2.2, 0.5) + shine(190, 44, 50, 2.2, 0.5)
     for x in (70, 130, 190):
-        s += '<path d="M%d,31 v9" stroke="%s" stroke-width="3" stroke-linecap="round"/>' % (x, WOOD_DARK)
+        s += '<path d="M%d,43 v8" stroke="%s" stroke-width="3" stroke-linecap="round"/>' % (x, WOOD_DARK)
     return doc(260, 70, s)
 
 
 def ladder_base_body():
-    s = ""
     rocks = [
-        "M18,200 C10,150 30,112 72,100 C100,92 118,110 126,140 L132,200 Z",
-        "M170,200 L176,130 C184,100 214,92 240,104 C280,120 292,160 286,200 Z",
-        "M60,200 C58,140 84,80 150,70 C210,62 244,110 236,200 Z",
+        ("M14,200 C4,130 24,76 70,68 C104,62 124,90 130,130 L136,200 Z", ROCK_DARK),
+        ("M164,200 L170,110 C178,76 212,64 240,76 C284,92 298,150 290,200 Z", ROCK_DARK),
+        ("M56,200 C50,120 82,54 150,48 C214,44 250,96 240,200 Z", ROCK),
     ]
-    body = ""
-    for i, d in enumerate(rocks):
-        col = [ROCK_DARK, ROCK_DARK, ROCK][i]
-        body += path(d, col, 5)
-    body += shine(120, 96, 36, 10, 0.35, -14) + shine(62, 120, 16, 6, 0.3, -30)
-    body += shine(228, 118, 18, 6, 0.3, 20)
-    # pier cap the ladder stands on
-    body += rect(84, 32, 132, 24, 6, "#d8d2c4", 5)
-    body += '<rect x="86" y="48" width="128" height="7" rx="3" fill="#b8b0a0"/>'
-    body += path("M96,56 L204,56 L198,96 L102,96 Z", "#c9c2b2", 5)
-    body += shine(150, 38, 50, 3, 0.7)
-    # the lower half is wet: tint it with the sea colour
-    wet = ('<path d="%s" fill="%s" opacity="0.55"/>' % (
-        "M0,100 C40,108 80,96 120,104 C160,112 200,98 240,104 C270,108 290,100 300,102 "
-        "L300,200 L0,200 Z", SEA_MID))
-    s += body + wet
+    body = "".join(path(d, c, 5) for d, c in rocks)
+    body += shine(104, 70, 22, 7, 0.4, -24) + shine(52, 88, 14, 5, 0.3, -30)
+    body += shine(232, 88, 16, 5, 0.3, 20)
+    body += '<path d="M120,130 l18,-10 l10,14 M196,150 l12,-8" fill="none" stroke="%s" ' \
+            'stroke-width="3" stroke-linecap="round" stroke-linejoin="round"/>' % ROCK_DARK
+    # concrete pier the ladder stands on
+    pier = "M100,44 L200,44 L194,96 L106,96 Z"
+    body += path(pier, "#cfc8b8", 5)
+    body += rect(84, 24, 132, 24, 6, "#e2dccf", 5)
+    body += '<rect x="86" y="40" width="128" height="7" rx="3" fill="#bdb5a4"/>'
+    body += shine(150, 30, 50, 3, 0.7)
+    # the part under the waterline is wet and tinted by the sea
+    mask = "".join('<path d="%s"/>' % d for d, _ in rocks) + '<path d="%s"/>' % pier
+    body += clipped(mask, '<rect x="0" y="104" width="300" height="100" fill="%s" opacity="0.4"/>'
+                    % SEA_DEEP)
     top, y0 = sine_top(300, 104, 4, 75)
-    s += ('<path d="M0,%s%s" fill="none" stroke="%s" stroke-width="7" stroke-linecap="round"/>'
-          % (f(y0), top, FOAM))
-    return s
+    body += clipped(mask, '<path d="M0,%s%s" fill="none" stroke="%s" stroke-width="7" '
+                    'stroke-linecap="round"/>' % (f(y0), top, FOAM))
+    return body
 
 
 def ladder_base():
@@ -783,6 +785,40 @@ def shadow():
 # Unmirrored birds face left; the game flips them when they fly right.
 
 
+def wing_d(r1, r2, tip, bulge=0.18, scallops=3, dip=0.07):
+    """A wing from its front root r1 past the tip and back to its rear root r2:
+    a bowed leading edge and a feathered (scalloped) trailing edge."""
+    cx = (r1[0] + r2[0] + tip[0]) / 3.0
+    cy = (r1[1] + r2[1] + tip[1]) / 3.0
+
+    def outward(a, b):
+        dx, dy = b[0] - a[0], b[1] - a[1]
+        n = math.hypot(dx, dy)
+        nx, ny = -dy / n, dx / n
+        mx, my = (a[0] + b[0]) / 2, (a[1] + b[1]) / 2
+        if (mx - cx) * nx + (my - cy) * ny < 0:
+            nx, ny = -nx, -ny
+        return nx, ny, n
+
+    nx, ny, L = outward(r1, tip)
+    c1 = (r1[0] + (tip[0] - r1[0]) * 0.3 + nx * L * bulge, r1[1] + (tip[1] - r1[1]) * 0.3 + ny * L * bulge)
+    c2 = (r1[0] + (tip[0] - r1[0]) * 0.75 + nx * L * bulge * 0.5,
+          r1[1] + (tip[1] - r1[1]) * 0.75 + ny * L * bulge * 0.5)
+    d = "M%s,%s C%s,%s %s,%s %s,%s" % tuple(f(v) for v in (r1 + c1 + c2 + tip))
+    nx, ny, L = outward(tip, r2)
+    # the trailing edge curves inwards a little, then each feather bulges out
+
+    def p(t):
+        sag = L * 0.12 * math.sin(math.pi * t)
+        return (tip[0] + (r2[0] - tip[0]) * t - nx * sag, tip[1] + (r2[1] - tip[1]) * t - ny * sag)
+
+    for k in range(scallops):
+        pa, pb = p(k / float(scallops)), p((k + 1) / float(scallops))
+        ctrl = ((pa[0] + pb[0]) / 2 + nx * L * dip, (pa[1] + pb[1]) / 2 + ny * L * dip)
+        d += " Q%s,%s %s,%s" % tuple(f(v) for v in (ctrl + pb))
+    return d + " Z"
+
+
 def wing_with_tip(d, col, tip_col, tip_c, tip_r, sw):
     s = path(d, col, sw)
     s += clipped('<path d="%s"/>' % d, circle(tip_c[0], tip_c[1], tip_r, tip_col, 0))
@@ -795,13 +831,13 @@ def bird_medium(frame):
     sw = 4
     s = ""
     if frame == 0:
-        far = "M66,46 C70,30 78,18 90,12 C88,26 84,38 80,48 Z"
-        near = "M50,46 C56,28 70,12 94,5 C90,22 84,36 78,48 Z"
-        tip = (94, 5)
+        far = wing_d((66, 46), (80, 48), (90, 12), 0.12)
+        tip = (96, 5)
+        near = wing_d((48, 46), (80, 48), tip, 0.2)
     else:
-        far = "M66,54 C72,66 80,74 90,78 C86,68 84,60 80,52 Z"
-        near = "M50,52 C58,68 72,80 96,85 C88,72 82,62 78,52 Z"
-        tip = (96, 85)
+        far = wing_d((66, 54), (80, 52), (90, 78), 0.12)
+        tip = (98, 85)
+        near = wing_d((48, 52), (80, 52), tip, 0.2)
     s += path(far, "#94a3b8", sw)
     s += path("M88,46 L114,40 L110,52 L114,62 L88,58 Z", "#dfe6ee", sw)
     s += ellipse(62, 52, 31, 14, WHITE, sw)
@@ -812,7 +848,6 @@ def bird_medium(frame):
     s += circle(31, 39, 2.6, NAVY, 0) + circle(31.8, 38.2, 0.9, WHITE, 0)
     s += path("M66,64 l-4,6 M70,64 l-2,6", "none", 0, 'stroke="%s" stroke-width="3" stroke-linecap="round"' % ORANGE)
     s += wing_with_tip(near, "#c3cfdd", "#34405c", tip, 14, sw)
-    s += shine(58, 44, 12, 3, 0.6, -10)
     return doc(120, 90, s)
 
 
@@ -820,13 +855,13 @@ def bird_big(frame):
     sw = 5
     s = ""
     if frame == 0:
-        far = "M110,58 C114,36 126,20 146,12 C142,30 136,46 130,60 Z"
-        near = "M86,58 C92,34 112,14 150,6 C144,28 134,46 126,62 Z"
-        tip = (150, 6)
+        far = wing_d((110, 58), (132, 60), (146, 14), 0.12)
+        tip = (154, 6)
+        near = wing_d((84, 58), (128, 62), tip, 0.2, 4)
     else:
-        far = "M110,76 C116,92 128,104 146,110 C140,98 136,88 130,74 Z"
-        near = "M84,74 C94,98 116,116 152,123 C142,104 134,90 126,74 Z"
-        tip = (152, 123)
+        far = wing_d((110, 76), (132, 74), (146, 110), 0.12)
+        tip = (156, 123)
+        near = wing_d((82, 74), (128, 74), tip, 0.2, 4)
     s += path(far, "#8f9fb5", sw)
     s += path("M140,62 L174,56 L170,70 L174,84 L140,80 Z", "#d7dfe9", sw)
     s += ellipse(104, 72, 44, 22, "#eef2f7", sw)
@@ -839,7 +874,6 @@ def bird_big(frame):
     s += path("M44,38 L6,54 L8,60 L48,50 Z", YELLOW, sw * 0.9)
     s += circle(52, 40, 3, NAVY, 0) + circle(53, 39, 1, WHITE, 0)
     s += wing_with_tip(near, "#b6c3d4", "#34405c", tip, 18, sw)
-    s += shine(98, 62, 18, 4, 0.6, -8)
     return doc(180, 130, s)
 
 
@@ -847,9 +881,9 @@ def bird_small(frame):
     sw = 3.5
     s = ""
     if frame == 0:
-        near = "M32,26 C38,14 48,6 60,3 C56,12 50,22 44,30 Z"
+        near = wing_d((30, 26), (46, 30), (62, 3), 0.25, 2)
     else:
-        near = "M32,32 C40,44 50,52 62,56 C56,46 50,38 44,30 Z"
+        near = wing_d((30, 32), (46, 30), (64, 56), 0.25, 2)
     s += path("M50,26 L77,16 L60,30 L77,44 L50,34 Z", "#27478f", sw)
     s += ellipse(38, 30, 17, 8.5, "#2f5fb8", sw)
     s += path("M26,32 Q38,42 52,32 Q40,36 26,32 Z", WHITE, 0)
@@ -858,7 +892,6 @@ def bird_small(frame):
     s += path("M13,25 L3,28 L13,30 Z", NAVY, sw * 0.5)
     s += circle(18, 25.5, 2, WHITE, 0) + circle(17.6, 25.6, 1.1, NAVY, 0)
     s += path(near, "#3a6fd0", sw)
-    s += shine(36, 25, 8, 2, 0.5, -8)
     return doc(80, 60, s)
 
 
@@ -867,13 +900,11 @@ def diver(frame):
     s = ""
     # a gannet folded into an arrow, plunging head-down
     if frame == 0:
-        wl = "M40,56 C34,40 30,22 30,4 C38,18 44,34 48,48 Z"
-        wr = "M60,56 C66,40 70,22 70,4 C62,18 56,34 52,48 Z"
-        tips = ((30, 4), (70, 4))
+        tips = ((30, 5), (70, 5))
     else:
-        wl = "M40,56 C30,42 20,28 10,14 C24,20 38,30 48,46 Z"
-        wr = "M60,56 C70,42 80,28 90,14 C76,20 62,30 52,46 Z"
-        tips = ((10, 14), (90, 14))
+        tips = ((12, 16), (88, 16))
+    wl = wing_d((40, 74), (48, 46), tips[0], 0.12, 3)
+    wr = wing_d((60, 74), (52, 46), tips[1], 0.12, 3)
     for x, y0 in ((24, 30), (76, 34), (50, 6)):
         dy = 0 if frame == 0 else 6
         s += ('<path d="M%d,%d v14" stroke="#fff" stroke-width="4" stroke-linecap="round" opacity="0.8"/>'
@@ -978,14 +1009,18 @@ def feather(cx, cy, rot, scale=1.0):
 
 
 def fx_dust():
-    puffs = [(100 + 46 * math.cos(a), 104 + 40 * math.sin(a), r) for a, r in zip(
-        [math.radians(d) for d in range(0, 360, 45)], [26, 22, 28, 20, 26, 22, 30, 20])]
-    puffs.append((100, 102, 34))
-    s = blob(puffs, "#f8efdc", 4, shade="#e2d3b6", light="#fff8ea")
-    s += shine(82, 80, 14, 6, 0.7, -20)
+    s = ""
+    ring = [(0, 26), (45, 22), (90, 28), (135, 20), (180, 26), (225, 22), (270, 30), (315, 20)]
+    puffs = [(100 + 46 * math.cos(math.radians(a)), 102 + 40 * math.sin(math.radians(a)), r)
+             for a, r in ring]
+    # back puffs first so each one in front shows its own rim
+    for x, y, r in [(100, 100, 36)] + sorted(puffs, key=lambda p: p[1]):
+        s += circle(x, y, r, "#e8d9bc", 4)
+        s += circle(x - r * 0.08, y - r * 0.14, r * 0.82, "#fbf3e2", 0)
+    s += shine(80, 66, 12, 5, 0.8, -20)
     s += feather(28, 34, -35) + feather(172, 40, 40, 0.9) + feather(164, 170, 120, 0.8)
     s += feather(34, 168, -120, 0.75)
-    for x, y, r in ((20, 100, 5), (182, 110, 4), (100, 16, 5), (110, 186, 4)):
+    for x, y, r in ((18, 100, 5), (184, 110, 4), (100, 14, 5), (110, 188, 4)):
         s += circle(x, y, r, "#f8efdc", 3)
     return doc(200, 200, s)
 
@@ -1227,59 +1262,58 @@ def button_round():
     return doc(150, 150, round_base("blue"))
 
 
-def logo_body():
-    s = ""
-    g = uid("lg")
-    s += defs(lin_grad(g, [(0, "#fff27a"), (0.55, YELLOW), (1, ORANGE)]))
-    # sun behind the letters
-    s += circle(400, 150, 120, "#ffe9a0", 0, 'opacity="0.55"')
-    # waves under the word
-    wc = uid("wc")
-    s += '<clipPath id="%s"><rect x="40" y="150" width="720" height="146" rx="48"/></clipPath>' % wc
-    top, y0 = sine_top(720, 214, 10, 120)
-    top2, y02 = sine_top(720, 244, 8, 90, 1.0)
-    waves = '<g transform="translate(40 0)">'
-    waves += path("M0,%s%s L720,300 L0,300 Z" % (f(y0), top), SEA_TOP, 0)
-    waves += path("M0,%s%s L720,300 L0,300 Z" % (f(y02), top2), SEA_MID, 0)
-    waves += ('<path d="M0,%s%s" fill="none" stroke="%s" stroke-width="7" stroke-linecap="round"/>'
-              % (f(y0), top, FOAM))
-    waves += "</g>"
-    s += '<g clip-path="url(#%s)">%s</g>' % (wc, waves)
-    s += rect(40, 150, 720, 146, 48, "none", 0, 'clip-path="url(#%s)"' % wc)
-    # the word: drop shadow, thick navy outline, warm gradient fill
-    txt = ('font-family="%s" font-weight="bold" font-size="138" text-anchor="middle" '
-           'letter-spacing="2"' % FONT)
-    s += ('<text x="404" y="238" %s fill="#0d1e3c" opacity="0.35" stroke="#0d1e3c" '
-          'stroke-width="26" stroke-linejoin="round">SEAWARD</text>' % txt)
-    s += ('<text x="400" y="230" %s fill="url(#%s)" stroke="%s" stroke-width="22" '
-          'stroke-linejoin="round" paint-order="stroke">SEAWARD</text>' % (txt, g, NAVY))
-    s += ('<text x="400" y="230" %s fill="none" stroke="#fff" stroke-width="3" opacity="0.0">'
-          'SEAWARD</text>' % txt)
-    # the diver leaping over the word, arms first
-    trail = '<path d="M150,118 C220,30 330,8 430,30" fill="none" stroke="#fff" stroke-width="6" ' \
-            'stroke-linecap="round" stroke-dasharray="2 16" opacity="0.95"/>'
-    s += trail
-    d = '<g transform="translate(510 54) rotate(24)">'
-    sw = 4.5
-    d += limb([(-28, 0), (-62, -6)], 11, SKIN, sw)
+def logo_diver(sw=4.5):
+    """Walter stretched out in a dive, drawn pointing right around (0, 0)."""
+    d = limb([(-28, -4), (-62, -8)], 11, SKIN, sw)
     d += limb([(-28, 4), (-62, 8)], 11, SKIN, sw)
-    d += ellipse(-68, -7, 7, 5, SKIN, sw) + ellipse(-68, 9, 7, 5, SKIN, sw)
-    suit = torso_d(-32, 6, -13, -32, 6, 13, 10).replace("M", "M", 1)
+    d += ellipse(-68, -9, 7, 5, SKIN, sw) + ellipse(-68, 9, 7, 5, SKIN, sw)
     d += rect(-34, -13, 42, 26, 12, WHITE, sw)
     d += clipped('<rect x="-34" y="-13" width="42" height="26" rx="12"/>',
                  "".join('<rect x="%d" y="-20" width="5" height="40" fill="%s"/>' % (x, RED)
                          for x in range(-30, 8, 10)))
-    del suit
-    d += limb([(4, -8), (40, -10)], 10, SKIN, sw)
-    d += limb([(4, 8), (40, 6)], 10, SKIN, sw)
-    d += circle(20, 0, 15, SKIN, sw)
-    d += path("M8,-9 C12,-20 28,-20 33,-8 C26,-12 16,-12 8,-9 Z", "#7a4526", sw * 0.8)
-    d += circle(25, 3, 2.2, NAVY, 0)
-    d += circle(44, -9, 6, SKIN, sw) + circle(44, 6, 6, SKIN, sw)
-    d += "</g>"
-    s += d
-    s += path(sparkle_d(640, 40, 16), WHITE, 2.5)
-    s += path(sparkle_d(120, 70, 11), WHITE, 2)
+    d += limb([(2, -9), (44, -9)], 10, SKIN, sw)
+    d += circle(20, 4, 15, SKIN, sw)
+    d += path("M7,-3 C8,-16 28,-18 34,-4 C26,-8 16,-8 7,-3 Z", "#7a4526", sw * 0.8)
+    d += circle(27, 6, 2.2, NAVY, 0) + ellipse(25, 11, 3, 2, CHEEK, 0, 'opacity="0.7"')
+    d += limb([(2, 7), (44, -3)], 10, SKIN, sw)
+    d += circle(50, -7, 6.5, SKIN, sw)
+    return d
+
+
+def logo_body():
+    s = ""
+    g = uid("lg")
+    s += defs(lin_grad(g, [(0, "#fff27a"), (0.55, YELLOW), (1, ORANGE)]))
+    # the sea the word floats in
+    x0, w = 70, 660
+    top, y0 = sine_top(w, 204, 9, 110)
+    bottom = " L%d,252 Q%d,292 %d,292 L40,292 Q0,292 0,252 Z" % (w, w, w - 40)
+    band = "M0,%s%s%s" % (f(y0), top, bottom)
+    top2, y02 = sine_top(w, 244, 7, 82.5, 1.3)
+    waves = path(band, SEA_TOP, 5)
+    waves += clipped('<path d="%s"/>' % band,
+                     '<path d="M0,%s%s%s" fill="%s"/>' % (f(y02), top2, bottom, SEA_MID))
+    ftop, fy0 = sine_top(w - 40, 214, 8, 110)
+    waves += group('<path d="M0,%s%s" fill="none" stroke="%s" stroke-width="6" '
+                   'stroke-linecap="round" opacity="0.9"/>' % (f(fy0), ftop, SEA_LIGHT),
+                   "translate(20 0)")
+    for x in (40, 150, 260, 370, 480, 590):
+        waves += '<path d="M%d,206 q16,-7 32,0" fill="none" stroke="%s" stroke-width="6" ' \
+                 'stroke-linecap="round"/>' % (x, FOAM)
+    s += group(waves, "translate(%d 0)" % x0)
+    # the word: drop shadow, thick navy outline, warm gradient fill
+    txt = ('font-family="%s" font-weight="bold" font-size="120" text-anchor="middle"' % FONT)
+    s += ('<text x="405" y="236" %s fill="#0d1e3c" opacity="0.35" stroke="#0d1e3c" '
+          'stroke-width="22" stroke-linejoin="round">SEAWARD</text>' % txt)
+    s += ('<text x="400" y="228" %s fill="url(#%s)" stroke="%s" stroke-width="20" '
+          'stroke-linejoin="round" paint-order="stroke">SEAWARD</text>' % (txt, g, NAVY))
+    # the diver's leap over the word
+    s += ('<path d="M120,150 C170,70 300,24 440,40" fill="none" stroke="#fff" stroke-width="7" '
+          'stroke-linecap="round" stroke-dasharray="1 17"/>')
+    s += group(logo_diver(), "translate(560 70) rotate(26) scale(1.4)")
+    s += path(sparkle_d(700, 36, 18), WHITE, 2.5)
+    s += path(sparkle_d(88, 96, 12), WHITE, 2)
+    s += path(sparkle_d(745, 120, 9), WHITE, 2)
     return s
 
 
@@ -1290,20 +1324,20 @@ def logo():
 def hand():
     sw = 4.5
     s = ""
-    # tap rings around the fingertip
-    s += WL("M34,30 A26,26 0 0 1 78,26", 5, 3)
-    s += WL("M20,32 A40,40 0 0 1 90,22", 5, 3)
-    s += rect(52, 26, 24, 70, 12, WHITE, sw)  # index finger
-    palm = ("M46,84 C46,74 52,70 58,70 L112,70 C122,70 126,80 126,92 L126,118 "
-            "C126,138 112,146 96,146 L74,146 C58,146 46,134 46,118 Z")
-    s += path(palm, WHITE, sw)
-    for x in (78, 96, 114):
-        s += rect(x - 9, 66, 20, 34, 10, WHITE, sw)
-    s += path("M48,100 C30,94 22,106 32,116 L52,130 Z", WHITE, sw)
-    s += rect(60, 138, 58, 18, 6, "#8fc6ef", sw)
-    s += shine(62, 40, 3, 8, 0.0)
-    s += '<path d="M58,88 h14" stroke="%s" stroke-width="2.5" stroke-linecap="round" opacity="0.4"/>' % NAVY
-    s += '<rect x="56" y="30" width="6" height="30" rx="3" fill="%s" opacity="0.5"/>' % METAL_SHADE
+    # tap rings above the fingertip
+    for r in (13, 23):
+        a1, a2 = math.radians(205), math.radians(335)
+        s += WL("M%s,%s A%d,%d 0 0 1 %s,%s" % (f(62 + r * math.cos(a1)), f(32 + r * math.sin(a1)),
+                                              r, r, f(62 + r * math.cos(a2)), f(32 + r * math.sin(a2))),
+                5, 3)
+    s += rect(50, 30, 24, 70, 12, WHITE, sw)  # the pointing finger
+    s += '<rect x="55" y="36" width="5" height="30" rx="2.5" fill="%s"/>' % METAL_SHADE
+    for x in (74, 92, 108):
+        s += rect(x, 72, 20, 34, 10, WHITE, sw)
+    s += rect(44, 86, 82, 56, 24, WHITE, sw)  # the fist
+    s += path("M48,98 C34,100 34,122 52,124 L82,120 C92,118 92,106 82,104 Z", WHITE, sw)
+    s += rect(60, 134, 56, 20, 6, "#8fc6ef", sw)
+    s += '<path d="M64,140 h48" stroke="#fff" stroke-width="3" stroke-linecap="round" opacity="0.6"/>'
     return doc(140, 160, s)
 
 
@@ -1386,21 +1420,21 @@ def share_img():
     s += group(cloud_body(2), "translate(-60 700) scale(0.9)")
     s += group(cloud_body(1), "translate(60 330) scale(0.6)")
     # ladder rising from a rock on the right, with Walter on top
-    lx = 930
-    base_top = 830 - 100
+    lx, surface, deck = 930, 860, 400
+    base_top = surface - 104
     lad = ""
     y = base_top + 30
-    while y > 400:
+    while y > deck:
         lad += group(ladder_segment_body(), "translate(%d %d)" % (lx - 60, y - 530))
         y -= 530
-    s += clipped('<rect x="%d" y="440" width="140" height="%d"/>' % (lx - 70, base_top + 40 - 440), lad)
-    s += group(LADDER_TOP_BODY(), "translate(%d %d)" % (lx - 130, 400))
-    s += group(walter(POSE_UP, 4), "translate(%d %d)" % (lx - 60, 428 - 152))
-    s += group(sea_body(1200, 300), "translate(0 830)")
+    s += clipped('<rect x="%d" y="%d" width="140" height="%d"/>' % (lx - 70, deck + 60, base_top - deck),
+                 lad)
+    s += group(LADDER_TOP_BODY(), "translate(%d %d)" % (lx - 130, deck))
+    s += group(walter(POSE_UP, 4), "translate(%d %d)" % (lx - 60, deck + 40 - 154))
     s += group(ladder_base_body(), "translate(%d %d)" % (lx - 150, base_top))
-    s += group(wave_body(1200), "translate(0 820)", 'opacity="0.9"')
-    s += '<path d="M140,560 C150,550 160,550 170,556 C180,548 190,548 200,556" fill="none" ' \
-         'stroke="#51668f" stroke-width="6" stroke-linecap="round"/>'
+    s += group(sea_body(1200, 300), "translate(0 %d)" % (surface - 30))
+    s += group(wave_body(1200), "translate(0 %d)" % (surface - 44), 'opacity="0.9"')
+    s += group(SKY_GULL_BODY, "translate(760 70)") + group(SKY_GULL_BODY, "translate(840 120) scale(0.7)")
     # the light band the game writes the height into
     s += '<rect x="0" y="470" width="1080" height="230" fill="#fffaf0" opacity="0.82"/>'
     s += '<rect x="0" y="470" width="1080" height="6" fill="#fff"/>'
