@@ -1,0 +1,58 @@
+// Draws the engine's DrawList with SDL_Renderer, on screen or into a PNG for headless
+// screenshots.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/draw_list.h"
+
+namespace sw {
+
+// The largest aspectW:aspectH rectangle centred in a window (the game's 9:16 picture with black
+// bars). Degenerate aspects give the whole window.
+SDL_Rect FitViewport(int windowW, int windowH, int aspectW, int aspectH);
+
+class SdlRenderer {
+ public:
+  explicit SdlRenderer(SDL_Renderer* renderer);
+  ~SdlRenderer();
+  SdlRenderer(const SdlRenderer&) = delete;
+  SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+  // Clears the whole target black, fills `viewport` with the list's clear colour and draws the
+  // quads in order, mapping the list's screenWidth x screenHeight pixels onto `viewport`.
+  void Draw(const DrawList& list, SDL_Rect viewport);
+
+  size_t CachedTextureCount() const { return cache_.size(); }
+
+  // A texture not drawn for this many frames gives its GPU copy back.
+  static constexpr uint64_t kEvictAfterFrames = 120;
+
+ private:
+  struct Cached {
+    SDL_Texture* texture = nullptr;
+    uint64_t version = 0;
+    int width = 0, height = 0;
+    uint64_t lastUsed = 0;
+  };
+  SDL_Texture* Upload(const Texture& tex);
+  void Evict();
+
+  SDL_Renderer* renderer_;
+  std::unordered_map<uint64_t, Cached> cache_;
+  uint64_t frame_ = 0;
+};
+
+// Draws `list` with the software renderer into RGBA8 rows, top to bottom, of its screen size.
+bool RenderToPixels(const DrawList& list, std::vector<uint8_t>* rgba, std::string* error);
+
+// Draws `list` into an RGBA picture of its screen size with the software renderer (no display
+// needed) and writes it as PNG.
+bool RenderToPng(const DrawList& list, const std::string& path, std::string* error);
+
+}  // namespace sw

@@ -1,0 +1,286 @@
+#include "platform/backends/sdl_render.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/texture.h"
+
+namespace sw {
+namespace {
+
+DrawQuad Box(float x, float y, float w, float h, Color c, const Texture* tex = nullptr) {
+  DrawQuad q;
+  q.texture = tex;
+  q.color = c;
+  q.v[0] = {x, y, 0, 0};
+  q.v[1] = {x + w, y, 1, 0};
+  q.v[2] = {x + w, y + h, 1, 1};
+  q.v[3] = {x, y + h, 0, 1};
+  return q;
+}
+
+DrawQuad Turned(float cx, float cy, float half, float degrees, Color c) {
+  DrawQuad q;
+  q.color = c;
+  q.axisAligned = false;
+  const float a = degrees * kDeg2Rad, ca = std::cos(a), sa = std::sin(a);
+  const float corners[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
+  for (int i = 0; i < 4; ++i) {
+    float x = corners[i][0], y = corners[i][1];
+    q.v[i] = {cx + x * ca - y * sa, cy + x * sa + y * ca, i == 1 || i == 2 ? 1.0f : 0.0f,
+              i >= 2 ? 1.0f : 0.0f};
+  }
+  return q;
+}
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+Rgba At(const Texture& t, int x, int y) {
+  const uint8_t* p = &t.rgba[(static_cast<size_t>(y) * t.width + x) * 4];
+  return {p[0], p[1], p[2], p[3]};
+}
+
+#define EXPECT_RGB_NEAR(actual, R, G, B, tol) \
+  do {                                        \
+    Rgba px_ = (actual);                      \
+    EXPECT_NEAR(px_.r, R, tol) << #actual;    \
+    EXPECT_NEAR(px_.g, G, tol) << #actual;    \
+    EXPECT_NEAR(px_.b, B, tol) << #actual;    \
+  } while (0)
+
+constexpr Color kRed{1, 0, 0, 1}, kBlue{0, 0, 1, 1}, kWhite{1, 1, 1, 1}, kGreen{0, 1, 0, 1};
+
+// R G
+// B W
+std::shared_ptr<Texture> Checker() {
+  auto t = std::make_shared<Texture>(2, 2);
+  t->SetPixel(0, 0, kRed);
+  t->SetPixel(1, 0, kGreen);
+  t->SetPixel(0, 1, kBlue);
+  t->SetPixel(1, 1, kWhite);
+  t->Apply();
+  return t;
+}
+
+std::shared_ptr<Texture> RenderAndDecode(const DrawList& list, const std::string& name) {
+  const std::string path = ::testing::TempDir() + name;
+  std::string error;
+  EXPECT_TRUE(RenderToPng(list, path, &error)) << error;
+  auto pic = LoadImageFile(path, &error);
+  EXPECT_TRUE(pic) << error;
+  std::remove(path.c_str());
+  return pic;
+}
+
+TEST(SdlRender, PngShowsSolidTexturedBlendedAndRotatedQuads) {
+  auto checker = Checker();
+  DrawList list;
+  list.screenWidth = 96;
+  list.screenHeight = 96;
+  list.clear = Color{0, 0, 0.5f, 1};
+  list.quads.push_back(Box(4, 4, 20, 20, kRed));                    // solid
+  list.quads.push_back(Box(40, 4, 16, 16, kWhite, checker.get()));  // textured, fast path
+  list.quads.push_back(Box(4, 40, 20, 20, kRed));                   // under ...
+  list.quads.push_back(Box(14, 40, 20, 20, Color{1, 1, 1, 0.5f}));  // ... half-transparent white
+  list.quads.push_back(Turned(72, 72, 10, 45, kGreen));             // a diamond
+  list.quads.push_back(Box(70, 4, 16, 16, Color{1, 0, 0, 1}, checker.get()));  // tinted red
+  list.quads.push_back(Box(500, 500, 10, 10, kWhite));                         // off screen
+  list.quads.push_back(Box(90, 40, 40, 10, kRed));  // hangs over the edge
+
+  auto pic = RenderAndDecode(list, "render.png");
+  ASSERT_TRUE(pic);
+  ASSERT_EQ(pic->width, 96);
+  ASSERT_EQ(pic->height, 96);
+
+  EXPECT_RGB_NEAR(At(*pic, 14, 14), 255, 0, 0, 2);  // inside the red quad
+  EXPECT_RGB_NEAR(At(*pic, 30, 14), 0, 0, 128, 2);  // nothing there: clear colour
+  EXPECT_RGB_NEAR(At(*pic, 2, 2), 0, 0, 128, 2);
+  EXPECT_EQ(At(*pic, 30, 14).a, 255);
+
+  // Each texel covers an 8x8 block; sample well inside each.
+  EXPECT_RGB_NEAR(At(*pic, 42, 6), 255, 0, 0, 40);
+  EXPECT_RGB_NEAR(At(*pic, 53, 6), 0, 255, 0, 40);
+  EXPECT_RGB_NEAR(At(*pic, 42, 17), 0, 0, 255, 40);
+  EXPECT_RGB_NEAR(At(*pic, 53, 17), 255, 255, 255, 40);
+
+  // Half white over red, half white over the clear colour, and untouched red.
+  EXPECT_RGB_NEAR(At(*pic, 20, 50), 255, 128, 128, 6);
+  EXPECT_RGB_NEAR(At(*pic, 30, 50), 128, 128, 192, 6);
+  EXPECT_RGB_NEAR(At(*pic, 8, 50), 255, 0, 0, 2);
+
+  // The diamond covers its centre and the points along its axes but not its bounding corners.
+  EXPECT_RGB_NEAR(At(*pic, 72, 72), 0, 255, 0, 2);
+  EXPECT_RGB_NEAR(At(*pic, 72, 60), 0, 255, 0, 2);
+  EXPECT_RGB_NEAR(At(*pic, 60, 72), 0, 255, 0, 2);
+  EXPECT_RGB_NEAR(At(*pic, 63, 63), 0, 0, 128, 2);
+  EXPECT_RGB_NEAR(At(*pic, 81, 81), 0, 0, 128, 2);
+
+  // Tinting multiplies: green and blue texels go black under red, red and white stay red.
+  EXPECT_RGB_NEAR(At(*pic, 72, 6), 255, 0, 0, 40);
+  EXPECT_RGB_NEAR(At(*pic, 83, 6), 0, 0, 0, 40);
+  EXPECT_RGB_NEAR(At(*pic, 72, 17), 0, 0, 0, 40);
+  EXPECT_RGB_NEAR(At(*pic, 83, 17), 255, 0, 0, 40);
+
+  EXPECT_RGB_NEAR(At(*pic, 94, 44), 255, 0, 0, 2);  // the visible part of the overhang
+}
+
+TEST(SdlRender, MirroredAndSubTextureUvPickTheRightTexels) {
+  auto checker = Checker();
+  DrawList list;
+  list.screenWidth = 64;
+  list.screenHeight = 32;
+  DrawQuad mirrored = Box(0, 0, 16, 16, kWhite, checker.get());
+  for (auto& v : mirrored.v) v.u = 1 - v.u;
+  list.quads.push_back(mirrored);
+  DrawQuad blueOnly = Box(32, 0, 16, 16, kWhite, checker.get());  // the bottom-left texel
+  blueOnly.v[0].u = blueOnly.v[3].u = 0;
+  blueOnly.v[1].u = blueOnly.v[2].u = 0.5f;
+  blueOnly.v[0].v = blueOnly.v[1].v = 0.5f;
+  blueOnly.v[2].v = blueOnly.v[3].v = 1;
+  list.quads.push_back(blueOnly);
+  auto pic = RenderAndDecode(list, "mirror.png");
+  ASSERT_TRUE(pic);
+  EXPECT_RGB_NEAR(At(*pic, 2, 2), 0, 255, 0, 40);
+  EXPECT_RGB_NEAR(At(*pic, 13, 2), 255, 0, 0, 40);
+  EXPECT_RGB_NEAR(At(*pic, 13, 13), 0, 0, 255, 40);
+  for (auto [x, y] : {std::pair{33, 1}, {46, 1}, {40, 8}, {46, 14}}) {
+    EXPECT_RGB_NEAR(At(*pic, x, y), 0, 0, 255, 2);
+  }
+}
+
+// Draws with a software renderer the test owns, to see the bars and the texture cache.
+class SoftwareTarget : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, 100, 80, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_TRUE(surface_) << SDL_GetError();
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    ASSERT_TRUE(renderer_) << SDL_GetError();
+    drawer_ = std::make_unique<SdlRenderer>(renderer_);
+  }
+  void TearDown() override {
+    drawer_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+  }
+  Texture Read() {
+    Texture t(100, 80);
+    EXPECT_EQ(SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, t.rgba.data(), 400),
+              0);
+    return t;
+  }
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<SdlRenderer> drawer_;
+};
+
+TEST_F(SoftwareTarget, ViewportScalesThePictureAndKeepsTheBarsBlack) {
+  DrawList list;
+  list.screenWidth = 90;
+  list.screenHeight = 160;
+  list.clear = kBlue;
+  list.quads.push_back(Box(0, 0, 45, 160, kRed));      // the left half of the picture
+  list.quads.push_back(Box(80, 60, 200, 20, kWhite));  // spills past the right edge
+  const SDL_Rect vp{30, 0, 45, 80};                    // half scale, bars either side
+  drawer_->Draw(list, vp);
+  Texture px = Read();
+  EXPECT_RGB_NEAR(At(px, 10, 40), 0, 0, 0, 0);        // left bar
+  EXPECT_RGB_NEAR(At(px, 35, 40), 255, 0, 0, 0);      // left half of the picture
+  EXPECT_RGB_NEAR(At(px, 60, 10), 0, 0, 255, 0);      // right half: clear colour
+  EXPECT_RGB_NEAR(At(px, 73, 35), 255, 255, 255, 0);  // the spilling quad, scaled to y 30..40
+  EXPECT_RGB_NEAR(At(px, 73, 45), 0, 0, 255, 0);
+  EXPECT_RGB_NEAR(At(px, 90, 35), 0, 0, 0, 0);  // ...clipped at the bar
+  EXPECT_RGB_NEAR(At(px, 29, 40), 0, 0, 0, 0);
+  EXPECT_RGB_NEAR(At(px, 30, 40), 255, 0, 0, 0);
+  EXPECT_RGB_NEAR(At(px, 51, 40), 255, 0, 0, 0);
+  EXPECT_RGB_NEAR(At(px, 53, 40), 0, 0, 255, 0);
+}
+
+TEST_F(SoftwareTarget, ChangedPixelsAreUploadedAgainAndUnusedTexturesEvicted) {
+  auto tex = std::make_shared<Texture>(1, 1);
+  tex->SetPixel(0, 0, kRed);
+  tex->Apply();
+  DrawList list;
+  list.screenWidth = 100;
+  list.screenHeight = 80;
+  list.quads.push_back(Box(0, 0, 100, 80, kWhite, tex.get()));
+  drawer_->Draw(list, SDL_Rect{0, 0, 100, 80});
+  EXPECT_RGB_NEAR(At(Read(), 50, 40), 255, 0, 0, 0);
+  EXPECT_EQ(drawer_->CachedTextureCount(), 1u);
+
+  tex->SetPixel(0, 0, kGreen);
+  tex->Apply();
+  drawer_->Draw(list, SDL_Rect{0, 0, 100, 80});
+  EXPECT_RGB_NEAR(At(Read(), 50, 40), 0, 255, 0, 0);
+
+  // A resized texture (the font atlas grows) is recreated at its new size.
+  *tex = [&] {
+    Texture bigger(2, 1);
+    bigger.id = tex->id;
+    bigger.version = tex->version + 1;
+    bigger.SetPixel(0, 0, kBlue);
+    bigger.SetPixel(1, 0, kBlue);
+    return bigger;
+  }();
+  drawer_->Draw(list, SDL_Rect{0, 0, 100, 80});
+  EXPECT_RGB_NEAR(At(Read(), 50, 40), 0, 0, 255, 0);
+  EXPECT_EQ(drawer_->CachedTextureCount(), 1u);
+
+  list.Clear();
+  for (uint64_t i = 0; i < SdlRenderer::kEvictAfterFrames; ++i) {
+    drawer_->Draw(list, SDL_Rect{0, 0, 100, 80});
+  }
+  EXPECT_EQ(drawer_->CachedTextureCount(), 1u);  // not yet
+  drawer_->Draw(list, SDL_Rect{0, 0, 100, 80});
+  EXPECT_EQ(drawer_->CachedTextureCount(), 0u);
+}
+
+TEST(SdlRender, FitViewportLetterboxes) {
+  struct Case {
+    int w, h, aw, ah;
+    SDL_Rect want;
+  };
+  const Case cases[] = {
+      {405, 720, 9, 16, {0, 0, 405, 720}},     // exactly 9:16
+      {810, 1440, 9, 16, {0, 0, 810, 1440}},   // high-DPI double
+      {1280, 720, 9, 16, {437, 0, 405, 720}},  // landscape: bars left and right
+      {405, 1000, 9, 16, {0, 140, 405, 720}},  // tall phone: bars above and below
+      {1001, 999, 9, 16, {219, 0, 562, 999}},  // odd sizes round to the nearest pixel
+      {3, 1, 9, 16, {1, 0, 1, 1}},             // tiny windows still get a pixel
+      {0, 720, 9, 16, {0, 0, 0, 0}},
+      {640, 480, 0, 16, {0, 0, 640, 480}},
+  };
+  for (const Case& c : cases) {
+    SDL_Rect r = FitViewport(c.w, c.h, c.aw, c.ah);
+    EXPECT_EQ(r.x, c.want.x) << c.w << "x" << c.h;
+    EXPECT_EQ(r.y, c.want.y) << c.w << "x" << c.h;
+    EXPECT_EQ(r.w, c.want.w) << c.w << "x" << c.h;
+    EXPECT_EQ(r.h, c.want.h) << c.w << "x" << c.h;
+    if (c.w <= 0 || c.h <= 0) continue;
+    // Always inside the window and centred within a pixel.
+    EXPECT_LE(r.x + r.w, std::max(c.w, 0));
+    EXPECT_LE(r.y + r.h, std::max(c.h, 0));
+    EXPECT_LE(std::abs((c.w - r.x - r.w) - r.x), 1);
+    EXPECT_LE(std::abs((c.h - r.y - r.h) - r.y), 1);
+  }
+}
+
+TEST(SdlRender, RenderToPngReportsFailures) {
+  DrawList empty;
+  std::string error;
+  EXPECT_FALSE(RenderToPng(empty, ::testing::TempDir() + "empty.png", &error));
+  EXPECT_FALSE(error.empty());
+  DrawList list;
+  list.screenWidth = list.screenHeight = 4;
+  error.clear();
+  EXPECT_FALSE(RenderToPng(list, "/nonexistent-dir/shot.png", &error));
+  EXPECT_NE(error.find("/nonexistent-dir/shot.png"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace sw
