@@ -1,0 +1,131 @@
+#include "headless.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "input_script.h"
+#include "platform/draw_list.h"
+#include "platform/host.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/scene_loader.h"
+#include "platform/trace.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+#include "screenshot.h"
+#include "setup.h"
+
+namespace seaward {
+
+int RunHeadless(const Options& o, const std::string& exe) {
+  InputScript script;
+  if (!o.inputFile.empty()) {
+    std::ifstream f(o.inputFile, std::ios::binary);
+    if (!f) {
+      std::cerr << "seaward: cannot read the input script " << o.inputFile << "\n";
+      return 2;
+    }
+    std::stringstream ss;
+    ss << f.rdbuf();
+    std::string err;
+    if (!ParseInputScript(ss.str(), o.inputFile, script, &err)) {
+      std::cerr << "seaward: " << err << "\n";
+      return 2;
+    }
+  }
+
+  std::ofstream traceFile;
+  if (o.traceFile == "-") {
+    sw::Trace::Open(&std::cout);
+  } else if (!o.traceFile.empty()) {
+    traceFile.open(o.traceFile, std::ios::binary | std::ios::trunc);
+    if (!traceFile) {
+      std::cerr << "seaward: cannot write the trace " << o.traceFile << "\n";
+      return 2;
+    }
+    sw::Trace::Open(&traceFile);
+  }
+  sw::Trace::frameLines = o.traceFrames;
+
+  std::string err;
+  if (!SetUpEngine(o, exe, &err)) {
+    std::cerr << "seaward: " << err << "\n";
+    sw::Trace::Close();
+    return 2;
+  }
+
+  // The first scene must load: bad data is reported here, before any frame runs.
+  std::string first = o.scene.empty() ? kFirstScene : o.scene;
+  std::vector<sw::Object*> roots;
+  if (!sw::SceneLibrary::Build(first, roots, &err)) {
+    sw::World::Get().DiscardBuilt(roots);
+    std::cerr << "seaward: " << err << "\n";
+    sw::Trace::Close();
+    return 2;
+  }
+  sw::World::Get().DiscardBuilt(roots);
+  sw::World::Get().LoadSceneNow(first);
+
+  const long long frames = o.frames ? *o.frames : script.lastFrame + 600;
+  sw::InputFrame input;
+  std::vector<std::string> clicks;
+  sw::World::Get().inputHook = [&clicks] {
+    for (const std::string& path : clicks) {
+      sw::Object* obj = sw::World::Get().FindByPath(path);
+      sw::Button* b = obj ? obj->GetComponent<sw::Button>() : nullptr;
+      if (!b || !obj->activeInHierarchy())
+        sw::Debug::LogWarning("click: no active button at " + path);
+      else
+        b->Click();
+    }
+  };
+  sw::DrawList list;
+  for (long long frame = 1; frame <= frames; ++frame) {
+    input.pointerPressed = input.pointerReleased = false;
+    input.keys.clear();
+    clicks.clear();
+    if (auto it = script.byFrame.find(frame); it != script.byFrame.end()) {
+      for (const ScriptEvent& e : it->second) {
+        switch (e.kind) {
+          case ScriptEvent::Down:
+            input.pointerPressed = !input.pointerHeld;
+            input.pointerHeld = true;
+            input.pointerPos = {e.x, e.y};
+            break;
+          case ScriptEvent::Up:
+            if (input.pointerHeld) input.pointerReleased = true;
+            input.pointerHeld = false;
+            break;
+          case ScriptEvent::Key:
+            input.keys.push_back({e.name, e.down});
+            break;
+          case ScriptEvent::Click:
+            clicks.push_back(e.name);
+            break;
+          case ScriptEvent::Host:
+            sw::Host::Post("", e.name, e.text);
+            break;
+        }
+      }
+    }
+    sw::World::Get().Frame(1.0 / 60.0, input);
+    for (const FrameShot& s : o.screenshots) {
+      if (s.frame != frame) continue;
+      sw::BuildDrawList(list);
+      std::string e;
+      if (!SaveScreenshot(list, s.file, &e)) std::cerr << "seaward: screenshot: " << e << "\n";
+    }
+    for (const FrameShot& d : o.dumps) {
+      if (d.frame != frame) continue;
+      std::ofstream f(d.file, std::ios::binary | std::ios::trunc);
+      f << sw::DumpWorld().dump(1) << "\n";
+      if (!f) std::cerr << "seaward: cannot write the dump " << d.file << "\n";
+    }
+  }
+  sw::Trace::Emit("end", {{"frames", frames}});
+  sw::Trace::Close();
+  return 0;
+}
+
+}  // namespace seaward

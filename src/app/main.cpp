@@ -1,0 +1,28 @@
+// seaward: play in a window, run headless with a script and a trace, or edit the saves.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "desktop.h"
+#include "headless.h"
+#include "options.h"
+#include "platform/prefs_command.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "prefs")
+    return sw::RunPrefsCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
+                               std::cerr);
+  seaward::Options o;
+  std::string err;
+  if (!seaward::ParseOptions(args, o, &err)) {
+    std::cerr << "seaward: " << err << "\n" << seaward::Usage();
+    return 2;
+  }
+  if (o.help) {
+    std::cout << seaward::Usage();
+    return 0;
+  }
+  if (o.headless) return seaward::RunHeadless(o, argv[0]);
+  return seaward::RunDesktop(o, argv[0]);
+}

@@ -1,0 +1,73 @@
+#include "setup.h"
+
+#include <iostream>
+
+#include "game/game.h"
+#include "platform/device.h"
+#include "platform/host.h"
+#include "platform/input.h"
+#include "platform/localization.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/resources.h"
+#include "platform/scene_loader.h"
+#include "platform/schema.h"
+#include "platform/settings_store.h"
+#include "platform/statics.h"
+#include "platform/time.h"
+#include "platform/world.h"
+
+namespace seaward {
+
+bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
+  sw::ResetProgram(o.seed);
+  sw::Resources::SetRoot(sw::Resources::Locate(exe));
+  sw::SceneLibrary::SetDir(sw::SceneLibrary::Locate(exe));
+  sw::SceneLibrary::ClearOverrides();
+  for (const std::string& s : o.sets) {
+    size_t dot = s.find('.'), eq = s.find('=');
+    std::string comp = s.substr(0, dot), field = s.substr(dot + 1, eq - dot - 1);
+    sw::Json value = sw::Json::parse(s.substr(eq + 1), nullptr, false);
+    if (value.is_discarded()) return *err = "--set " + s + ": the value is not JSON", false;
+    if (!sw::SceneLibrary::AddOverride(comp, field, value, err)) {
+      *err = "--set " + s + ": " + *err;
+      return false;
+    }
+  }
+  std::string locErr;
+  if (!sw::Localization::LoadFolder(sw::Resources::root() + "/Localization", &locErr))
+    return *err = locErr, false;
+
+  std::string dir = o.dataDir.empty() ? sw::DefaultDataDir() : o.dataDir;
+  std::string report;
+  auto store = sw::SettingsStore::Open(dir, &report);
+  if (!store) return *err = "cannot open the saves: " + report, false;
+  if (!report.empty()) {
+    std::cerr << "seaward: " << report << "\n";
+    sw::Debug::LogWarning(report);
+  }
+  sw::Prefs::Use(std::move(store));
+
+  sw::DeviceInfo d;
+  d.screenWidth = o.screenWidth;
+  d.screenHeight = o.screenHeight;
+  if (o.headless) d.localDateTime = "2026-01-01 12:00:00";
+  sw::Device::Set(d);
+  sw::Screen::Set(o.screenWidth, o.screenHeight);
+
+  if (o.headless) {
+    sw::Host::SetFactory(
+        [](const std::string& cls, std::string* e) -> std::shared_ptr<sw::HostObject> {
+          if (cls != kHostClass) return *e = "no host class " + cls, nullptr;
+          return std::make_shared<sw::RecordingHost>();
+        });
+  }
+  sw::World::Get().sceneBuilder = [](const std::string& name, std::vector<sw::Object*>& roots,
+                                     std::string* e) {
+    return sw::SceneLibrary::Build(name, roots, e);
+  };
+  game::Install(o.lang);
+  return true;
+}
+
+}  // namespace seaward

@@ -1,0 +1,7 @@
+#include "game.h"
+
+namespace game {
+
+void Install(const std::string& /*lang*/) {}
+
+}  // namespace game

@@ -1,0 +1,28 @@
+// Facts about the device the game runs on, set by the backend at start-up.
+#pragma once
+
+#include <string>
+
+namespace sw {
+
+struct DeviceInfo {
+  std::string model = "Seaward Desktop";
+  std::string operatingSystem = "Linux";
+  std::string systemLanguage = "English";
+  std::string uniqueId = "0000000000000000";
+  int screenWidth = 1080, screenHeight = 1920;
+  std::string localDateTime;  // "2026-12-22 10:30:00"; empty: the clock's
+};
+
+class Device {
+ public:
+  static const DeviceInfo& info() { return info_; }
+  static void Set(const DeviceInfo& d) { info_ = d; }
+  // Local date and time as text, "YYYY-MM-DD HH:MM:SS".
+  static std::string LocalDateTime();
+
+ private:
+  static inline DeviceInfo info_;
+};
+
+}  // namespace sw

@@ -1,0 +1,49 @@
+// The host application around the game: an object of a named class with one method that takes
+// one text, and messages the host sends back to a named scene object.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sw {
+
+class HostObject {
+ public:
+  virtual ~HostObject() = default;
+  virtual void Call(const std::string& method, const std::string& text) = 0;
+};
+
+class Host {
+ public:
+  // Each backend installs how host objects are made (headless: a recording host).
+  using Factory =
+      std::function<std::shared_ptr<HostObject>(const std::string& className, std::string* error)>;
+  static void SetFactory(Factory f) { factory_ = std::move(f); }
+  // Null (with `error`) when the class cannot be made.
+  static std::shared_ptr<HostObject> Create(const std::string& className, std::string* error);
+
+  // Inbound: queued from anywhere, delivered on the main thread at the start of a frame by
+  // calling the named operation (one text argument) on the object of that name.
+  static void Post(const std::string& objectName, const std::string& method,
+                   const std::string& text);
+  static void Deliver();
+  static void Reset();
+
+ private:
+  struct Message {
+    std::string object, method, text;
+  };
+  static inline Factory factory_;
+  static inline std::vector<Message> inbox_;
+};
+
+// Records every outbound message in the trace (headless runs).
+class RecordingHost final : public HostObject {
+ public:
+  void Call(const std::string& method, const std::string& text) override;
+  static inline std::vector<std::string> sent;  // for tests
+};
+
+}  // namespace sw

@@ -1,0 +1,24 @@
+// The debug log. Every line also reaches the trace of a headless run, exactly as written.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace sw {
+
+enum class LogLevel { Normal, Warning, Error };
+
+class Debug {
+ public:
+  static void Log(const std::string& text) { Write(LogLevel::Normal, text); }
+  static void LogWarning(const std::string& text) { Write(LogLevel::Warning, text); }
+  static void LogError(const std::string& text) { Write(LogLevel::Error, text); }
+  static void Write(LogLevel level, const std::string& text);
+  // Where lines go besides the trace: the desktop prints warnings and errors on stderr.
+  static inline std::function<void(LogLevel, const std::string&)> sink;
+  static inline bool echoToStderr = false;
+};
+
+const char* LevelName(LogLevel l);
+
+}  // namespace sw

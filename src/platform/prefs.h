@@ -1,0 +1,24 @@
+// The game's door to the settings store. Every write is traced ("save" lines).
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace sw {
+
+class SettingsStore;
+
+class Prefs {
+ public:
+  static int GetInt(const std::string& key, int unsetValue = 0);
+  static void SetInt(const std::string& key, int value);
+  static std::string GetString(const std::string& key);
+  static void SetString(const std::string& key, const std::string& value);
+  static bool HasKey(const std::string& key);
+  // The program's store; an in-memory one until a backend opens the real one.
+  static void Use(std::unique_ptr<SettingsStore> store);
+  static SettingsStore& store();
+  static void ResetToMemory();
+};
+
+}  // namespace sw

@@ -1,0 +1,59 @@
+// The clocks every routine, tween and component reads. Sampled once per frame so that all of
+// them see the same "now".
+#pragma once
+
+#include <cstdint>
+
+namespace sw {
+
+struct TimeClock {
+  double delta = 0, unscaledDelta = 0, gameTime = 0, realTime = 0;
+  float scale = 1;
+  int64_t frame = 0;
+  bool inEndOfFrame = false;
+  int targetFrameRate = 60;
+};
+
+class Time {
+ public:
+  static float deltaTime() { return float(c_.delta); }  // scaled
+  static float unscaledDeltaTime() { return float(c_.unscaledDelta); }
+  static float timeScale() { return c_.scale; }
+  static void SetTimeScale(float s) { c_.scale = s < 0 ? 0 : s; }
+  static float time() { return float(c_.gameTime); }  // scaled time since start
+  static double timeAsDouble() { return c_.gameTime; }
+  static float realtimeSinceStartup() { return float(c_.realTime); }
+  static double realtimeAsDouble() { return c_.realTime; }
+  static int64_t frameCount() { return c_.frame; }
+  static bool inEndOfFrame() { return c_.inEndOfFrame; }
+  static int targetFrameRate() { return c_.targetFrameRate; }
+  static void SetTargetFrameRate(int fps) { c_.targetFrameRate = fps; }
+
+  // Engine side.
+  using Clock = TimeClock;
+  static Clock& clock() { return c_; }
+  static void Advance(double unscaledDt) {
+    ++c_.frame;
+    c_.unscaledDelta = unscaledDt;
+    c_.delta = unscaledDt * c_.scale;
+    c_.gameTime += c_.delta;
+    c_.realTime += unscaledDt;
+  }
+  static void Reset() { c_ = Clock{}; }
+
+ private:
+  static inline Clock c_;
+};
+
+// The one seeded random source of the program (xoshiro128**), so that a seed and an input
+// script always give the same run.
+class Random {
+ public:
+  static void Seed(uint64_t seed);
+  static float Value();                  // [0, 1], both ends included
+  static float Float(float a, float b);  // [a, b] both included; a > b draws between the two
+  static int Int(int a, int b);          // [a, b), b excluded; a >= b gives a
+  static uint32_t NextU32();
+};
+
+}  // namespace sw
