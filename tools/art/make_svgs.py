@@ -324,7 +324,8 @@ def sea():
 def wave_body(w=1200):
     top, y0 = sine_top(w, 26, 10, 100)
     bot, b0 = sine_top(w, 58, 4, 200, phase=math.pi)
-    back = "M0,%s%s L%d,80 L0,80 Z" % (f(y0 + 6), sine_top(w, 32, 10, 100, 1.2)[0], w)
+    btop, by0 = sine_top(w, 32, 10, 100, 1.2)
+    back = "M0,%s%s L%d,80 L0,80 Z" % (f(by0), btop, w)
     s = path(back, SEA_LIGHT, 0, 'opacity="0.7"')
     # foam: scalloped top, soft underside
     d = "M0,%s%s" % (f(y0), top)
@@ -881,7 +882,7 @@ def bird_small(frame):
     sw = 3.5
     s = ""
     if frame == 0:
-        near = wing_d((30, 26), (46, 30), (62, 3), 0.25, 2)
+        near = wing_d((30, 26), (46, 30), (62, 6), 0.25, 2)
     else:
         near = wing_d((30, 32), (46, 30), (64, 56), 0.25, 2)
     s += path("M50,26 L77,16 L60,30 L77,44 L50,34 Z", "#27478f", sw)
@@ -928,16 +929,16 @@ def diver(frame):
 def bomb():
     sw = 5
     s = ""
-    s += stroke_path("M58,24 C62,12 70,10 74,14", 4, "#9a6a3a", sw * 0.6)
+    s += stroke_path("M58,26 C62,16 68,14 73,17", 4, "#9a6a3a", sw * 0.6)
     s += circle(42, 54, 29, "#3b4566", sw)
     s += ('<path d="M22,66 A24,24 0 0 0 62,68" fill="none" stroke="#2a3250" stroke-width="7" '
           'stroke-linecap="round"/>')
     s += '<g transform="rotate(35 58 30)">' + rect(50, 22, 16, 12, 3, "#8d97ad", sw * 0.8) + "</g>"
     s += shine(32, 42, 10, 6, 0.55, -35) + circle(26, 52, 3, WHITE, 0, 'opacity="0.5"')
-    spark = star_points(76, 13, 8, 12, 5)
+    spark = star_points(75, 16, 8, 11, 5)
     s += path(poly_d(spark), YELLOW, sw * 0.6)
-    s += path(poly_d(star_points(76, 13, 6, 6, 3)), "#ff6a2b", 0)
-    s += circle(76, 13, 2, WHITE, 0)
+    s += path(poly_d(star_points(75, 16, 6, 6, 3)), "#ff6a2b", 0)
+    s += circle(75, 16, 2, WHITE, 0)
     return doc(90, 90, s)
 
 
@@ -1043,7 +1044,7 @@ def fx_splash():
     s += path(inner, "#d7f8fb", 0)
     s += ellipse(120, 184, 98, 12, FOAM, sw)
     drops = [(40, 60, 7), (92, 26, 6), (150, 20, 8), (200, 56, 6), (20, 130, 5), (222, 124, 5),
-             (120, 12, 5)]
+             (120, 17, 5)]
     for x, y, r in drops:
         s += path("M%s,%s C%s,%s %s,%s %s,%s C%s,%s %s,%s %s,%s Z" % tuple(f(v) for v in (
             x, y - r * 1.8, x + r * 1.2, y - r * 0.2, x + r, y + r, x, y + r,
@@ -1054,7 +1055,7 @@ def fx_splash():
 
 def fx_explosion():
     jit = [1.0, 1.0, 0.9, 1.05, 1.08, 0.95, 0.92, 1.0, 1.04, 0.98, 0.9, 1.06]
-    smoke = [(44, 60, 24), (196, 58, 22), (40, 184, 22), (200, 186, 26), (120, 22, 18)]
+    smoke = [(44, 60, 24), (196, 58, 22), (40, 184, 22), (200, 186, 26), (120, 26, 18)]
     s = blob(smoke, "#8b8fa6", 4, shade="#6f7390", light="#a5a9bd")
     s += path(poly_d(star_points(120, 120, 12, 110, 74, jitter=jit)), "#f2493a", 5)
     s += path(poly_d(star_points(120, 120, 12, 86, 58, rot=-75, jitter=jit[::-1])), ORANGE, 0)
@@ -1373,20 +1374,29 @@ DIGIT_SIZE = 118
 DIGIT_BASE = 108
 
 
+# The M is drawn as a path: scaled text is misplaced by rsvg, and the font's
+# own M is too wide for the 90 px cell.
+M_D = "M14,108 L14,21 L35,21 L45,60 L55,21 L76,21 L76,108 L61,108 L61,50 L51,88 L39,88 L29,50 L29,108 Z"
+
+
 def glyph(ch):
     fid = uid("bl")
-    sx = 0.78 if ch == "M" else 1.0
     txt = ('font-family="%s" font-weight="bold" font-size="%d" text-anchor="middle"'
            % (FONT_COND, DIGIT_SIZE))
-    t = "translate(45 0) scale(%s 1)" % f(sx)
     s = ('<filter id="%s" x="-20%%" y="-20%%" width="140%%" height="140%%">'
          '<feGaussianBlur stdDeviation="2.2"/></filter>' % fid)
-    s += ('<g transform="%s"><text x="3" y="%d" %s fill="#0d1e3c" stroke="#0d1e3c" '
-          'stroke-width="12" stroke-linejoin="round" opacity="0.4" filter="url(#%s)">%s</text></g>'
-          % (t, DIGIT_BASE + 5, txt, fid, ch))
-    s += ('<g transform="%s"><text x="0" y="%d" %s fill="#fff" stroke="%s" stroke-width="10" '
-          'stroke-linejoin="round" paint-order="stroke">%s</text></g>'
-          % (t, DIGIT_BASE, txt, NAVY, ch))
+    if ch == "M":
+        s += ('<path d="%s" transform="translate(3 5)" fill="#0d1e3c" stroke="#0d1e3c" '
+              'stroke-width="12" stroke-linejoin="round" opacity="0.4" filter="url(#%s)"/>'
+              % (M_D, fid))
+        s += ('<path d="%s" fill="#fff" stroke="%s" stroke-width="10" stroke-linejoin="round" '
+              'paint-order="stroke"/>' % (M_D, NAVY))
+        return doc(90, 130, s)
+    s += ('<text x="48" y="%d" %s fill="#0d1e3c" stroke="#0d1e3c" stroke-width="12" '
+          'stroke-linejoin="round" opacity="0.4" filter="url(#%s)">%s</text>'
+          % (DIGIT_BASE + 5, txt, fid, ch))
+    s += ('<text x="45" y="%d" %s fill="#fff" stroke="%s" stroke-width="10" '
+          'stroke-linejoin="round" paint-order="stroke">%s</text>' % (DIGIT_BASE, txt, NAVY, ch))
     return doc(90, 130, s)
 
 
