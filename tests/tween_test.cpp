@@ -216,6 +216,15 @@ const std::vector<FloatCase>& FloatCases() {
        0,
        true,
        false},
+      {"endless loops with zero duration hold the end",
+       0,
+       10,
+       0,
+       [](Tween& t) { t.SetLoops(-1); },
+       {At(0.1f, 10), At(0.1f, 10)},
+       0,
+       true,
+       false},
       {"a long hitch finishes finite loops",
        0,
        10,
@@ -671,6 +680,21 @@ TEST(Tween, CallbacksMayCreateAndKillTweensDuringUpdate) {
     engine.Update(1, 1);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(t.IsActive());
+  }
+  {
+    SCOPED_TRACE("pumping the engine from a setter does not advance anything twice");
+    TweenEngine engine;
+    FloatTarget a, b;
+    int pumps = 0;
+    engine.To([&] { return a.value; },
+              [&](float) {
+                if (pumps++ == 0) engine.Update(0.5f, 0.5f);
+              },
+              1, 1);
+    FloatTween(engine, b, 10, 1).SetEase(ease::kLinear);
+    engine.Update(0.1f, 0.1f);
+    EXPECT_EQ(pumps, 1);
+    EXPECT_FLOAT_EQ(b.value, 1);
   }
   {
     SCOPED_TRACE("KillAll from a callback stops the rest of the frame");
