@@ -545,9 +545,14 @@ def torso(p, col, sw, top_w=None, bot_extra=4, r=7):
     return torso_d(xl1, xr1, y1, xl2, xr2, y2, r)
 
 
+def neck(p, sw, col=SKIN):
+    hx, hy = p["head"]
+    return limb([(hx, hy + 12), (hx, p["sh_y"] + 4)], 12, col, sw)
+
+
 def walter(p, sw):
     hx, hy = p["head"]
-    s = legs(p, sw, SKIN, SKIN)
+    s = legs(p, sw, SKIN, SKIN) + neck(p, sw)
     td = torso(p, WHITE, sw)
     s += path(td, WHITE, sw)
     stripes = "".join('<rect x="0" y="%s" width="120" height="5" fill="%s"/>' % (
@@ -586,7 +591,7 @@ def marina(p, sw):
                        hx, hy + 44, hx + 4, hy + 44, hx + 16, hy + 40,
                        hx + 26, hy + 34, hx + 28, hy + 14, hx + 20, hy - 4)))
     s = path(back, hair_col, sw)
-    s += legs(p, sw, SKIN, SKIN)
+    s += legs(p, sw, SKIN, SKIN) + neck(p, sw)
     td = torso(p, "#ff4f8b", sw, top_w=34)
     s += path(td, "#ff4f8b", sw)
     dots = "".join(circle(x, y, 2.2, "#ffd6e5", 0) for x in range(30, 100, 9)
@@ -622,7 +627,7 @@ def marina(p, sw):
 def captain(p, sw):
     hx, hy = p["head"]
     jacket = "#2f63b8"
-    s = legs(p, sw, WHITE, "#2b2b3a", w=12, foot=(10, 5.5))
+    s = legs(p, sw, WHITE, "#2b2b3a", w=12, foot=(10, 5.5)) + neck(p, sw)
     td = torso(p, jacket, sw, top_w=44, bot_extra=8)
     s += path(td, jacket, sw)
     cx = 60
@@ -776,7 +781,7 @@ def character(fn, pose, big=False):
 
 def shadow():
     g = uid("sh")
-    s = defs(rad_grad(g, [(0, ("#0b1a33", 0.4)), (0.55, ("#0b1a33", 0.33)),
+    s = defs(rad_grad(g, [(0, ("#0b1a33", 0.36)), (0.55, ("#0b1a33", 0.32)),
                           (1, ("#0b1a33", 0))]))
     s += '<ellipse cx="55" cy="17" rx="54" ry="16" fill="url(#%s)"/>' % g
     return doc(110, 34, s)
