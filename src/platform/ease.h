@@ -53,6 +53,7 @@ constexpr float kDefaultOvershoot = 1.70158f;
 //
 // overshootOrAmplitude: Back's overshoot s (InOut uses s * 1.525); Elastic's amplitude (below 1 it
 //   is raised to 1); the number of flashes for the flash family.
+// Non-finite overshootOrAmplitude or period fall back to their defaults.
 // period: Elastic's period (0 means 0.3 of the duration, 0.45 for InOut); for the flash family the
 //   damping strength (below).
 //
@@ -62,8 +63,7 @@ constexpr float kDefaultOvershoot = 1.70158f;
 // u is the fraction through the step. Where the last step is cut short the value stops part way,
 // so the end value is 1 for an odd whole number of flashes, 0 for an even one, and in between
 // otherwise: with the default 1.70158 flashes the ends are Flash 0.29842, InFlash 0.0890545,
-// OutFlash 0.507786, InOutFlash 0.178109. A flash count that is not a positive finite number
-// counts as 1 flash.
+// OutFlash 0.507786, InOutFlash 0.178109. A flash count of 0 or less counts as 1 flash.
 // Damping: period <= 0 keeps every flash at full height; period > 0 scales step k (1-based) by
 // ((flashes - k + 1) / flashes) ^ period, so later flashes are lower and period 1 decays linearly.
 float Evaluate(int easeCode, float time, float duration,
