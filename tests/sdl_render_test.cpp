@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/backends/sdl_window.h"
 #include "platform/texture.h"
 
 namespace sw {
@@ -280,6 +281,201 @@ TEST(SdlRender, RenderToPngReportsFailures) {
   error.clear();
   EXPECT_FALSE(RenderToPng(list, "/nonexistent-dir/shot.png", &error));
   EXPECT_NE(error.find("/nonexistent-dir/shot.png"), std::string::npos) << error;
+}
+
+TEST(SdlWindowInput, PointsMapIntoThePictureWithYUp) {
+  struct Case {
+    const char* what;
+    float x, y;          // window coordinates
+    int ww, wh, ow, oh;  // window size and renderer output size
+    Vec2 want;
+  };
+  const Case cases[] = {
+      {"top-left", 0, 0, 405, 720, 405, 720, {0, 720}},
+      {"bottom-right", 405, 720, 405, 720, 405, 720, {405, 0}},
+      {"high-DPI doubles", 100, 200, 405, 720, 810, 1440, {200, 1040}},
+      {"landscape bars", 640, 360, 1280, 720, 1280, 720, {203, 360}},
+      {"left bar is left of the picture", 100, 360, 1280, 720, 1280, 720, {-337, 360}},
+      {"tall window", 0, 140, 405, 1000, 405, 1000, {0, 720}},
+  };
+  for (const Case& c : cases) {
+    Vec2 r = WindowToRenderer(c.x, c.y, c.ww, c.wh, c.ow, c.oh);
+    Vec2 p = RendererToPicture(r.x, r.y, FitViewport(c.ow, c.oh, kPictureAspectW, kPictureAspectH));
+    EXPECT_NEAR(p.x, c.want.x, 0.01f) << c.what;
+    EXPECT_NEAR(p.y, c.want.y, 0.01f) << c.what;
+  }
+}
+
+TEST(SdlWindowInput, OnlyTheGameKeysHaveNames) {
+  const std::pair<SDL_Keycode, const char*> cases[] = {
+      {SDLK_SPACE, "Space"}, {SDLK_RETURN, "Return"}, {SDLK_UP, "Up"},         {SDLK_DOWN, "Down"},
+      {SDLK_LEFT, "Left"},   {SDLK_RIGHT, "Right"},   {SDLK_ESCAPE, "Escape"}, {SDLK_p, "P"},
+  };
+  for (auto [key, name] : cases) {
+    ASSERT_NE(GameKeyName(key), nullptr) << name;
+    EXPECT_STREQ(GameKeyName(key), name);
+  }
+  for (SDL_Keycode other : {SDLK_a, SDLK_q, SDLK_F1, SDLK_LSHIFT, SDLK_TAB}) {
+    EXPECT_EQ(GameKeyName(other), nullptr) << other;
+  }
+}
+
+// A real window on SDL's dummy video driver, fed with synthetic events.
+class DummyWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    window_ = SdlWindow::Open("Seaward test", 405, 720, &report_);
+    if (!window_) GTEST_SKIP() << "no dummy video: " << report_;
+    InputFrame drain;
+    window_->PollInput(drain);
+  }
+  void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+  void Mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.which = which;
+    e.button.x = x;
+    e.button.y = y;
+    e.button.windowID = SDL_GetWindowID(window_->window());
+    Push(e);
+  }
+  void Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    Push(e);
+  }
+  void Key(Uint32 type, SDL_Keycode key, int repeat = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = key;
+    e.key.repeat = static_cast<Uint8>(repeat);
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    Push(e);
+  }
+  void WindowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    e.window.windowID = SDL_GetWindowID(window_->window());
+    Push(e);
+  }
+  InputFrame Poll() {
+    InputFrame f;
+    window_->PollInput(f);
+    return f;
+  }
+  std::string report_;
+  std::unique_ptr<SdlWindow> window_;
+};
+
+TEST_F(DummyWindow, OpensWithAPictureAndPresents) {
+  EXPECT_NE(window_->renderer(), nullptr);
+  EXPECT_EQ(window_->PictureWidth(), 405);
+  EXPECT_EQ(window_->PictureHeight(), 720);
+  DrawList list;
+  list.screenWidth = window_->PictureWidth();
+  list.screenHeight = window_->PictureHeight();
+  list.quads.push_back(Box(10, 10, 50, 50, kRed));
+  window_->Present(list);
+  // The dummy driver has no GPU: the fallback must have been reported.
+  SDL_RendererInfo info{};
+  ASSERT_EQ(SDL_GetRendererInfo(window_->renderer(), &info), 0);
+  if (info.flags & SDL_RENDERER_SOFTWARE) {
+    EXPECT_NE(report_.find("software"), std::string::npos) << report_;
+  }
+}
+
+TEST_F(DummyWindow, MouseIsThePrimaryPointerAndTouchMouseIsIgnored) {
+  Mouse(SDL_MOUSEBUTTONDOWN, 100, 200);
+  InputFrame f = Poll();
+  EXPECT_TRUE(f.pointerPressed);
+  EXPECT_FALSE(f.pointerReleased);
+  EXPECT_TRUE(f.pointerHeld);
+  EXPECT_NEAR(f.pointerPos.x, 100.5f, 0.01f);
+  EXPECT_NEAR(f.pointerPos.y, 720 - 200.5f, 0.01f);
+
+  f = Poll();  // nothing new: still held, no transitions
+  EXPECT_FALSE(f.pointerPressed);
+  EXPECT_TRUE(f.pointerHeld);
+
+  Mouse(SDL_MOUSEBUTTONUP, 300, 10);
+  f = Poll();
+  EXPECT_TRUE(f.pointerReleased);
+  EXPECT_FALSE(f.pointerHeld);
+  EXPECT_NEAR(f.pointerPos.x, 300.5f, 0.01f);
+
+  // A tap and its release inside one frame are both seen.
+  Mouse(SDL_MOUSEBUTTONDOWN, 5, 5);
+  Mouse(SDL_MOUSEBUTTONUP, 5, 5);
+  f = Poll();
+  EXPECT_TRUE(f.pointerPressed);
+  EXPECT_TRUE(f.pointerReleased);
+  EXPECT_FALSE(f.pointerHeld);
+
+  Mouse(SDL_MOUSEBUTTONDOWN, 50, 50, SDL_TOUCH_MOUSEID);
+  f = Poll();
+  EXPECT_FALSE(f.pointerPressed);
+  EXPECT_FALSE(f.pointerHeld);
+}
+
+TEST_F(DummyWindow, FirstFingerIsThePrimaryPointer) {
+  Finger(SDL_FINGERDOWN, 7, 0.25f, 0.75f);
+  Finger(SDL_FINGERDOWN, 8, 0.9f, 0.1f);  // a second finger is ignored
+  InputFrame f = Poll();
+  EXPECT_TRUE(f.pointerPressed);
+  EXPECT_TRUE(f.pointerHeld);
+  EXPECT_NEAR(f.pointerPos.x, 101.25f, 0.01f);
+  EXPECT_NEAR(f.pointerPos.y, 180, 0.01f);
+
+  Finger(SDL_FINGERUP, 8, 0.9f, 0.1f);
+  f = Poll();
+  EXPECT_FALSE(f.pointerReleased);
+  EXPECT_TRUE(f.pointerHeld);
+
+  Finger(SDL_FINGERMOTION, 7, 0.5f, 0.5f);
+  Finger(SDL_FINGERUP, 7, 0.5f, 0.5f);
+  f = Poll();
+  EXPECT_TRUE(f.pointerReleased);
+  EXPECT_FALSE(f.pointerHeld);
+  EXPECT_NEAR(f.pointerPos.x, 202.5f, 0.01f);
+  EXPECT_NEAR(f.pointerPos.y, 360, 0.01f);
+}
+
+TEST_F(DummyWindow, KeysFocusAndQuit) {
+  Key(SDL_KEYDOWN, SDLK_SPACE);
+  Key(SDL_KEYDOWN, SDLK_SPACE, 1);  // auto-repeat
+  Key(SDL_KEYDOWN, SDLK_a);
+  Key(SDL_KEYUP, SDLK_SPACE);
+  Key(SDL_KEYUP, SDLK_p);
+  InputFrame f = Poll();
+  ASSERT_EQ(f.keys.size(), 3u);
+  EXPECT_EQ(f.keys[0].name, "Space");
+  EXPECT_TRUE(f.keys[0].down);
+  EXPECT_EQ(f.keys[1].name, "Space");
+  EXPECT_FALSE(f.keys[1].down);
+  EXPECT_EQ(f.keys[2].name, "P");
+  EXPECT_FALSE(f.focusLost);
+
+  // Losing focus while holding lets go, so the character does not stay crouched.
+  Mouse(SDL_MOUSEBUTTONDOWN, 100, 100);
+  Poll();
+  WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  f = Poll();
+  EXPECT_TRUE(f.focusLost);
+  EXPECT_TRUE(f.pointerReleased);
+  EXPECT_FALSE(f.pointerHeld);
+  WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  EXPECT_TRUE(Poll().focusLost);
+
+  WindowEvent(SDL_WINDOWEVENT_CLOSE);
+  InputFrame last;
+  EXPECT_FALSE(window_->PollInput(last));
+  EXPECT_TRUE(last.quitRequested);
 }
 
 }  // namespace

@@ -1,0 +1,199 @@
+#include "platform/backends/sdl_window.h"
+
+namespace sw {
+
+Vec2 RendererToPicture(float x, float y, SDL_Rect viewport) {
+  return Vec2{x - viewport.x, viewport.h - (y - viewport.y)};
+}
+
+Vec2 WindowToRenderer(float x, float y, int windowW, int windowH, int outputW, int outputH) {
+  const float sx = windowW > 0 ? static_cast<float>(outputW) / windowW : 1.0f;
+  const float sy = windowH > 0 ? static_cast<float>(outputH) / windowH : 1.0f;
+  return Vec2{x * sx, y * sy};
+}
+
+const char* GameKeyName(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_SPACE:
+      return "Space";
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return "Return";
+    case SDLK_UP:
+      return "Up";
+    case SDLK_DOWN:
+      return "Down";
+    case SDLK_LEFT:
+      return "Left";
+    case SDLK_RIGHT:
+      return "Right";
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:  // Android's back button
+      return "Escape";
+    case SDLK_p:
+      return "P";
+    default:
+      return nullptr;
+  }
+}
+
+std::unique_ptr<SdlWindow> SdlWindow::Open(const char* title, int w, int h, std::string* report) {
+  auto say = [&](const std::string& line) {
+    if (!report) return;
+    if (!report->empty()) *report += "\n";
+    *report += line;
+  };
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    say(std::string("no video: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) {
+    say(std::string("cannot open a window: ") + SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  SDL_Renderer* renderer =
+      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  std::string why;
+  if (!renderer) {
+    why = SDL_GetError();
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!renderer) {
+    say(std::string("cannot create a renderer: ") + SDL_GetError());
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+    say("no hardware renderer" + (why.empty() ? std::string() : " (" + why + ")") +
+        ": drawing with the software renderer");
+  }
+  std::unique_ptr<SdlWindow> win(new SdlWindow());
+  win->window_ = window;
+  win->renderer_ = renderer;
+  win->drawer_ = std::make_unique<SdlRenderer>(renderer);
+  SDL_Rect vp = win->Viewport();
+  win->pointerPos_ = Vec2{vp.w * 0.5f, vp.h * 0.5f};
+  return win;
+}
+
+SdlWindow::~SdlWindow() {
+  drawer_.reset();  // its textures belong to the renderer
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+SDL_Rect SdlWindow::Viewport() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return FitViewport(w, h, kPictureAspectW, kPictureAspectH);
+}
+
+void SdlWindow::Present(const DrawList& list) {
+  drawer_->Draw(list, Viewport());
+  SDL_RenderPresent(renderer_);
+}
+
+Vec2 SdlWindow::WindowPointToPicture(float x, float y) const {
+  int ww = 0, wh = 0, ow = 0, oh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  // Mouse positions name a whole point; aim at its centre.
+  Vec2 r = WindowToRenderer(x + 0.5f, y + 0.5f, ww, wh, ow, oh);
+  return RendererToPicture(r.x, r.y, Viewport());
+}
+
+Vec2 SdlWindow::TouchToPicture(float nx, float ny) const {
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  return RendererToPicture(nx * ow, ny * oh, Viewport());
+}
+
+void SdlWindow::PointerDown(InputFrame& out, Vec2 pos) {
+  pointerPos_ = pos;
+  if (pointerDown_) return;
+  pointerDown_ = true;
+  out.pointerPressed = true;
+}
+
+void SdlWindow::PointerUp(InputFrame& out, Vec2 pos) {
+  pointerPos_ = pos;
+  if (!pointerDown_) return;
+  pointerDown_ = false;
+  out.pointerReleased = true;
+}
+
+bool SdlWindow::PollInput(InputFrame& out) {
+  out = InputFrame{};
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        quit_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.windowID != SDL_GetWindowID(window_)) break;
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+            e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+          out.focusLost = true;
+          // The button-up may go to another window: do not leave the character crouching.
+          PointerUp(out, pointerPos_);
+          fingerActive_ = false;
+        }
+        break;
+      // A touch also arrives as a synthetic mouse click; the finger events already carry it.
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        if (!fingerActive_) PointerDown(out, WindowPointToPicture(e.button.x, e.button.y));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        if (!fingerActive_) PointerUp(out, WindowPointToPicture(e.button.x, e.button.y));
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || fingerActive_) break;
+        pointerPos_ = WindowPointToPicture(e.motion.x, e.motion.y);
+        break;
+      // Only the first finger steers; others are ignored until it lifts.
+      case SDL_FINGERDOWN:
+        if (fingerActive_ || pointerDown_) break;
+        fingerActive_ = true;
+        finger_ = e.tfinger.fingerId;
+        PointerDown(out, TouchToPicture(e.tfinger.x, e.tfinger.y));
+        break;
+      case SDL_FINGERMOTION:
+        if (fingerActive_ && e.tfinger.fingerId == finger_) {
+          pointerPos_ = TouchToPicture(e.tfinger.x, e.tfinger.y);
+        }
+        break;
+      case SDL_FINGERUP:
+        if (fingerActive_ && e.tfinger.fingerId == finger_) {
+          fingerActive_ = false;
+          PointerUp(out, TouchToPicture(e.tfinger.x, e.tfinger.y));
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (e.key.repeat) break;
+        if (const char* name = GameKeyName(e.key.keysym.sym)) {
+          out.keys.push_back(KeyEvent{name, e.type == SDL_KEYDOWN});
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  out.pointerHeld = pointerDown_;
+  out.pointerPos = pointerPos_;
+  out.quitRequested = quit_;
+  return !quit_;
+}
+
+}  // namespace sw

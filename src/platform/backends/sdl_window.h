@@ -1,0 +1,65 @@
+// The desktop window: an SDL window and renderer showing the game's 9:16 picture letterboxed,
+// and the mouse, touch and keyboard turned into the game's InputFrame.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/backends/sdl_render.h"
+#include "platform/draw_list.h"
+#include "platform/input_state.h"
+
+namespace sw {
+
+// The game's picture is portrait 9:16 whatever the window's shape.
+constexpr int kPictureAspectW = 9, kPictureAspectH = 16;
+
+// Maps a point in renderer pixels to the picture inside `viewport`: origin bottom-left, y up.
+Vec2 RendererToPicture(float x, float y, SDL_Rect viewport);
+// Maps a point in window coordinates (SDL's mouse units) to renderer pixels. On high-DPI screens
+// the renderer has more pixels than the window has points.
+Vec2 WindowToRenderer(float x, float y, int windowW, int windowH, int outputW, int outputH);
+// The names the game knows keys by; null for keys the game does not use.
+const char* GameKeyName(SDL_Keycode key);
+
+class SdlWindow {
+ public:
+  // Opens a resizable high-DPI window with a vsynced renderer, hardware if possible, else the
+  // software renderer (`report` then says so). Null with `report` set if there is no video.
+  static std::unique_ptr<SdlWindow> Open(const char* title, int w, int h, std::string* report);
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  // Drains pending events into `out` (reset first). Returns false once the player asked to
+  // quit.
+  bool PollInput(InputFrame& out);
+
+  SDL_Rect Viewport() const;  // the 9:16 picture in renderer pixels
+  int PictureWidth() const { return Viewport().w; }
+  int PictureHeight() const { return Viewport().h; }
+  void Present(const DrawList& list);  // clear, draw into the viewport, show
+
+  SDL_Renderer* renderer() { return renderer_; }
+  SDL_Window* window() { return window_; }
+
+ private:
+  SdlWindow() = default;
+  Vec2 WindowPointToPicture(float x, float y) const;
+  Vec2 TouchToPicture(float nx, float ny) const;
+  void PointerDown(InputFrame& out, Vec2 pos);
+  void PointerUp(InputFrame& out, Vec2 pos);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<SdlRenderer> drawer_;
+  bool quit_ = false;
+  bool pointerDown_ = false;
+  bool fingerActive_ = false;
+  SDL_FingerID finger_ = 0;
+  Vec2 pointerPos_;
+};
+
+}  // namespace sw
