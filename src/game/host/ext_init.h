@@ -1,0 +1,60 @@
+// The long-lived services hub: the game's language and font, the character price, the flags of
+// the continue and pause flows, and the local stand-ins for the external services.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/font.h"
+#include "platform/ref.h"
+#include "platform/schema.h"
+
+namespace game {
+
+class ExtInit : public sw::Component {
+ public:
+  static inline sw::Ref<ExtInit> Instance;
+  int characterPrice = 0;
+  std::vector<std::shared_ptr<sw::Font>> fonts;
+  static inline int fontIndex = 0;
+  std::shared_ptr<sw::Font> font;
+  int resurgenceVideo = 0;
+  int PlayVideoAward = 0;
+  bool m_gamepause = false;
+  bool IsOpenHomePause = false;
+
+  template <class S>
+  static void Describe(S& s);
+  void Awake() override;
+
+  void ShowRewardedVideo();
+  void PlayVideoClose();
+  void ClickPlayVideoAward();
+  void playVideoAwardClose();
+  void ShowVideo();
+  void GameOverImmediately();
+  void Share();
+  void ShowLeaderboards();
+  void SetLeaderboards();
+  void SetAchievement();
+  void RemoveAds();
+  void Rate() {}
+  void MoreGames() {}
+  void Facebook() {}
+  void Twitter() {}
+  void ShowGC() {}
+  void ShowCrossPromo() {}
+  void SetThanskComment() {}
+  void SetNoComment(int) {}
+  void PlayVideoFailAward() {}
+  void ReportScore(double, const std::string&) {}
+  void StopRecording() {}
+  void ShareCallBack() {}
+
+ private:
+  void OnErrorOK();
+};
+
+}  // namespace game

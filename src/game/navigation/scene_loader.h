@@ -1,0 +1,26 @@
+// Moves the player between scenes: the showing screen plays its exit, the host hears of the
+// transition, and the next scene loads when the exit's completion event fires.
+#pragma once
+
+#include <string>
+
+#include "platform/component.h"
+#include "platform/ref.h"
+#include "platform/schema.h"
+
+namespace game {
+
+class SceneLoader : public sw::Component {
+ public:
+  static inline sw::Ref<SceneLoader> current;
+
+  template <class S>
+  static void Describe(S& s) {
+    s.op("GotoScene", &SceneLoader::GotoScene);
+  }
+  void Awake() override;
+  void GotoScene(const std::string& lvl);
+  static void GotoGameOverScene(const std::string& lvl);
+};
+
+}  // namespace game

@@ -1,0 +1,94 @@
+// Configured tweens: EaseAnimation tweens one property of its object; EaseAnimator plays a list
+// of them as a cascade and reports when the whole cascade should be over.
+#pragma once
+
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/ref.h"
+#include "platform/schema.h"
+#include "platform/tween.h"
+
+namespace game {
+
+enum class AnimType : int { Rotation = 0, Position = 1, Scale = 2, Anchor = 3, fade = 4, UIscale = 5 };
+enum class PlayTrigger : int { OnCall = 0, OnStart = 1, OnEnable = 2 };
+enum class AnimDirection : int { To = 0, From = 1 };
+enum class LoopingType : int { None = 0, Yoyo = 1, Restart = 2 };
+enum class AnimatorPlayTrigger : int { OnCall = 0, OnStart = 1, OnEnable = 2 };
+
+class EaseAnimation : public sw::Component {
+ public:
+  sw::Tween myTween;
+  AnimType animType = AnimType::Position;
+  int easeType = 0;
+  PlayTrigger play = PlayTrigger::OnCall;
+  float delay = 0;
+  float duration = 0.5f;
+  float effectiveDelay = 0;
+  AnimDirection direction = AnimDirection::To;
+  sw::Vec3 vector;
+  LoopingType loopType = LoopingType::None;
+  int loopTimes = 1;
+  bool relative = false;
+  sw::Vec3 target;
+  sw::Event OnPlay;
+  sw::Event OnComplete;
+  bool autoKill = false;
+
+  template <class S>
+  static void Describe(S& s) {
+    s.field("animType", &EaseAnimation::animType)
+        .field("easeType", &EaseAnimation::easeType)
+        .field("play", &EaseAnimation::play)
+        .field("delay", &EaseAnimation::delay)
+        .field("duration", &EaseAnimation::duration)
+        .field("direction", &EaseAnimation::direction)
+        .field("vector", &EaseAnimation::vector)
+        .field("loopType", &EaseAnimation::loopType)
+        .field("loopTimes", &EaseAnimation::loopTimes)
+        .field("relative", &EaseAnimation::relative)
+        .field("OnPlay", &EaseAnimation::OnPlay)
+        .field("OnComplete", &EaseAnimation::OnComplete)
+        .op("InitiateTween", &EaseAnimation::InitiateTween)
+        .op("Execute", &EaseAnimation::Execute);
+  }
+
+  void Awake() override;     // when created
+  void OnEnable() override;  // the OnEnable trigger (TavrinEasing extends it)
+  void Start() override;     // the OnStart trigger
+
+  void InitiateTween();
+  void Execute(bool ignoreTimescale);
+  void OnTweenComplete();
+  sw::Routine EnumExecute(bool ITS);
+
+ protected:
+  void EnableStep();  // the inherited step a derived class calls from its own OnEnable
+};
+
+class EaseAnimator : public sw::Component {
+ public:
+  AnimatorPlayTrigger play = AnimatorPlayTrigger::OnCall;
+  std::vector<sw::Ref<EaseAnimation>> animations;
+  sw::Event onComplete;
+
+  template <class S>
+  static void Describe(S& s) {
+    s.field("play", &EaseAnimator::play)
+        .field("animations", &EaseAnimator::animations)
+        .field("onComplete", &EaseAnimator::onComplete)
+        .op("PlayAll", &EaseAnimator::PlayAll);
+  }
+
+  void OnEnable() override;
+  void Start() override;
+  void Play(int i, bool ignoreTimescale);
+  void PlayAll() { Play(-1, true); }
+
+ private:
+  sw::Routine OnCompleteListener();
+};
+
+}  // namespace game

@@ -1,0 +1,51 @@
+// The scenery that fades together: one shared group alpha that pulls each sprite's alpha
+// towards it from one side only while a fade runs.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/ref.h"
+#include "platform/schema.h"
+#include "platform/tween.h"
+
+namespace game {
+
+class FadingGroup : public sw::Component {
+ public:
+  static inline sw::Ref<FadingGroup> current;
+  static inline float fadingOutDuration = 0.3f;
+  static inline float fadingInDuration = 1.0f;
+
+  sw::Tween tweener;
+  bool isFadingIn = false;
+  bool isFadingOut = false;
+  bool AutoFadeIn = false;
+
+  template <class S>
+  static void Describe(S& s) {
+    s.field("AutoFadeIn", &FadingGroup::AutoFadeIn);
+  }
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+
+  void Fade(float value, float duration, bool from0);
+  void Done();
+  static float transparency();  // the group alpha, for tests
+  static void SetTransparency(float t);
+
+ private:
+  void OnFarTraject();
+  void OnCamInPlace();
+  sw::Tracker::Id farId_ = 0, inPlaceId_ = 0;
+};
+
+class JoinFadingGroup : public sw::Component {
+ public:
+  template <class S>
+  static void Describe(S&) {}
+  void Start() override;
+};
+
+}  // namespace game

@@ -1,0 +1,61 @@
+// The screen of each scene: its entry and exit cascades.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/ref.h"
+#include "platform/schema.h"
+#include "presentation/ease_animation.h"
+
+namespace game {
+
+// The shape the four screens share.
+template <class Self>
+class Screen : public sw::Component {
+ public:
+  sw::Ref<EaseAnimator> easeIn;
+  sw::Ref<EaseAnimator> easeOut;
+  static inline sw::Ref<Self> current;
+
+  template <class S>
+  static void Describe(S& s) {
+    s.field("easeIn", &Screen::easeIn)
+        .field("easeOut", &Screen::easeOut)
+        .op("EaseIn", &Screen::EaseIn)
+        .op("EaseOut", &Screen::EaseOut);
+  }
+  void Awake() override { current.Reset(static_cast<Self*>(this)); }
+  virtual void EaseIn();
+  void EaseOut(bool fadeSky);
+};
+
+class Home : public Screen<Home> {
+ public:
+  void Start() override;
+  void EaseIn() override;
+
+ private:
+  sw::Routine StartRoutine_();
+};
+
+class GamePlayScene : public Screen<GamePlayScene> {
+ public:
+  void Start() override;
+};
+
+class GameOver : public Screen<GameOver> {
+ public:
+  void Start() override;
+
+ private:
+  sw::Routine StartRoutine_();
+};
+
+class CharacterScreen : public Screen<CharacterScreen> {
+ public:
+  void Start() override;
+
+ private:
+  sw::Routine StartRoutine_();
+};
+
+}  // namespace game

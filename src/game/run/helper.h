@@ -1,0 +1,54 @@
+// Device and screen facts the world is laid out with, the background music and the death
+// jingle, and the share picture. Sits on the long-lived services object.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio_clip.h"
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/ref.h"
+#include "platform/schema.h"
+#include "platform/texture.h"
+
+namespace sw {
+class AudioSource;
+}
+
+namespace game {
+
+class Helper : public sw::Component {
+ public:
+  static inline int litterSpacing = 10;
+  static inline float portionX = 0.5f;
+  static inline float portionY = 0.5f;
+  static inline std::shared_ptr<sw::Texture> shareTexture;
+  static inline std::vector<std::shared_ptr<sw::Sprite>> spriteNumbers;
+  static inline bool _isIpad = false;
+  static inline bool _isIOS10 = false;
+  static inline float _screenWidth = 0;
+  static inline sw::Vec2 _screenLimit;
+
+  sw::Ref<sw::AudioSource> backgroundTrack;
+  std::shared_ptr<sw::AudioClip> loop;
+  std::shared_ptr<sw::AudioClip> death;
+
+  template <class S>
+  static void Describe(S& s);
+
+  void Awake() override;
+  void Start() override;
+  void GameAudio();
+  void DieAudio();
+  static bool IsEmptyString(const std::string* s);
+  static bool IsEmptyString(const std::string& s) { return IsEmptyString(&s); }
+  // The share picture with `number` drawn on it in digit glyphs (helper_share.cpp).
+  static std::shared_ptr<sw::Texture> Create(int number);
+
+ private:
+  sw::Routine ResetAudioSource();
+};
+
+}  // namespace game
