@@ -1,0 +1,52 @@
+// A fresh program for each test, and frames at the headless step.
+#pragma once
+
+#include <string>
+
+#include "platform/input_state.h"
+#include "platform/resources.h"
+#include "platform/scene_loader.h"
+#include "platform/statics.h"
+#include "platform/world.h"
+
+namespace seaward::test {
+
+inline std::string SourceDir() { return SEAWARD_SOURCE_DIR; }
+
+// Everything back to program start; scenes from `scenesDir` (the game's own by default).
+inline void Fresh(const std::string& scenesDir = SourceDir() + "/scenes", uint64_t seed = 1) {
+  sw::ResetProgram(seed);
+  sw::Resources::SetRoot(SourceDir() + "/assets");
+  sw::SceneLibrary::SetDir(scenesDir);
+  sw::SceneLibrary::ClearOverrides();
+  sw::World::Get().sceneBuilder = [](const std::string& n, std::vector<sw::Object*>& roots,
+                                     std::string* e) { return sw::SceneLibrary::Build(n, roots, e); };
+}
+
+inline std::string Fixtures() { return SourceDir() + "/tests/fixtures/scenes"; }
+
+inline void Step(int frames = 1, const sw::InputFrame& in = {}) {
+  for (int i = 0; i < frames; ++i) sw::World::Get().Frame(1.0 / 60.0, in);
+}
+
+// A frame with the pointer pressed, held or released at (x, y) screen pixels.
+inline void Press(float x = 540, float y = 960) {
+  sw::InputFrame f;
+  f.pointerPressed = f.pointerHeld = true;
+  f.pointerPos = {x, y};
+  Step(1, f);
+}
+inline void Hold(float x = 540, float y = 960, int frames = 1) {
+  sw::InputFrame f;
+  f.pointerHeld = true;
+  f.pointerPos = {x, y};
+  Step(frames, f);
+}
+inline void Release(float x = 540, float y = 960) {
+  sw::InputFrame f;
+  f.pointerReleased = true;
+  f.pointerPos = {x, y};
+  Step(1, f);
+}
+
+}  // namespace seaward::test
