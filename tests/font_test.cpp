@@ -354,6 +354,11 @@ TEST(Font, LoadErrorsNameTheFile) {
   EXPECT_FALSE(Font::LoadFile(missing, &error));
   EXPECT_NE(error.find(missing), std::string::npos) << error;
 
+  const std::string dir = ::testing::TempDir();
+  error.clear();
+  EXPECT_FALSE(Font::LoadFile(dir, &error));
+  EXPECT_NE(error.find(dir), std::string::npos) << error;
+
   std::vector<uint8_t> real;
   if (Exists(kSystemFont)) {
     std::ifstream in(kSystemFont, std::ios::binary);

@@ -103,6 +103,11 @@ TEST(Texture, LoadImageFileNamesTheTextureAndTheFileInErrors) {
   EXPECT_FALSE(LoadImageFile(missing, &error));
   EXPECT_NE(error.find(missing), std::string::npos) << error;
 
+  const std::string dir = ::testing::TempDir();  // a directory is not a picture
+  error.clear();
+  EXPECT_FALSE(LoadImageFile(dir, &error));
+  EXPECT_NE(error.find(dir), std::string::npos) << error;
+
   std::string junk = ::testing::TempDir() + "junk.png";
   {
     std::ofstream out(junk, std::ios::binary);

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <new>
 #include <unordered_map>
 
 #pragma GCC diagnostic push
@@ -606,14 +608,38 @@ class StbFont final : public Font {
   uint64_t epoch_ = 1;
 };
 
-bool ReadWholeFile(std::ifstream& in, std::vector<uint8_t>* out) {
+// Reads a whole regular file. Directories and absurd sizes are refused before any allocation,
+// and a failed allocation is an error, not an exception escaping the engine.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, std::string* why) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    *why = std::filesystem::exists(path, ec) ? "not a regular file" : "cannot open file";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *why = "cannot open file";
+    return false;
+  }
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
-  if (size < 0) return false;
+  if (size < 0 || size > (std::streamoff(1) << 30)) {
+    *why = "file size is unreadable or too large";
+    return false;
+  }
   in.seekg(0, std::ios::beg);
-  out->resize(static_cast<size_t>(size));
+  try {
+    out->resize(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    *why = "out of memory";
+    return false;
+  }
   if (size > 0) in.read(reinterpret_cast<char*>(out->data()), size);
-  return static_cast<bool>(in);
+  if (!in) {
+    *why = "read error";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -623,12 +649,10 @@ std::shared_ptr<Font> Font::LoadFile(const std::string& path, std::string* error
     if (error) *error = path + ": " + why;
     return nullptr;
   };
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot open font file");
   std::vector<uint8_t> data;
-  if (!ReadWholeFile(in, &data)) return fail("read error");
-  int offset = 0;
   std::string why;
+  if (!ReadWholeFile(path, &data, &why)) return fail(why);
+  int offset = 0;
   if (!CheckFontDirectory(data, &offset, &why)) return fail(why);
   stbtt_fontinfo probe{};
   if (!stbtt_InitFont(&probe, data.data(), offset)) return fail("font tables are missing");

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <new>
 
 // The stb implementations live here and nowhere else in the engine.
 #pragma GCC diagnostic push
@@ -38,14 +40,38 @@ void SetError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 
-bool ReadWholeFile(std::ifstream& in, std::vector<uint8_t>* out) {
+// Reads a whole regular file. Directories and absurd sizes are refused before any allocation,
+// and a failed allocation is an error, not an exception escaping the engine.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* out, std::string* why) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    *why = std::filesystem::exists(path, ec) ? "not a regular file" : "cannot open file";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *why = "cannot open file";
+    return false;
+  }
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
-  if (size < 0) return false;
+  if (size < 0 || size > (std::streamoff(1) << 30)) {
+    *why = "file size is unreadable or too large";
+    return false;
+  }
   in.seekg(0, std::ios::beg);
-  out->resize(static_cast<size_t>(size));
+  try {
+    out->resize(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    *why = "out of memory";
+    return false;
+  }
   if (size > 0) in.read(reinterpret_cast<char*>(out->data()), size);
-  return static_cast<bool>(in);
+  if (!in) {
+    *why = "read error";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -102,27 +128,30 @@ std::shared_ptr<Texture> DecodeImage(const std::vector<uint8_t>& bytes, std::str
     SetError(error, std::string("image could not be decoded: ") + stbi_failure_reason());
     return nullptr;
   }
-  auto tex = std::make_shared<Texture>();
+  std::shared_ptr<Texture> tex;
+  try {
+    tex = std::make_shared<Texture>();
+    tex->rgba.assign(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  } catch (const std::bad_alloc&) {
+    stbi_image_free(pixels);
+    SetError(error,
+             "out of memory for a " + std::to_string(w) + "x" + std::to_string(h) + " image");
+    return nullptr;
+  }
+  stbi_image_free(pixels);
   tex->width = w;
   tex->height = h;
-  tex->rgba.assign(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  stbi_image_free(pixels);
   tex->version = 1;
   return tex;
 }
 
 std::shared_ptr<Texture> LoadImageFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    SetError(error, path + ": cannot open file");
-    return nullptr;
-  }
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(in, &bytes)) {
-    SetError(error, path + ": read error");
+  std::string why;
+  if (!ReadWholeFile(path, &bytes, &why)) {
+    SetError(error, path + ": " + why);
     return nullptr;
   }
-  std::string why;
   auto tex = DecodeImage(bytes, &why);
   if (!tex) {
     SetError(error, path + ": " + why);
