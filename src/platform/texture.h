@@ -29,6 +29,7 @@ struct Texture {
 // A rectangle of a texture with a pivot, drawn at `pixelsPerUnit` pixels per world unit.
 struct Sprite {
   std::string name;  // the file's base name without extension, e.g. "0walter-up"
+  std::string path;  // the resource path, e.g. "Players/0walter-up"
   std::shared_ptr<Texture> texture;
   Rect rect;                 // pixels within the texture, y from the top
   Vec2 pivot{0.5f, 0.5f};    // fraction of the rect, y from the bottom

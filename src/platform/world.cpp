@@ -288,14 +288,14 @@ void World::Frame(double dt, const InputFrame& input) {
   const size_t n = components_.size();
   for (size_t i = 0; i < n && i < components_.size(); ++i) {
     Component* c = components_[i];
-    if (c->started_ && c->live_ && !c->destroyed_) c->Update();
+    if (c->started_ && c->live_ && !c->destroyed_ && !c->object_->destroyed_) c->Update();
   }
   routines_.ResumeFrame();
   tweens_->Update(Time::deltaTime(), Time::unscaledDeltaTime());
   const size_t m = components_.size();
   for (size_t i = 0; i < m && i < components_.size(); ++i) {
     Component* c = components_[i];
-    if (c->started_ && c->live_ && !c->destroyed_) c->LateUpdate();
+    if (c->started_ && c->live_ && !c->destroyed_ && !c->object_->destroyed_) c->LateUpdate();
   }
   if (renderHook) renderHook();
   Time::clock().inEndOfFrame = true;

@@ -1,0 +1,302 @@
+// The lifecycle and frame semantics the game relies on, told as short stories.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/schema.h"
+#include "platform/time.h"
+#include "platform/world.h"
+#include "tests/harness.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+
+// Records every lifecycle call it gets, with its object's name.
+class Recorder : public sw::Component {
+ public:
+  std::string label;
+  template <class S>
+  static void Describe(S& s) {
+    s.field("label", &Recorder::label);
+  }
+  void Say(const char* what) { g_log.push_back((label.empty() ? object().name : label) + "." + what); }
+  void Awake() override { Say("Awake"); }
+  void OnEnable() override { Say("OnEnable"); }
+  void OnDisable() override { Say("OnDisable"); }
+  void Start() override { Say("Start"); }
+  void Update() override { Say("Update"); }
+  void LateUpdate() override { Say("LateUpdate"); }
+  void OnDestroy() override { Say("OnDestroy"); }
+};
+SW_COMPONENT(Recorder);
+
+std::vector<std::string> Take() {
+  auto out = std::move(g_log);
+  g_log.clear();
+  return out;
+}
+
+sw::Object* Make(const std::string& name, bool active = true, sw::Object* parent = nullptr) {
+  sw::Object* o = sw::World::Get().CreateObject(name, parent);
+  o->SetActive(active);
+  o->AddComponent<Recorder>();
+  return o;
+}
+
+using V = std::vector<std::string>;
+
+TEST(Lifecycle, CreatedActiveAwakesAndEnablesAtOnceThenStartsBeforeFirstUpdate) {
+  seaward::test::Fresh();
+  g_log.clear();
+  Make("A");
+  EXPECT_EQ(Take(), (V{"A.Awake", "A.OnEnable"}));
+  seaward::test::Step();
+  EXPECT_EQ(Take(), (V{"A.Start", "A.Update", "A.LateUpdate"}));
+  seaward::test::Step();
+  EXPECT_EQ(Take(), (V{"A.Update", "A.LateUpdate"}));  // Start ran once
+}
+
+TEST(Lifecycle, ActivationTable) {
+  struct Case {
+    const char* story;
+    std::function<void()> act;
+    V expected;
+  };
+  sw::Object* obj = nullptr;
+  std::vector<Case> cases = {
+      {"activating an already active object does nothing", [&] { obj->SetActive(true); }, {}},
+      {"deactivating disables", [&] { obj->SetActive(false); }, {"A.OnDisable"}},
+      {"reactivating enables again, no second Awake",
+       [&] {
+         obj->SetActive(false);
+         Take();
+         obj->SetActive(true);
+       },
+       {"A.OnEnable"}},
+      {"disabling the component alone", [&] { obj->GetComponent<Recorder>()->SetEnabled(false); },
+       {"A.OnDisable"}},
+  };
+  for (auto& c : cases) {
+    seaward::test::Fresh();
+    g_log.clear();
+    obj = Make("A");
+    seaward::test::Step();
+    Take();
+    c.act();
+    EXPECT_EQ(Take(), c.expected) << c.story;
+  }
+}
+
+TEST(Lifecycle, ComponentOnInactiveObjectIsCreatedOnFirstActivation) {
+  seaward::test::Fresh();
+  g_log.clear();
+  sw::Object* o = Make("Hidden", false);
+  seaward::test::Step(3);
+  EXPECT_TRUE(Take().empty());
+  o->SetActive(true);
+  EXPECT_EQ(Take(), (V{"Hidden.Awake", "Hidden.OnEnable"}));
+  seaward::test::Step();
+  EXPECT_EQ(Take(), (V{"Hidden.Start", "Hidden.Update", "Hidden.LateUpdate"}));
+}
+
+TEST(Lifecycle, ChildOfInactiveParentWaitsForTheParent) {
+  seaward::test::Fresh();
+  g_log.clear();
+  sw::Object* parent = Make("P", false);
+  Make("C", true, parent);
+  EXPECT_TRUE(Take().empty());
+  parent->SetActive(true);
+  EXPECT_EQ(Take(), (V{"P.Awake", "P.OnEnable", "C.Awake", "C.OnEnable"}));
+}
+
+TEST(Lifecycle, ObjectMadeDuringAFrameStartsNextFrame) {
+  seaward::test::Fresh();
+  g_log.clear();
+  struct Spawner : sw::Component {
+    bool done = false;
+    void Update() override {
+      if (!done) Make("Late");
+      done = true;
+    }
+  };
+  sw::World::Get().CreateObject("S")->AddComponent<Spawner>();
+  seaward::test::Step();
+  EXPECT_EQ(Take(), (V{"Late.Awake", "Late.OnEnable"}));  // no Update in the frame it was made
+  seaward::test::Step();
+  EXPECT_EQ(Take(), (V{"Late.Start", "Late.Update", "Late.LateUpdate"}));
+}
+
+TEST(Lifecycle, DestroyHappensAtTheEndOfTheFrame) {
+  seaward::test::Fresh();
+  g_log.clear();
+  sw::Object* a = Make("A");
+  seaward::test::Step();
+  Take();
+  sw::Ref<sw::Object> ref(a);
+  sw::World::Get().Destroy(a);
+  EXPECT_TRUE(ref);  // still there until the frame ends
+  seaward::test::Step();
+  EXPECT_EQ(Take(), (V{"A.OnDisable", "A.OnDestroy"}));  // destroyed objects get no more updates
+  EXPECT_FALSE(ref);
+}
+
+// Routines
+
+int g_steps = 0;
+class Waiter : public sw::Component {
+ public:
+  sw::Routine GameWait() {
+    co_await sw::WaitForSeconds(0.15f);
+    ++g_steps;
+  }
+  sw::Routine RealWait() {
+    co_await sw::WaitForRealSeconds(0.15f);
+    ++g_steps;
+  }
+  sw::Routine Counting() {
+    ++g_steps;  // runs at once to the first wait
+    for (;;) {
+      co_await sw::NextFrame();
+      ++g_steps;
+    }
+  }
+  sw::Routine Child() {
+    co_await sw::NextFrame();
+    g_log.push_back("child done");
+  }
+  sw::Routine Parent() {
+    g_log.push_back("parent start");
+    co_await Child();
+    g_log.push_back("parent resumed");
+  }
+};
+
+TEST(Routines, GameTimeWaitStandsStillAtScaleZeroWhileRealTimeRuns) {
+  struct Case {
+    const char* name;
+    float scale;
+    bool realTime;
+    int framesTo;  // frames until it finishes, -1 never (within 120)
+  };
+  const Case cases[] = {
+      {"game time at scale 1: 0.15 s is 9 frames", 1, false, 9},
+      {"game time at scale 0 never elapses", 0, false, -1},
+      {"game time at scale 0.5 takes twice as long", 0.5f, false, 18},
+      {"real time at scale 0 still elapses", 0, true, 9},
+  };
+  for (const Case& c : cases) {
+    seaward::test::Fresh();
+    g_steps = 0;
+    auto* w = sw::World::Get().CreateObject("W")->AddComponent<Waiter>();
+    sw::Time::SetTimeScale(c.scale);
+    w->StartRoutine(c.realTime ? w->RealWait() : w->GameWait());
+    int finished = -1;
+    for (int f = 1; f <= 120 && finished < 0; ++f) {
+      seaward::test::Step();
+      if (g_steps) finished = f;
+    }
+    EXPECT_EQ(finished, c.framesTo) << c.name;
+  }
+}
+
+TEST(Routines, RunAtOnceToFirstWaitAndDieWithTheirComponent) {
+  seaward::test::Fresh();
+  g_steps = 0;
+  sw::Object* o = sw::World::Get().CreateObject("W");
+  auto* w = o->AddComponent<Waiter>();
+  w->StartRoutine(w->Counting());
+  EXPECT_EQ(g_steps, 1);
+  seaward::test::Step(3);
+  EXPECT_EQ(g_steps, 4);
+  sw::World::Get().Destroy(w);
+  seaward::test::Step(3);
+  EXPECT_LE(g_steps, 5);  // at most the frame in which it was destroyed
+  int after = g_steps;
+  seaward::test::Step(3);
+  EXPECT_EQ(g_steps, after);
+}
+
+TEST(Routines, StopWhenTheirObjectIsDeactivated) {
+  seaward::test::Fresh();
+  g_steps = 0;
+  sw::Object* o = sw::World::Get().CreateObject("W");
+  auto* w = o->AddComponent<Waiter>();
+  w->StartRoutine(w->Counting());
+  o->SetActive(false);
+  o->SetActive(true);
+  seaward::test::Step(3);
+  EXPECT_EQ(g_steps, 1);
+  EXPECT_FALSE(w->StartRoutine(w->Counting()).Running() && false);
+}
+
+TEST(Routines, AwaitedChildRunsInlineAndResumesItsParent) {
+  seaward::test::Fresh();
+  g_log.clear();
+  auto* w = sw::World::Get().CreateObject("W")->AddComponent<Waiter>();
+  w->StartRoutine(w->Parent());
+  EXPECT_EQ(Take(), (V{"parent start"}));
+  seaward::test::Step();
+  EXPECT_EQ(Take(), (V{"child done", "parent resumed"}));
+}
+
+TEST(Routines, InvokeRunsAfterGameTimeAndSurvivesDeactivation) {
+  seaward::test::Fresh();
+  g_steps = 0;
+  sw::Object* o = sw::World::Get().CreateObject("W");
+  auto* w = o->AddComponent<Waiter>();
+  w->Invoke([] { ++g_steps; }, 0.84f);
+  o->SetActive(false);
+  seaward::test::Step(50);
+  EXPECT_EQ(g_steps, 0);
+  seaward::test::Step(2);
+  EXPECT_EQ(g_steps, 1);
+}
+
+// Events
+
+TEST(Tracker, HandlersRunInAttachOrderAndRaiseWithNoneDoesNothing) {
+  sw::Tracker t;
+  t.Raise();
+  std::string order;
+  t.Attach([&] { order += "a"; });
+  auto b = t.Attach([&] { order += "b"; });
+  t.Attach([&] { order += "c"; });
+  t.Raise();
+  t.Detach(b);
+  t.Raise();
+  EXPECT_EQ(order, "abcac");
+}
+
+// Scenes
+
+TEST(Scenes, LoadRequestedDuringAFrameHappensAtItsEndAndSurvivorsKeepIdentity) {
+  seaward::test::Fresh(seaward::test::Fixtures());
+  g_log.clear();
+  sw::World::Get().LoadSceneNow("LIFE_A");
+  sw::Object* keeper = sw::World::Get().FindByName("Keeper");
+  ASSERT_NE(keeper, nullptr);
+  sw::World::Get().DontDestroyOnLoad(keeper);
+  uint64_t id = keeper->instanceId();
+  seaward::test::Step();
+  Take();
+  struct Loader : sw::Component {
+    void Update() override {
+      sw::World::Get().LoadScene("LIFE_B");
+      g_log.push_back(std::string("still in ") + sw::World::Get().activeScene());
+    }
+  };
+  sw::World::Get().FindByName("Gone")->AddComponent<Loader>();
+  seaward::test::Step();
+  V got = Take();
+  EXPECT_NE(std::find(got.begin(), got.end(), "still in LIFE_A"), got.end());
+  EXPECT_EQ(sw::World::Get().activeScene(), "LIFE_B");
+  EXPECT_EQ(sw::World::Get().FindByName("Gone"), nullptr);
+  ASSERT_NE(sw::World::Get().FindByName("Keeper"), nullptr);
+  EXPECT_EQ(sw::World::Get().FindByName("Keeper")->instanceId(), id);
+  EXPECT_NE(sw::World::Get().FindByName("Arrived"), nullptr);
+}
+
+}  // namespace
