@@ -372,8 +372,8 @@ Json DumpWorld() {
     Vec3 p = o->position(), s = o->lossyScale();
     Json obj = {{"path", o->Path()},
                 {"active", o->activeInHierarchy()},
-                {"position", {p.x, p.y, p.z}},
-                {"scale", {s.x, s.y, s.z}}};
+                {"position", {RoundForDump(p.x), RoundForDump(p.y), RoundForDump(p.z)}},
+                {"scale", {RoundForDump(s.x), RoundForDump(s.y), RoundForDump(s.z)}}};
     if (!o->tag.empty()) obj["tag"] = o->tag;
     Json comps = Json::array();
     for (auto& c : o->components()) {

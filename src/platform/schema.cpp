@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <unordered_map>
 
@@ -76,6 +78,12 @@ std::string DescribeJson(const Json& j) {
   std::string s = j.dump();
   if (s.size() > 40) s = s.substr(0, 37) + "...";
   return s;
+}
+
+double RoundForDump(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", double(v));
+  return std::strtod(buf, nullptr);
 }
 
 bool ReadFloats(const Json& j, float* out, int n, std::string* e) {

@@ -129,6 +129,8 @@ bool ReadPrefab(const Json& j, Prefab& out, std::string* err);
 bool ReadEvent(const Json& j, Event& out, LoadContext& ctx, std::string* err);
 Json WriteEvent(const Event& e);
 std::string DescribeJson(const Json& j);  // short, for messages
+// Floats in dumps with six significant digits, so 0.45f reads 0.45 and not 0.449999988.
+double RoundForDump(float v);
 
 template <class T, class Enable = void>
 struct FieldTraits;
@@ -163,7 +165,7 @@ struct FieldTraits<float> {
     v = j.get<float>();
     return true;
   }
-  static Json Write(const float& v) { return v; }
+  static Json Write(const float& v) { return RoundForDump(v); }
 };
 template <>
 struct FieldTraits<std::string> {
@@ -192,7 +194,7 @@ struct FieldTraits<Vec2> {
   static bool Read(const Json& j, Vec2& v, LoadContext&, std::string* e) {
     return ReadFloats(j, &v.x, 2, e);
   }
-  static Json Write(const Vec2& v) { return Json::array({v.x, v.y}); }
+  static Json Write(const Vec2& v) { return Json::array({RoundForDump(v.x), RoundForDump(v.y)}); }
 };
 template <>
 struct FieldTraits<Vec3> {
@@ -200,7 +202,9 @@ struct FieldTraits<Vec3> {
   static bool Read(const Json& j, Vec3& v, LoadContext&, std::string* e) {
     return ReadFloats(j, &v.x, 3, e);
   }
-  static Json Write(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
+  static Json Write(const Vec3& v) {
+    return Json::array({RoundForDump(v.x), RoundForDump(v.y), RoundForDump(v.z)});
+  }
 };
 template <>
 struct FieldTraits<Color> {
@@ -208,7 +212,9 @@ struct FieldTraits<Color> {
   static bool Read(const Json& j, Color& v, LoadContext&, std::string* e) {
     return ReadFloats(j, &v.r, 4, e);
   }
-  static Json Write(const Color& v) { return Json::array({v.r, v.g, v.b, v.a}); }
+  static Json Write(const Color& v) {
+    return Json::array({RoundForDump(v.r), RoundForDump(v.g), RoundForDump(v.b), RoundForDump(v.a)});
+  }
 };
 template <>
 struct FieldTraits<std::shared_ptr<Sprite>> {
@@ -216,7 +222,7 @@ struct FieldTraits<std::shared_ptr<Sprite>> {
   static bool Read(const Json& j, std::shared_ptr<Sprite>& v, LoadContext&, std::string* e) {
     return ReadSpriteRef(j, v, e);
   }
-  static Json Write(const std::shared_ptr<Sprite>& v) { return v ? Json(v->name) : Json(); }
+  static Json Write(const std::shared_ptr<Sprite>& v) { return v ? Json(v->path) : Json(); }
 };
 template <>
 struct FieldTraits<std::shared_ptr<AudioClip>> {
