@@ -203,7 +203,7 @@ void BuildDrawList(DrawList& out) {
         DrawWorldText(*static_cast<Text*>(it.c), *cam, out);
     }
   }
-  std::vector<Canvas*> canvases = World::Get().FindObjectsOfType<Canvas>();
+  std::vector<Canvas*> canvases = RootCanvases();
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   for (Canvas* c : canvases)

@@ -151,7 +151,7 @@ void Collect(Object* o, Vec2 p, float scale, Hit& hit) {
 }
 
 Hit HitTest(Vec2 p) {
-  std::vector<Canvas*> canvases = World::Get().FindObjectsOfType<Canvas>();
+  std::vector<Canvas*> canvases = RootCanvases();
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   Hit best;
@@ -164,6 +164,19 @@ Hit HitTest(Vec2 p) {
   return best;
 }
 }  // namespace
+
+std::vector<Canvas*> RootCanvases() {
+  std::vector<Canvas*> out;
+  for (Canvas* c : World::Get().FindObjectsOfType<Canvas>()) {
+    bool nested = false;
+    for (Object* p = c->object().parent(); p && !nested; p = p->parent())
+      nested = p->GetComponent<Canvas>() != nullptr;
+    if (!nested) out.push_back(c);
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  return out;
+}
 
 Button* UiInput::ButtonAt(Vec2 screen) { return HitTest(screen).button; }
 bool UiInput::OverElement(Vec2 screen) { return HitTest(screen).element != nullptr; }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "component.h"
 #include "font.h"
@@ -131,6 +132,10 @@ class UiInput {
   static bool OverElement(Vec2 screen);
   static void Reset();
 };
+
+// Active canvases that are not inside another canvas, in drawing order (sortingOrder, then
+// creation).
+std::vector<Canvas*> RootCanvases();
 
 class Tween;
 Tween DOAnchorPos(RectTransform* r, Vec2 to, float duration);
