@@ -1,16 +1,246 @@
 #include "desktop.h"
 
-#include <iostream>
+#include <SDL.h>
 
-#include "headless.h"
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "game/game.h"
+#include "platform/backends/sdl_audio.h"
+#include "platform/backends/sdl_render.h"
+#include "platform/backends/sdl_window.h"
+#include "platform/components.h"
+#include "platform/device.h"
+#include "platform/draw_list.h"
+#include "platform/host.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/resources.h"
+#include "platform/scene_loader.h"
+#include "platform/settings_store.h"
+#include "platform/time.h"
+#include "platform/world.h"
+#include "screenshot.h"
+#include "setup.h"
+
+#if __has_include("platform/dev_host.h")
+#include "platform/dev_host.h"
+#define SEAWARD_HAVE_DEV_HOST 1
+#endif
 
 namespace seaward {
 
+namespace {
+
+// The longest step the game logic takes in one frame. A frame that took longer (the window was
+// dragged, the machine was busy) is played as this much, so the character never tunnels through
+// a bird or the water after a hitch.
+constexpr double kMaxStep = 1.0 / 15.0;
+
+// Vsync that does not wait (virtual displays, some drivers) shows as frames well shorter than the
+// screen's refresh; after this many in a row the loop keeps time itself.
+constexpr int kFastFramesToDistrustVsync = 30;
+
+#ifndef SEAWARD_HAVE_DEV_HOST
+// Without the development host every message the game sends is only written to the log.
+class LoggingHost final : public sw::HostObject {
+ public:
+  void Call(const std::string& method, const std::string& text) override {
+    sw::Debug::Log("host " + method + ": " + text);
+  }
+};
+#endif
+
+void InstallHost() {
+  sw::Host::SetFactory(
+      [](const std::string& cls, std::string* e) -> std::shared_ptr<sw::HostObject> {
+        if (cls != kHostClass) {
+          if (e) *e = "no host class " + cls;
+          return nullptr;
+        }
+#ifdef SEAWARD_HAVE_DEV_HOST
+        return std::make_shared<sw::DevHost>();
+#else
+        return std::make_shared<LoggingHost>();
+#endif
+      });
+}
+
+// Warnings and errors on stderr; every line in the data folder's log, so that a player can
+// send it along with a report.
+class LogFile {
+ public:
+  explicit LogFile(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    path_ = dir + "/seaward.log";
+    file_.open(path_, std::ios::binary | std::ios::trunc);
+    sw::Debug::sink = [this](sw::LogLevel level, const std::string& text) { Write(level, text); };
+  }
+  ~LogFile() { sw::Debug::sink = nullptr; }
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+
+  void Write(sw::LogLevel level, const std::string& text) {
+    if (level != sw::LogLevel::Normal)
+      std::cerr << "seaward: " << sw::LevelName(level) << ": " << text << "\n";
+    if (!file_) return;
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%10.3f ", sw::Time::realtimeAsDouble());
+    file_ << stamp << sw::LevelName(level) << ": " << text << "\n";
+    file_.flush();
+  }
+
+ private:
+  std::string path_;
+  std::ofstream file_;
+};
+
+// The game's scenes are built once aside before the window opens: a sprite that does not decode,
+// a sound or a font that does not load stops the game here, with the file named, rather than on
+// the way into a dive.
+bool CheckAssets(const std::string& first, std::string* err) {
+  std::string e;
+  if (!sw::Resources::LoadFont("Fonts/seaward", &e)) return *err = "font: " + e, false;
+  std::vector<std::string> check{first};
+  const std::vector<std::string> present = sw::SceneLibrary::SceneNames();
+  for (const char* name : {"LOADING", "HOME", "GAMEPLAY", "GAMEOVER", "CHARACTERS", "CHARACTERS2"})
+    if (name != first && std::find(present.begin(), present.end(), name) != present.end())
+      check.push_back(name);
+  for (const std::string& name : check)
+    if (!sw::SceneLibrary::Validate(name, &e)) return *err = e, false;
+  return true;
+}
+
+void UpdateScreen(int w, int h) {
+  if (w <= 0 || h <= 0) return;
+  if (w == sw::Screen::width() && h == sw::Screen::height()) return;
+  sw::Screen::Set(w, h);
+  sw::DeviceInfo d = sw::Device::info();
+  d.screenWidth = w;
+  d.screenHeight = h;
+  sw::Device::Set(d);
+}
+
+bool HasVsync(SDL_Renderer* r) {
+  SDL_RendererInfo info{};
+  return SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+}
+
+// The shortest frame a waiting vsync can give on the window's screen.
+double ShortestVsyncFrame(SDL_Window* w) {
+  SDL_DisplayMode mode{};
+  int hz = 60;
+  if (SDL_GetWindowDisplayMode(w, &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
+  return 0.75 / hz;
+}
+
+}  // namespace
+
 int RunDesktop(const Options& o, const std::string& exe) {
-  std::cerr << "seaward: the window is not built yet; running headless\n";
-  Options h = o;
-  h.headless = true;
-  return RunHeadless(h, exe);
+  LogFile log(o.dataDir.empty() ? sw::DefaultDataDir() : o.dataDir);
+
+  std::string err;
+  if (!SetUpEngine(o, exe, &err)) {
+    std::cerr << "seaward: " << err << "\n";
+    return 2;
+  }
+  const std::string first = o.scene.empty() ? kFirstScene : o.scene;
+  if (!CheckAssets(first, &err)) {
+    std::cerr << "seaward: " << err << "\n";
+    return 2;
+  }
+
+  std::string report;
+  std::unique_ptr<sw::SdlWindow> window = sw::SdlWindow::Open("Seaward", 405, 720, &report);
+  if (!window) {
+    std::cerr << "seaward: " << report << "\n";
+    return 2;
+  }
+  if (!report.empty()) {
+    std::cerr << "seaward: " << report << "\n";
+    sw::Debug::Log(report);
+  }
+
+  report.clear();
+  std::unique_ptr<sw::AudioOut> audio = sw::SdlAudio::Open(&report);
+  if (!report.empty()) {
+    std::cerr << "seaward: " << report << "\n";
+    sw::Debug::Log(report);
+  }
+  sw::AudioSource::SetOutput(audio.get());
+  audio->SetListenerVolume(sw::AudioListener::volume());
+
+  InstallHost();
+  UpdateScreen(window->PictureWidth(), window->PictureHeight());
+  sw::World::Get().LoadSceneNow(first);
+
+  const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
+  Uint64 last = SDL_GetPerformanceCounter();
+  bool selfTimed = !HasVsync(window->renderer());
+  int fastFrames = 0;  // frames in a row that a waiting vsync could not have given
+  bool focusPaused = false;
+  sw::InputFrame input;
+  sw::DrawList list;
+
+  for (long long frame = 1;; ++frame) {
+    window->PollInput(input);
+    if (input.quitRequested) break;
+
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double measured = double(now - last) / double(ticksPerSecond);
+    last = now;
+    const int fps = sw::Time::targetFrameRate() > 0 ? sw::Time::targetFrameRate() : 60;
+    const double dt = frame == 1 || measured <= 0 ? 1.0 / fps : std::min(measured, kMaxStep);
+    if (!selfTimed && frame > 1) {
+      fastFrames = measured < ShortestVsyncFrame(window->window()) ? fastFrames + 1 : 0;
+      if (fastFrames > kFastFramesToDistrustVsync) {
+        selfTimed = true;
+        sw::Debug::Log("vsync does not wait here: the game keeps " + std::to_string(fps) +
+                       " frames a second itself");
+      }
+    }
+
+    const Uint32 flags = SDL_GetWindowFlags(window->window());
+    if (input.focusLost && !focusPaused) {
+      game::OnFocusLost();
+      audio->SetPaused(true);
+      focusPaused = true;
+    } else if (focusPaused && (flags & SDL_WINDOW_INPUT_FOCUS) && !(flags & SDL_WINDOW_MINIMIZED)) {
+      game::OnFocusGained();
+      audio->SetPaused(false);
+      focusPaused = false;
+    }
+
+    UpdateScreen(window->PictureWidth(), window->PictureHeight());
+    sw::World::Get().Frame(dt, input);
+    sw::BuildDrawList(list);
+    for (const FrameShot& s : o.screenshots) {
+      if (s.frame != frame) continue;
+      std::string e;
+      if (!SaveScreenshot(list, s.file, &e)) std::cerr << "seaward: screenshot: " << e << "\n";
+    }
+    window->Present(list);
+
+    // Keep time ourselves when nothing waits for the screen: no vsync, vsync that returns at
+    // once, or a minimised window that presents nowhere.
+    if (selfTimed || (flags & SDL_WINDOW_MINIMIZED)) {
+      const double spent = double(SDL_GetPerformanceCounter() - now) / double(ticksPerSecond);
+      const double wait = 1.0 / fps - spent;
+      if (wait > 0) SDL_Delay(Uint32(wait * 1000.0));
+    }
+  }
+
+  sw::AudioSource::SetOutput(nullptr);
+  sw::World::Get().Reset();
+  audio.reset();
+  window.reset();
+  SDL_Quit();
+  return 0;
 }
 
 }  // namespace seaward

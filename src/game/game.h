@@ -8,4 +8,9 @@ namespace game {
 // Registers the game's scene checks and trace probe; `lang` "en" switches texts to English.
 void Install(const std::string& lang);
 
+// The window lost or regained the player's attention: the game pauses and shows its pause panel,
+// so nothing runs on unseen; resuming is the player's choice on that panel.
+void OnFocusLost();
+void OnFocusGained();
+
 }  // namespace game
