@@ -100,12 +100,27 @@ class LogFile {
   std::ofstream file_;
 };
 
-// The game's scenes are built once aside before the window opens: a sprite that does not decode,
-// a sound or a font that does not load stops the game here, with the file named, rather than on
-// the way into a dive.
+// Everything the game ships is read, and its scenes are built once aside, before the window
+// opens: an image that does not decode, a sound or a font that does not load stops the game here
+// with the file named, rather than on the way into a dive.
 bool CheckAssets(const std::string& first, std::string* err) {
+  namespace fs = std::filesystem;
+  const fs::path root = sw::Resources::root();
+  std::error_code ec;
+  std::vector<fs::path> files;
+  for (auto it = fs::recursive_directory_iterator(
+           root, fs::directory_options::follow_directory_symlink, ec);
+       !ec && it != fs::end(it); it.increment(ec))
+    if (it->is_regular_file(ec)) files.push_back(it->path());
+  std::sort(files.begin(), files.end());
   std::string e;
-  if (!sw::Resources::LoadFont("Fonts/seaward", &e)) return *err = "font: " + e, false;
+  for (const fs::path& f : files) {
+    const std::string ext = f.extension().string();
+    const std::string path = f.lexically_relative(root).replace_extension().generic_string();
+    if (ext == ".png" && !sw::Resources::LoadSprite(path, &e)) return *err = "image: " + e, false;
+    if (ext == ".wav" && !sw::Resources::LoadClip(path, &e)) return *err = "sound: " + e, false;
+    if (ext == ".ttf" && !sw::Resources::LoadFont(path, &e)) return *err = "font: " + e, false;
+  }
   std::vector<std::string> check{first};
   const std::vector<std::string> present = sw::SceneLibrary::SceneNames();
   for (const char* name : {"LOADING", "HOME", "GAMEPLAY", "GAMEOVER", "CHARACTERS", "CHARACTERS2"})

@@ -34,6 +34,9 @@ bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
       return false;
     }
   }
+  // Every label without a font of its own is drawn with this one: the game cannot run without.
+  std::string fontErr;
+  if (!sw::Resources::LoadFont("Fonts/seaward", &fontErr)) return *err = "font: " + fontErr, false;
   std::string locErr;
   if (!sw::Localization::LoadFolder(sw::Resources::root() + "/Localization", &locErr))
     return *err = locErr, false;
