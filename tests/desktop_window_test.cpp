@@ -1,0 +1,146 @@
+// The game in a window, on SDL's dummy video driver: what a player's machine without a GPU or a
+// sound card gets, the pictures it takes, the log it leaves, and how it ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/texture.h"
+#include "tests/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path TempDir(const std::string& name) {
+  fs::path p = fs::temp_directory_path() / ("seaward-desk-win-" + std::to_string(getpid())) / name;
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p;
+}
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+struct Played {
+  int status = -1;
+  bool pictureTaken = false;
+  std::string err;
+};
+
+// Starts the game in a window with `env` added, waits until the picture `shot` exists (or the
+// game ends by itself), then asks it to quit as a window manager's close would (SIGTERM becomes
+// SDL's quit event) and collects the exit status.
+Played PlayUntil(const fs::path& shot, const std::vector<std::string>& args,
+                 const std::vector<std::string>& env, const fs::path& errFile) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    if (!freopen(errFile.c_str(), "w", stderr)) _exit(127);
+    if (!freopen("/dev/null", "w", stdout)) _exit(127);
+    std::vector<char*> argv{const_cast<char*>(SEAWARD_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(SEAWARD_BINARY, argv.data());
+    _exit(127);
+  }
+  Played p;
+  int raw = 0;
+  bool ended = false;
+  // Generous: only there so that a broken build cannot hang the suite.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!(p.pictureTaken = fs::exists(shot)) && std::chrono::steady_clock::now() < giveUp) {
+    if (waitpid(pid, &raw, WNOHANG) == pid) {
+      ended = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (!ended) {
+    kill(pid, SIGTERM);
+    waitpid(pid, &raw, 0);
+  }
+  p.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  p.err = Slurp(errFile);
+  return p;
+}
+
+std::vector<std::string> Env(const std::string& video, const std::string& audio) {
+  return {"SEAWARD_SCENES=" + seaward::test::Fixtures(), "SDL_VIDEODRIVER=" + video,
+          "SDL_AUDIODRIVER=" + audio};
+}
+
+TEST(DesktopWindow, WithoutGpuOrSoundItPlaysOnSaysSoOnceAndLogsIt) {
+  fs::path dir = TempDir("fallback");
+  fs::path data = dir / "data", shot = dir / "shot.png";
+  fs::create_directories(data);
+  std::ofstream(data / "seaward.log") << "a line from the last game\n";
+  Played p = PlayUntil(
+      shot,
+      {"--scene", "DESK_STILL", "--data-dir", data.string(), "--screenshot", shot.string() + "@4"},
+      Env("dummy", "no-such-sound-driver"), dir / "err");
+  EXPECT_TRUE(p.pictureTaken) << p.err;
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(Count(p.err, "software renderer"), 1u) << p.err;
+  EXPECT_EQ(Count(p.err, "No sound"), 1u) << p.err;
+  const std::string log = Slurp(data / "seaward.log");
+  EXPECT_EQ(log.find("last game"), std::string::npos) << "the log starts afresh:\n" << log;
+  EXPECT_EQ(Count(log, "software renderer"), 1u) << log;
+  EXPECT_EQ(Count(log, "No sound"), 1u) << log;
+}
+
+TEST(DesktopWindow, NoVideoAtAllEndsWithStatusTwoAndTheReason) {
+  fs::path dir = TempDir("novideo");
+  Played p =
+      PlayUntil(dir / "never.png", {"--scene", "DESK_STILL", "--data-dir", (dir / "data").string()},
+                Env("no-such-video-driver", "dummy"), dir / "err");
+  EXPECT_EQ(p.status, 2) << p.err;
+  EXPECT_NE(p.err.find("no video"), std::string::npos) << p.err;
+}
+
+// The window's picture is drawn from the same frame's draw list as a headless one, so a still
+// scene gives the same pixels either way.
+TEST(DesktopWindow, AScreenshotInAWindowIsTheHeadlessPictureOfThatFrame) {
+  fs::path dir = TempDir("same");
+  fs::path windowShot = dir / "window.png", headlessShot = dir / "headless.png";
+  Played p = PlayUntil(windowShot,
+                       {"--scene", "DESK_STILL", "--data-dir", (dir / "d1").string(),
+                        "--screenshot", windowShot.string() + "@3"},
+                       Env("dummy", "dummy"), dir / "err");
+  ASSERT_TRUE(p.pictureTaken) << p.err;
+  std::string cmd = "SEAWARD_SCENES='" + seaward::test::Fixtures() +
+                    "' '" SEAWARD_BINARY
+                    "' --headless --frames 3 --scene DESK_STILL --screen 405x720 --data-dir '" +
+                    (dir / "d2").string() + "' --screenshot '" + headlessShot.string() + "@3'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::string e;
+  auto a = sw::LoadImageFile(windowShot.string(), &e);
+  ASSERT_TRUE(a) << e;
+  auto b = sw::LoadImageFile(headlessShot.string(), &e);
+  ASSERT_TRUE(b) << e;
+  EXPECT_EQ(a->width, 405);
+  EXPECT_EQ(a->height, 720);
+  EXPECT_EQ(a->width, b->width);
+  EXPECT_EQ(a->height, b->height);
+  EXPECT_TRUE(a->rgba == b->rgba);
+}
+
+}  // namespace
