@@ -1,0 +1,77 @@
+// One frame of the gameplay scene as the desktop plays it without a GPU: the game's update, the
+// draw list, and SDL's software renderer drawing it at the window's 405x720. The argument is
+// the number of ladder segments the run starts with (Manager.ForceStartingJumpTo): a long
+// ladder is many more objects in the world, most of them off screen.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/options.h"
+#include "app/setup.h"
+#include "platform/backends/sdl_render.h"
+#include "platform/draw_list.h"
+#include "platform/render.h"
+#include "platform/scene_loader.h"
+#include "platform/statics.h"
+#include "platform/world.h"
+
+namespace {
+
+constexpr int kWidth = 405, kHeight = 720;
+
+bool StartGameplay(int segments, std::string* err) {
+  seaward::Options o;
+  o.headless = true;
+  o.scene = "GAMEPLAY";
+  o.screenWidth = kWidth;
+  o.screenHeight = kHeight;
+  o.dataDir = (std::filesystem::temp_directory_path() /
+               ("seaward-render-bench-" + std::to_string(getpid())))
+                  .string();
+  o.sets.push_back("Manager.ForceStartingJumpTo=" + std::to_string(segments));
+  if (!seaward::SetUpEngine(o, SEAWARD_SOURCE_DIR "/build/seaward", err)) return false;
+  if (!sw::SceneLibrary::Validate("GAMEPLAY", err)) return false;
+  sw::World::Get().LoadSceneNow("GAMEPLAY");
+  return true;
+}
+
+void BM_GameplayFrame(benchmark::State& state) {
+  std::string err;
+  if (!StartGameplay(int(state.range(0)), &err)) {
+    state.SkipWithError(err.c_str());
+    return;
+  }
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  if (!renderer) {
+    state.SkipWithError(SDL_GetError());
+    if (surface) SDL_FreeSurface(surface);
+    return;
+  }
+  {
+    sw::SdlRenderer drawer(renderer);
+    sw::DrawList list;
+    sw::InputFrame idle;
+    // The run's start routine builds the ladder and places the first birds over a few frames;
+    // the character then stands on the top, where every dive begins.
+    for (int i = 0; i < 120; ++i) sw::World::Get().Frame(1.0 / 60.0, idle);
+    for (auto _ : state) {
+      sw::World::Get().Frame(1.0 / 60.0, idle);
+      sw::BuildDrawList(list);
+      drawer.Draw(list, SDL_Rect{0, 0, kWidth, kHeight});
+      benchmark::DoNotOptimize(surface->pixels);
+    }
+    state.counters["objects"] = double(sw::World::Get().objects().size());
+    state.counters["quads"] = double(list.quads.size());
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+  sw::ResetProgram();
+}
+BENCHMARK(BM_GameplayFrame)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
