@@ -24,6 +24,19 @@ class ExtInit : public sw::Component {
   int PlayVideoAward = 0;
   bool m_gamepause = false;
   bool IsOpenHomePause = false;
+  // The language every start-up forces, whatever the device says; the --lang option of the
+  // program sets it before the first scene ("zh-CHS" unless asked otherwise).
+  static inline std::string forcedLanguage = "zh-CHS";
+  static std::string LanguageName(const std::string& code);
+
+  int GetResurgenceVideo() const { return resurgenceVideo; }
+  void SetResurgenceVideo(int v) { resurgenceVideo = v; }
+  int GetPlayVideoAward() const { return PlayVideoAward; }
+  void SetPlayVideoAward(int v) { PlayVideoAward = v; }
+  bool GetGamePause() const { return m_gamepause; }
+  void SetGamePause(bool v) { m_gamepause = v; }
+  bool GetIsOpenHomePause() const { return IsOpenHomePause; }
+  void SetIsOpenHomePause(bool v) { IsOpenHomePause = v; }
 
   template <class S>
   static void Describe(S& s);

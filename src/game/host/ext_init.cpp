@@ -1,0 +1,112 @@
+#include "host/ext_init.h"
+
+#include <sstream>
+
+#include "host/logger.h"
+#include "navigation/scene_loader.h"
+#include "navigation/translator.h"
+#include "platform/device.h"
+#include "platform/localization.h"
+#include "platform/log.h"
+#include "platform/object.h"
+#include "platform/prefs.h"
+#include "platform/resources.h"
+#include "platform/statics.h"
+#include "platform/world.h"
+#include "player/height_readouts.h"
+#include "presentation/ease_animation.h"
+#include "run/manager.h"
+
+namespace game {
+
+template <class S>
+void ExtInit::Describe(S& s) {
+  s.field("characterPrice", &ExtInit::characterPrice)
+      .field("fonts", &ExtInit::fonts)
+      .op("ShowRewardedVideo", &ExtInit::ShowRewardedVideo)
+      .op("PlayVideoClose", &ExtInit::PlayVideoClose)
+      .op("ClickPlayVideoAward", &ExtInit::ClickPlayVideoAward)
+      .op("playVideoAwardClose", &ExtInit::playVideoAwardClose)
+      .op("ShowVideo", &ExtInit::ShowVideo)
+      .op("GameOverImmediately", &ExtInit::GameOverImmediately)
+      .op("Share", &ExtInit::Share)
+      .op("ShowLeaderboards", &ExtInit::ShowLeaderboards)
+      .op("SetLeaderboards", &ExtInit::SetLeaderboards)
+      .op("SetAchievement", &ExtInit::SetAchievement)
+      .op("RemoveAds", &ExtInit::RemoveAds);
+}
+
+SW_COMPONENT(ExtInit);
+SW_STATICS_RESET({
+  ExtInit::Instance.Reset();
+  ExtInit::fontIndex = 0;
+});
+
+void ExtInit::Awake() {
+  if (Instance && Instance.get() != this) {
+    sw::World::Get().Destroy(&object());
+  } else {
+    Instance.Reset(this);
+    sw::World::Get().DontDestroyOnLoad(&object());
+  }
+  // The localisation table is program-wide in this engine: nothing to keep alive by hand.
+  Logger::LogError("当期的语言：" + sw::Device::info().systemLanguage);
+  sw::Debug::LogError("语言:======" + LanguageName(forcedLanguage));
+  fontIndex = 1;
+  sw::Localization::SetLanguage(forcedLanguage);
+  if (fontIndex < int(fonts.size()) && fonts[size_t(fontIndex)])
+    font = fonts[size_t(fontIndex)];
+  else
+    font = sw::Resources::DefaultFont();  // the one CJK-capable font covers both languages
+  IsOpenHomePause = true;
+}
+
+std::string ExtInit::LanguageName(const std::string& code) {
+  if (code == "zh-CHS") return "ChineseSimplified";
+  if (code == "en") return "English";
+  return code;
+}
+
+void ExtInit::ShowRewardedVideo() { resurgenceVideo = 1; }
+
+void ExtInit::PlayVideoClose() {
+  resurgenceVideo = 0;
+  if (HealthUI* h = HealthUI::current.get()) h->Init();
+  if (Manager* m = Manager::current.get(); m && m->continuePanel)
+    if (auto* anim = m->continuePanel->GetComponent<EaseAnimator>()) anim->Play(0, true);
+  IsOpenHomePause = false;
+}
+
+void ExtInit::ClickPlayVideoAward() { PlayVideoAward = 1; }
+
+void ExtInit::playVideoAwardClose() {
+  PlayVideoAward = 0;
+  sw::Prefs::SetInt("diamonds", sw::Prefs::GetInt("diamonds") + 5);
+  sw::Prefs::SetInt("videoIsOpenTime", 1);
+}
+
+void ExtInit::ShowVideo() { sw::Debug::Log("showAd"); }
+
+void ExtInit::GameOverImmediately() {
+  if (SceneLoader* loader = SceneLoader::current.get()) loader->GotoScene("GAMEOVER");
+}
+
+void ExtInit::OnErrorOK() { GameOverImmediately(); }
+
+void ExtInit::Share() {
+  std::vector<std::string> pieces;
+  std::stringstream in(Translator::Translate("SHAREDEC"));
+  for (std::string piece; std::getline(in, piece, '|');) pieces.push_back(piece);
+  // A translation without its "|" still shares the height, with nothing after it.
+  while (pieces.size() < 2) pieces.emplace_back();
+  const std::string text = pieces[0] + std::to_string(Distance::Value) + pieces[1] + "|" +
+                           Translator::Translate("TAVRINTITLE");
+  sw::Debug::Log("分享的文字：" + text);
+}
+
+void ExtInit::ShowLeaderboards() { Logger::LogError("开始展示排行榜了"); }
+void ExtInit::SetLeaderboards() { Logger::LogError("开始储存排行版了"); }
+void ExtInit::SetAchievement() { Logger::LogError("开始储存成就了"); }
+void ExtInit::RemoveAds() { sw::Prefs::SetInt("noads", 1); }
+
+}  // namespace game

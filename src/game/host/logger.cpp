@@ -1,0 +1,45 @@
+#include "host/logger.h"
+
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/md5.h"
+#include "platform/prefs.h"
+#include "platform/statics.h"
+
+namespace game {
+
+SW_STATICS_RESET({ Logger::bDebug = true; });
+
+void Logger::Log(const std::string& info) { sw::Debug::Log(info); }
+
+void Logger::LogError(const std::string& info) {
+  if (bDebug) sw::Debug::LogWarning(info);
+}
+
+std::string GameConfig::GetMD5Hash(const std::string& input) { return sw::Md5Hex(input); }
+
+std::string GameConfig::GetIdentifier() { return sw::Device::info().uniqueId; }
+
+std::string GameConfig::AcquireCurrentDataTime() {
+  std::string now = sw::Device::LocalDateTime();
+  const auto blank = now.find(' ');
+  return blank == std::string::npos ? now : now.substr(0, blank);
+}
+
+void GameConfig::SeveCurrentDataTime(const std::string& Key) {
+  sw::Prefs::SetString(Key, AcquireCurrentDataTime());
+}
+
+std::string GameConfig::GetCurrentDataTime(const std::string& Key) {
+  return sw::Prefs::GetString(Key);
+}
+
+void GameConfig::SeveSpecialGiftBag(const std::string& Key, const std::string& Value) {
+  sw::Prefs::SetString(Key, Value);
+}
+
+std::string GameConfig::GetSpecialGiftBag(const std::string& Key) {
+  return sw::Prefs::GetString(Key);
+}
+
+}  // namespace game
