@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "game/game.h"
+#include "platform/application.h"
 #include "platform/backends/sdl_audio.h"
 #include "platform/backends/sdl_render.h"
 #include "platform/backends/sdl_window.h"
@@ -204,7 +205,7 @@ int RunDesktop(const Options& o, const std::string& exe) {
 
   for (long long frame = 1;; ++frame) {
     window->PollInput(input);
-    if (input.quitRequested) break;
+    if (input.quitRequested || sw::Application::quitRequested()) break;
 
     const Uint64 now = SDL_GetPerformanceCounter();
     const double measured = double(now - last) / double(ticksPerSecond);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "input_script.h"
+#include "platform/application.h"
 #include "platform/draw_list.h"
 #include "platform/host.h"
 #include "platform/log.h"
@@ -122,6 +123,7 @@ int RunHeadless(const Options& o, const std::string& exe) {
       f << sw::DumpWorld().dump(1) << "\n";
       if (!f) std::cerr << "seaward: cannot write the dump " << d.file << "\n";
     }
+    if (sw::Application::quitRequested()) break;  // the game quit (its exit dialog)
   }
   sw::Trace::Emit("end", {{"frames", frames}});
   sw::Trace::Close();

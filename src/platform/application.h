@@ -1,0 +1,17 @@
+// The program as a whole: the game asks to quit (the confirmed back-key dialog); the backend's
+// frame loop ends after the frame in which it was asked.
+#pragma once
+
+namespace sw {
+
+class Application {
+ public:
+  static void Quit();  // traced as a "quit" line
+  static bool quitRequested() { return quit_; }
+  static void Reset() { quit_ = false; }
+
+ private:
+  static inline bool quit_ = false;
+};
+
+}  // namespace sw
