@@ -1,0 +1,111 @@
+// Small interface pieces the menus share: the quit confirmation behind the back key, the
+// open-window button, the holder of the in-game service buttons, the floating tip, and two
+// markers of the continue panel.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/ref.h"
+#include "platform/routine.h"
+#include "platform/schema.h"
+#include "platform/texture.h"
+
+namespace sw {
+class Text;
+}
+
+namespace game {
+
+class ExitApp : public sw::Component {
+ public:
+  sw::Ref<sw::Object> exitApp;
+  std::vector<std::shared_ptr<sw::Sprite>> btn;
+  sw::Ref<sw::Object> noObj;
+
+  template <class S>
+  static void Describe(S& s) {
+    s.field("exitApp", &ExitApp::exitApp)
+        .field("noObj", &ExitApp::noObj)
+        .op("YseExit", &ExitApp::YseExit)
+        .op("NoClose", &ExitApp::NoClose);
+  }
+  void Start() override;
+  void Update() override;
+  void YseExit();
+  void NoClose();
+};
+
+class Window : public sw::Component {
+ public:
+  sw::Ref<sw::Object> window;
+
+  template <class S>
+  static void Describe(S& s) {
+    s.field("window", &Window::window).op("Open", &Window::Open).op("Close", &Window::Close);
+  }
+  void Open();
+  void Close() {}
+};
+
+class GameUI : public sw::Component {
+ public:
+  static inline sw::Ref<GameUI> current;
+  sw::Ref<sw::Object> videoGameObj, Achievement, Leaderboard, VideoBackGround;
+
+  template <class S>
+  static void Describe(S& s) {
+    s.field("videoGameObj", &GameUI::videoGameObj)
+        .field("Achievement", &GameUI::Achievement)
+        .field("Leaderboard", &GameUI::Leaderboard)
+        .field("VideoBackGround", &GameUI::VideoBackGround)
+        .op("SetIsShowBtn", &GameUI::SetIsShowBtn)
+        .op("SetVideoLoad", &GameUI::SetVideoLoad);
+  }
+  void Awake() override;
+  void Start() override;
+  void SetIsShowBtn(bool isShow);
+  void SetVideoLoad();
+};
+
+class TipMessage : public sw::Component {
+ public:
+  static inline sw::Ref<TipMessage> intance;
+  sw::Ref<sw::Object> canvas;
+  sw::Ref<sw::Text> tip;
+  sw::RoutineHandle co;
+
+  template <class S>
+  static void Describe(S&) {}
+  // The one tip overlay, made on first use; it lives until the game ends.
+  static TipMessage* Intance();
+
+  void Awake() override;
+  void Tip(const std::string& tipMessage, float hideCD);
+
+ private:
+  sw::Routine Hide(float hideCD);
+};
+
+class TimeCD : public sw::Component {
+ public:
+  static inline sw::Ref<TimeCD> current;
+  int videoTime = 600;
+
+  template <class S>
+  static void Describe(S& s) {
+    s.field("videoTime", &TimeCD::videoTime).op("OpenTimeCD", &TimeCD::OpenTimeCD);
+  }
+  void Awake() override { current.Reset(this); }
+  void OpenTimeCD(int) {}
+};
+
+class Continue : public sw::Component {
+ public:
+  template <class S>
+  static void Describe(S&) {}
+};
+
+}  // namespace game
