@@ -1,0 +1,121 @@
+#include "navigation/settings_menu.h"
+
+#include "host/ext_init.h"
+#include "host/send_msg_android_util.h"
+#include "navigation/dialogs.h"
+#include "navigation/translator.h"
+#include "platform/components.h"
+#include "platform/object.h"
+#include "platform/prefs.h"
+#include "platform/time.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+#include "presentation/screens.h"
+#include "run/helper.h"
+#include "run/manager.h"
+
+namespace game {
+
+SW_COMPONENT(SettingsMenu);
+SW_COMPONENT(AudioController);
+SW_COMPONENT(GamePause);
+
+namespace {
+void ShowButtons(bool show) {
+  if (GameUI* ui = GameUI::current.get()) ui->SetIsShowBtn(show);
+}
+SendMsgAndroidUtil* Sender() { return SendMsgAndroidUtil::Instance(); }
+}  // namespace
+
+void SettingsMenu::Bring() {
+  Home* home = Home::current.get();
+  if (home) home->EaseOut(false);
+  StartRoutine(BringAfter(2));
+  // The panel comes in once the home screen is out of the way.
+  if (home && home->easeOut) {
+    sw::Ref<SettingsMenu> self(this);
+    home->easeOut->onComplete.AddListener([self] {
+      if (self && self->easeIn) self->easeIn->Play(-1, true);
+    });
+  }
+  ShowButtons(false);
+  if (auto* s = Sender()) s->ClickOpenUIBtn("SettingPanel", true);
+}
+
+void SettingsMenu::Close() {
+  if (easeOut) easeOut->Play(-1, true);
+  StartRoutine(BringAfter(2));
+  ShowButtons(false);
+  if (auto* s = Sender()) s->ClickOpenUIBtn("SettingPanel", false);
+}
+
+sw::Routine SettingsMenu::BringAfter(float time) {
+  co_await sw::WaitForRealSeconds(time);
+  ShowButtons(true);
+}
+
+namespace {
+sw::Text* FirstChildLabel(const sw::Object& o) {
+  for (sw::Object* ch : o.children())
+    if (auto* t = ch->GetComponentInChildren<sw::Text>(true)) return t;
+  return nullptr;
+}
+}  // namespace
+
+void AudioController::Start() {
+  sw::AudioListener::SetVolume(float(sw::Prefs::GetInt("audio", 1)));
+  state = sw::AudioListener::volume() == 0 ? "AUDIOOFF" : "AUDIOON";
+  label.Reset(FirstChildLabel(object()));
+  if (sw::Text* t = label.get()) {
+    if (ExtInit* ext = ExtInit::Instance.get(); ext && ext->font) t->font = ext->font;
+    t->upperCase = true;
+    t->text = Translator::Translate(state);
+  }
+}
+
+void AudioController::SwitchAudio() {
+  const float volume = sw::AudioListener::volume() == 1 ? 0.f : 1.f;
+  sw::AudioListener::SetVolume(volume);
+  state = volume == 0 ? "AUDIOOFF" : "AUDIOON";
+  if (auto* s = Sender()) s->ClickAudioBtn(volume == 1);
+  sw::Prefs::SetInt("audio", int(volume));
+  if (sw::Text* t = label.get()) t->text = Translator::Translate(state);
+}
+
+void GamePause::Start() {
+  ExtInit* ext = ExtInit::Instance.get();
+  if (!ext || !ext->m_gamepause) return;
+  m_spriteNumbers = Helper::spriteNumbers;
+  StartRoutine(CountDownText());
+}
+
+void GamePause::ShowDigit(int n) {
+  Manager* m = Manager::current.get();
+  if (!m || !m->texts || n < 0 || n >= int(m_spriteNumbers.size())) return;
+  if (auto* image = m->texts->GetComponent<sw::Image>()) image->sprite = m_spriteNumbers[size_t(n)];
+}
+
+sw::Routine GamePause::CountDownText() {
+  const double _currentTime = sw::Time::realtimeAsDouble();
+  double _t = 0;
+  bool _printed_2 = false, _printed_3 = false;
+  ShowDigit(3);
+  while (_t < kDuration) {
+    _t = sw::Time::realtimeAsDouble() - _currentTime;
+    if (_t > kFirstPoint && !_printed_2) {
+      ShowDigit(2);
+      _printed_2 = true;
+    } else if (_t > kSecondPoint && !_printed_3) {
+      ShowDigit(1);
+      _printed_3 = true;
+    }
+    co_await sw::NextFrame();
+  }
+  sw::Time::SetTimeScale(1);
+  if (ExtInit* ext = ExtInit::Instance.get()) ext->m_gamepause = false;
+  sw::World::Get().Destroy(this);
+  if (Manager* m = Manager::current.get(); m && m->GamepauseText)
+    m->GamepauseText->SetActive(false);
+}
+
+}  // namespace game

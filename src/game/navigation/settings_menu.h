@@ -1,0 +1,71 @@
+// The home screen's settings panel, the sound switch and the 3-2-1 countdown that ends a pause.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/ref.h"
+#include "platform/routine.h"
+#include "platform/schema.h"
+#include "platform/texture.h"
+#include "presentation/ease_animation.h"
+
+namespace sw {
+class Text;
+}
+
+namespace game {
+
+class SettingsMenu : public sw::Component {
+ public:
+  sw::Ref<EaseAnimator> easeIn;
+  sw::Ref<EaseAnimator> easeOut;
+
+  template <class S>
+  static void Describe(S& s) {
+    s.field("easeIn", &SettingsMenu::easeIn)
+        .field("easeOut", &SettingsMenu::easeOut)
+        .op("Bring", &SettingsMenu::Bring)
+        .op("Close", &SettingsMenu::Close);
+  }
+  void Bring();
+  void Close();
+
+ private:
+  sw::Routine BringAfter(float time);
+};
+
+class AudioController : public sw::Component {
+ public:
+  sw::Ref<sw::Text> label;
+  std::string state;
+
+  template <class S>
+  static void Describe(S& s) {
+    s.op("SwitchAudio", &AudioController::SwitchAudio);
+  }
+  void Start() override;
+  void SwitchAudio();
+};
+
+class GamePause : public sw::Component {
+ public:
+  std::vector<std::shared_ptr<sw::Sprite>> m_spriteNumbers;
+
+  // The resume countdown: 3 from the start, 2 after a third, 1 after two thirds.
+  static constexpr float kDuration = 2.26f;
+  static constexpr float kFirstPoint = 0.75333333f;
+  static constexpr float kSecondPoint = 1.5066667f;
+
+  template <class S>
+  static void Describe(S&) {}
+  void Start() override;
+
+ private:
+  sw::Routine CountDownText();
+  void ShowDigit(int n);
+};
+
+}  // namespace game
