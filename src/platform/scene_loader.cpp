@@ -391,6 +391,15 @@ Json DumpWorld() {
   return out;
 }
 
+Vec3 Prefab::position() const {
+  Vec3 p;
+  if (name.empty() || name.find("..") != std::string::npos) return p;
+  std::string err;
+  const Json* j = LoadJson(TemplatePath(name), &err);
+  if (j && j->is_object() && j->contains("position")) ReadFloats((*j)["position"], &p.x, 3, &err);
+  return p;
+}
+
 Object* Instantiate(const std::string& templateName, Vec3 position, Object* parent) {
   return SceneLibrary::Instantiate(templateName, position, parent);
 }

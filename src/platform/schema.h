@@ -47,6 +47,9 @@ class LoadContext {
 struct Prefab {
   std::string name;
   bool empty() const { return name.empty(); }
+  // Where the template's root is saved (its "position"; (0, 0, 0) when it has none or the
+  // template cannot be read): copies are often placed relative to it, or at its depth.
+  Vec3 position() const;
 };
 
 // A configurable event: calls bound in the scene data, then handlers added by code.
