@@ -105,8 +105,15 @@ class Manager : public sw::Component {
   void PlaceLadder(bool progress);
 
  private:
+  friend struct HazardScheduleProbe;  // the schedule's tests reach the single steps
+  // A copy of a template at a world position (none for an empty template).
+  static sw::Object* PlaceCopy(const sw::Prefab& p, sw::Vec3 at);
+  // A sky decoration somewhere across the field at a height drawn in [lo, hi], at the
+  // template's own depth.
+  static sw::Object* PlaceDecoration(const sw::Prefab& p, float lo, float hi);
   sw::Routine StartRoutine_();
-  void CallAntagonist(sw::Vec3 pos);
+  // Places one bird; true when the column still needs another above it.
+  bool CallAntagonist(sw::Vec3 pos);
   void ForceAntagonistSide(Enemy& antag);
   void ResetCrossing(CrossingType cross);
   bool ShouldPowerUp() const;

@@ -1,0 +1,154 @@
+#include "player/player.h"
+
+#include "platform/components.h"
+#include "platform/input.h"
+#include "platform/object.h"
+#include "platform/physics.h"
+#include "platform/prefs.h"
+#include "platform/statics.h"
+#include "platform/time.h"
+#include "platform/trace.h"
+#include "player/height_readouts.h"
+#include "player/player_state_machine.h"
+#include "run/helper.h"
+#include "run/manager.h"
+#include "run/save_keys.h"
+
+namespace game {
+
+template <class S>
+void Player::Describe(S& s) {
+  s.field("shadow", &Player::shadow)
+      .field("jumpPower", &Player::jumpPower)
+      .field("gravity", &Player::gravity)
+      .field("maxFallingSpeed", &Player::maxFallingSpeed)
+      .field("lateralSpeed", &Player::lateralSpeed)
+      .field("splash", &Player::splash)
+      .field("dust", &Player::dust)
+      .field("explosion", &Player::explosion)
+      .field("gravityFactor", &Player::gravityFactor)
+      .field("playerBorders", &Player::playerBorders)
+      .field("moveDirection", &Player::moveDirection)
+      .field("x", &Player::x)
+      .field("y", &Player::y)
+      .field("z", &Player::z)
+      .op("Ready", &Player::Ready)
+      .op("LadderTop", &Player::LadderTop)
+      .op("Respawn", &Player::Respawn)
+      .op("Init", &Player::Init)
+      .op("Die", &Player::Die)
+      .op("Win", &Player::Win);
+}
+
+SW_COMPONENT(Player);
+
+SW_STATICS_RESET({
+  Player::current = nullptr;
+  Player::character.clear();
+  Player::health = 0;
+  for (sw::Tracker* t : {&Player::OnJump, &Player::OnIdle, &Player::OnDie, &Player::OnSplash,
+                         &Player::OnLadderTop, &Player::OnInit, &Player::OnGameOver})
+    t->Clear();
+  Player::GameReady = false;
+  Player::state = State::idle;
+  Player::startingHeight = 0;
+});
+
+namespace {
+
+// The character's outline, in its own units: the standing figure without the arms' reach, so
+// that a bird grazing the picture's empty corners does not count.
+const std::vector<sw::Vec2> kOutline = {{-0.32f, -0.72f}, {0.32f, -0.72f}, {0.42f, -0.1f},
+                                        {0.3f, 0.7f},     {-0.3f, 0.7f},   {-0.42f, -0.1f}};
+
+}  // namespace
+
+void Player::Raise(sw::Tracker& event, const char* name) {
+  sw::Trace::Emit("player", {{"event", name}});
+  event.Raise();
+}
+
+void Player::Awake() {
+  current = this;
+  if (!GetComponent<sw::Rigidbody>()) object().AddComponent<sw::Rigidbody>();
+  auto* shape = object().AddComponent<sw::PolygonCollider>();
+  shape->points = kOutline;
+}
+
+void Player::Start() {
+  playerBorders = Helper::_screenLimit.x;
+  if (Manager* m = Manager::current.get()) {
+    splash = m->splash;
+    dust = m->dust;
+    explosion = m->explosion;
+  }
+  Init(true);
+}
+
+void Player::Init(bool progress) {
+  x = y = z = 0;
+  gravityFactor = 1;
+  state = State::idle;
+  PlayerStateMachine::currState = 0;
+  Manager* m = Manager::current.get();
+  if (m) m->PlaceLadder(progress);
+  if (progress) {
+    Distance::Value += 17;
+    if (m) {
+      m->PlaceAntagonist();
+      m->PlaceSkyObjects();
+    }
+  }
+  Raise(OnInit, "OnInit");
+  sw::Prefs::SetInt(save::kSumMeter, sw::Prefs::GetInt(save::kSumMeter) + Distance::Value);
+}
+
+void Player::Ready() {
+  sw::Time::SetTimeScale(1);
+  if (RealTimeDistance* meter = RealTimeDistance::current.get()) meter->Init();
+  GameReady = true;
+  Raise(OnIdle, "OnIdle");
+}
+
+void Player::LadderTop() { Raise(OnLadderTop, "OnLadderTop"); }
+
+void Player::Respawn() { Init(true); }
+
+bool Player::Flying() const { return state == State::jumping || state == State::falling; }
+
+int Player::GetTouchSide() const {
+  return sw::Input::pointerPosition().x <= Helper::_screenWidth / 2 ? -1 : 1;
+}
+
+void Player::Update() {
+  // A frame whose touch lands on the interface is not the game's: nothing moves at all.
+  if (!GameReady || sw::Input::IsPointerOverUI()) return;
+  const float dt = sw::Time::deltaTime();
+  if (Flying()) {
+    if (state == State::jumping && GetComponent<sw::SpriteAnimator>() && y < -0.01f) {
+      state = State::falling;
+      gravityFactor = 1.8f;
+    }
+    y -= gravity * gravityFactor * dt;
+    if (y < -maxFallingSpeed) y = -maxFallingSpeed;
+    if (sw::Input::GetPointerDown()) x = lateralSpeed * float(GetTouchSide());
+  } else if (sw::Input::GetPointerDown() || sw::Input::GetPointer()) {
+    state = State::crouching;
+    if (Manager* m = Manager::current.get()) m->RemoveTutorial();
+  } else if (sw::Input::GetPointerUp()) {
+    Raise(OnJump, "OnJump");
+    state = State::jumping;
+    y = jumpPower;
+    Manager::currBombCount += 1;
+    Manager::currBirdCount += 1;
+    if (sw::Object* s = shadow.get()) s->SetActive(true);
+  }
+  moveDirection = {x, y, z};
+  sw::Object& o = object();
+  o.Translate(moveDirection * dt);
+  sw::Vec3 p = o.position();
+  if (p.x < -playerBorders || p.x > playerBorders)
+    o.SetPosition({sw::Clamp(p.x, -playerBorders, playerBorders), p.y, p.z});
+}
+
+}  // namespace game

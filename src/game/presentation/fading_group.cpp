@@ -1,0 +1,96 @@
+#include "presentation/fading_group.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/components.h"
+#include "platform/object.h"
+#include "platform/statics.h"
+#include "platform/world.h"
+#include "player/follow_player.h"
+#include "run/manager.h"
+
+namespace game {
+
+SW_COMPONENT(FadingGroup);
+SW_COMPONENT(JoinFadingGroup);
+
+namespace {
+float g_transparency = 0;
+}
+
+SW_STATICS_RESET({
+  FadingGroup::current = nullptr;
+  FadingGroup::fadingOutDuration = 0.3f;
+  FadingGroup::fadingInDuration = 1.0f;
+  g_transparency = 0;
+});
+
+float FadingGroup::transparency() { return g_transparency; }
+void FadingGroup::SetTransparency(float t) { g_transparency = t; }
+
+void FadingGroup::Awake() {
+  current = this;
+  g_transparency = 0;
+}
+
+void FadingGroup::OnEnable() {
+  if (AutoFadeIn) {
+    g_transparency = 0.5f;
+    Fade(1, 0.8f, false);
+  }
+  farId_ = FollowPlayer::OnFarTraject.Attach([this] { OnFarTraject(); });
+  inPlaceId_ = FollowPlayer::OnCamInPlace.Attach([this] { OnCamInPlace(); });
+}
+
+void FadingGroup::OnDisable() {
+  FollowPlayer::OnFarTraject.Detach(farId_);
+  FollowPlayer::OnCamInPlace.Detach(inPlaceId_);
+}
+
+void FadingGroup::Fade(float value, float duration, bool from0) {
+  if (AutoFadeIn) {
+    AutoFadeIn = false;
+  } else if (sw::World::Get().activeScene() == "GAMEPLAY") {
+    // The ladder top always belongs to the group, so its alpha is where the group stands now.
+    if (sw::Object* top = Manager::ladderTop.get())
+      if (auto* r = top->GetComponent<sw::SpriteRenderer>()) g_transparency = r->color.a;
+  }
+  if (from0) g_transparency = 0;
+  isFadingOut = g_transparency <= value;
+  isFadingIn = g_transparency > value;
+  tweener = sw::World::Get()
+                .tweens()
+                .To([] { return g_transparency; }, [](float t) { g_transparency = t; }, value,
+                    duration)
+                .OnComplete([this] { Done(); })
+                .SetLink(LifetimeToken());
+}
+
+void FadingGroup::Done() {
+  isFadingIn = false;
+  isFadingOut = false;
+}
+
+void FadingGroup::Update() {
+  if (!isFadingIn && !isFadingOut) return;
+  std::vector<sw::SpriteRenderer*> sprites;
+  object().GetComponentsInChildren(sprites);
+  for (sw::SpriteRenderer* s : sprites)
+    s->color.a = isFadingOut ? std::max(s->color.a, g_transparency)
+                             : std::min(s->color.a, g_transparency);
+}
+
+void FadingGroup::OnCamInPlace() {
+  tweener.Pause();
+  tweener.Kill(false);
+  Fade(1, fadingInDuration, false);
+}
+
+void FadingGroup::OnFarTraject() { Fade(0, fadingOutDuration, false); }
+
+void JoinFadingGroup::Start() {
+  if (FadingGroup* g = FadingGroup::current.get()) object().SetParent(&g->object(), true);
+}
+
+}  // namespace game

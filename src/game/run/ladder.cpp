@@ -1,0 +1,68 @@
+#include "run/ladder.h"
+
+#include "platform/object.h"
+#include "platform/statics.h"
+#include "platform/time.h"
+#include "player/height_readouts.h"
+#include "presentation/ease_animation.h"
+#include "run/helper.h"
+#include "run/manager.h"
+
+namespace game {
+
+SW_COMPONENT(Ladder);
+SW_COMPONENT(CallLadderTop);
+SW_COMPONENT(Cloud);
+
+SW_STATICS_RESET({
+  Ladder::height = 5.3f;
+  Ladder::currExtensionPos = {};
+});
+
+void Ladder::OnEnable() { currExtensionPos = object().position() + sw::Vec3{0, height, 0}; }
+
+void Ladder::Start() {
+  // Runs before the label's own start (the label sits below the segment), so the label shows
+  // the height given here and not the current one.
+  if (Distance* label = fakeDistance.get()) {
+    label->fake = true;
+    label->myValue = fakeValue;
+    label->Show();
+    label->Fade();
+  }
+}
+
+void CallLadderTop::Awake() {
+  if (EaseAnimation* c = caller.get()) c->OnPlay.AddListener([this] { BringLadderTop(); });
+}
+
+void CallLadderTop::BringLadderTop() {
+  if (sw::Object* top = Manager::ladderTop.get())
+    if (auto* ease = top->GetComponent<EaseAnimation>()) ease->Execute(false);
+}
+
+void Cloud::Start() {
+  const float f = sw::Random::Float(0.3f, 1);
+  object().localScale = object().localScale * f;
+  dir = sw::Random::Value() <= 0.5f ? 1 : -1;
+  speed = sw::Random::Float(0.02f, speed);
+  sw::Vec3 p = object().position();
+  target = {float(dir) * (Helper::_screenLimit.x + 3), p.y, p.z};
+}
+
+void Cloud::Update() {
+  sw::Object& o = object();
+  o.SetPosition(sw::MoveTowards(o.position(), target, speed * sw::Time::deltaTime()));
+  if (WentOutOfScreen()) {
+    dir = -dir;
+    sw::Vec3 p = o.position();
+    target = {float(dir) * (Helper::_screenLimit.x + 3), p.y, p.z};
+  }
+}
+
+bool Cloud::WentOutOfScreen() const {
+  const float x = object().position().x, edge = Helper::_screenLimit.x + 2;
+  return dir == -1 ? x < -edge : x > edge;
+}
+
+}  // namespace game

@@ -1,0 +1,58 @@
+// Three small parts of the world: a ladder segment (the shared segment height and where the
+// next one goes), the tie between the ladder top's return and another animation, and the
+// drifting sky decorations.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/ref.h"
+#include "platform/schema.h"
+
+namespace game {
+
+class Distance;
+class EaseAnimation;
+
+class Ladder : public sw::Component {
+ public:
+  sw::Ref<Distance> fakeDistance;
+  int fakeValue = 0;
+  static inline float height = 5.3f;
+  static inline sw::Vec3 currExtensionPos;
+
+  template <class S>
+  static void Describe(S& s) {
+    s.field("fakeDistance", &Ladder::fakeDistance).field("fakeValue", &Ladder::fakeValue);
+  }
+  void OnEnable() override;
+  void Start() override;
+};
+
+class CallLadderTop : public sw::Component {
+ public:
+  sw::Ref<EaseAnimation> caller;
+
+  template <class S>
+  static void Describe(S& s) {
+    s.field("caller", &CallLadderTop::caller).op("BringLadderTop", &CallLadderTop::BringLadderTop);
+  }
+  void Awake() override;
+  void BringLadderTop();
+};
+
+class Cloud : public sw::Component {
+ public:
+  sw::Vec3 target;
+  float speed = 0;
+  int dir = 1;
+
+  template <class S>
+  static void Describe(S& s) {
+    s.field("target", &Cloud::target).field("speed", &Cloud::speed).field("dir", &Cloud::dir);
+  }
+  void Start() override;
+  void Update() override;
+  bool WentOutOfScreen() const;
+};
+
+}  // namespace game

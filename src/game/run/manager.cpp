@@ -1,0 +1,335 @@
+// The run manager's own operations: building the run when the scene loads, the reset of the
+// schedule on start, the difficulty tiers, checkpoints, the tutorial hint, the camera shake and
+// the game-time scale. The placing operations are in placement.cpp and hazard_schedule.cpp.
+#include "run/manager.h"
+
+#include <string>
+
+#include "platform/components.h"
+#include "platform/log.h"
+#include "platform/object.h"
+#include "platform/prefs.h"
+#include "platform/statics.h"
+#include "platform/time.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+#include "player/height_readouts.h"
+#include "player/player.h"
+#include "presentation/ease_animation.h"
+#include "presentation/fading_group.h"
+#include "run/falling_antagonist.h"
+#include "run/helper.h"
+#include "run/ladder.h"
+#include "run/pickups.h"
+#include "run/save_keys.h"
+
+namespace game {
+
+template <class S>
+void Manager::Describe(S& s) {
+  s.field("startAtHeight", &Manager::startAtHeight)
+      .field("checkpointOriginalPos", &Manager::checkpointOriginalPos)
+      .field("ForceStartingJumpTo", &Manager::ForceStartingJumpTo)
+      .field("AllowEverythingToSpawn", &Manager::AllowEverythingToSpawn)
+      .field("invincibleMode", &Manager::invincibleMode)
+      .field("AdEvery", &Manager::AdEvery)
+      .field("continueEvery", &Manager::continueEvery)
+      .field("checkpointEvery", &Manager::checkpointEvery)
+      .field("tier0", &Manager::tier0)
+      .field("tier1", &Manager::tier1)
+      .field("tier2", &Manager::tier2)
+      .field("tier3", &Manager::tier3)
+      .field("tier4", &Manager::tier4)
+      .field("tier5", &Manager::tier5)
+      .field("birdsMinDistance", &Manager::birdsMinDistance)
+      .field("birdsMedDistance", &Manager::birdsMedDistance)
+      .field("birdsMaxDistance", &Manager::birdsMaxDistance)
+      .field("medBirdsMinSpeed", &Manager::medBirdsMinSpeed)
+      .field("medBirdsMaxSpeed", &Manager::medBirdsMaxSpeed)
+      .field("bigBirdsMinSpeed", &Manager::bigBirdsMinSpeed)
+      .field("bigBirdsMaxSpeed", &Manager::bigBirdsMaxSpeed)
+      .field("smallBirdMinSpeed", &Manager::smallBirdMinSpeed)
+      .field("smallBirdMaxSpeed", &Manager::smallBirdMaxSpeed)
+      .field("shakeDuration", &Manager::shakeDuration)
+      .field("shakeStrength", &Manager::shakeStrength)
+      .field("shakeVibrato", &Manager::shakeVibrato)
+      .field("shakeRandomness", &Manager::shakeRandomness)
+      .field("shakeSmoothFadeOut", &Manager::shakeSmoothFadeOut)
+      .field("largeBird", &Manager::largeBird)
+      .field("smallBird", &Manager::smallBird)
+      .field("divers", &Manager::divers)
+      .field("enemies", &Manager::enemies)
+      .field("diamond", &Manager::diamond)
+      .field("powerup", &Manager::powerup)
+      .field("dust", &Manager::dust)
+      .field("splash", &Manager::splash)
+      .field("explosion", &Manager::explosion)
+      .field("ladderExtension", &Manager::ladderExtension)
+      .field("fakeLadder", &Manager::fakeLadder)
+      .field("cloudPrefab", &Manager::cloudPrefab)
+      .field("birdPrefab", &Manager::birdPrefab)
+      .field("continuePanel", &Manager::continuePanel)
+      .field("checkpoint", &Manager::checkpoint)
+      .field("tutorial", &Manager::tutorial)
+      .field("REC", &Manager::REC)
+      .field("GamePause", &Manager::GamePause)
+      .field("GamepauseText", &Manager::GamepauseText)
+      .field("texts", &Manager::texts)
+      .op("Checkpoint", &Manager::Checkpoint)
+      .op("ReInitiateCheckpoint", &Manager::ReInitiateCheckpoint)
+      .op("Save", &Manager::Save)
+      .op("SetTimeScale", &Manager::SetTimeScale)
+      .op("ShakeCamera", &Manager::ShakeCamera)
+      .op("ShowTutorial", &Manager::ShowTutorial)
+      .op("RemoveTutorial", &Manager::RemoveTutorial)
+      .op("StartRecording", &Manager::StartRecording)
+      .op("PlaceSkyObjects", &Manager::PlaceSkyObjects)
+      .op("PlaceLadder", &Manager::PlaceLadder)
+      .op("PlaceAntagonist", &Manager::PlaceAntagonist)
+      .op("SendDiver", &Manager::SendDiver);
+}
+
+SW_COMPONENT(Manager);
+
+SW_STATICS_RESET({
+  Manager::current = nullptr;
+  Manager::ladderTop = nullptr;
+  Manager::player = nullptr;
+  Manager::playerTopDif = 0;
+  Manager::games = 0;
+  Manager::mustRecord = false;
+  Manager::NextEnemyIndex = 0;
+  Manager::maxEnemyIndex = 0;
+  Manager::tier0active = Manager::tier1active = Manager::tier2active = false;
+  Manager::tier3active = Manager::tier4active = Manager::tier5active = false;
+  Manager::canDiamond = Manager::canPowerUp = Manager::canBomb = false;
+  Manager::canBird = Manager::canEdgeCross = false;
+  Manager::canContinue = 0;
+  Manager::canPopAD = 0;
+  Manager::canIsOpenComment = 0;
+  Manager::MedMin = Manager::MedMax = Manager::BigMin = Manager::BigMax = 0;
+  Manager::SmallMin = Manager::SmallMax = 0;
+  Manager::lastAntagSide = 1;
+  Manager::AntagSideCount = 0;
+  Manager::currAntangDist = 0;
+  Manager::latestAntagHeight = 0;
+  Manager::currCheckpointCount = 0;
+  Manager::nextCheckpoint = 0;
+  Manager::nextBombInit = Manager::currBombCount = 0;
+  Manager::nextBirdInit = Manager::currBirdCount = 0;
+  Manager::nextDiamondInit = Manager::currDiamondCount = 0;
+  Manager::nextPowerupInit = Manager::currPowerupCount = 0;
+  Manager::nextFullcross = Manager::nextMidCross = Manager::nextSideCross = 0;
+  Manager::nextEdgeCross = 0;
+  Manager::currFullCross = Manager::currMidCross = Manager::currSideCross = 0;
+  Manager::currEdgeCross = 0;
+});
+
+namespace {
+
+void SetDropInStart(sw::Object& o) {
+  if (auto* ease = o.GetComponent<EaseAnimation>()) ease->vector = o.position() + sw::Vec3{0, 7, 0};
+}
+
+}  // namespace
+
+void Manager::Awake() {
+  if (Helper::_isIOS10 && REC) REC->SetActive(true);
+  current = this;
+
+  startAtHeight = ForceStartingJumpTo != 0 ? ForceStartingJumpTo : sw::Prefs::GetInt(save::kProgress);
+  sw::Debug::Log(std::to_string(startAtHeight));
+  Distance::Value = -1;
+  Distance::Value += 17 * startAtHeight;
+
+  games += 1;
+  canContinue += 1;
+  canPopAD += 1;
+  canIsOpenComment += 1;
+
+  sw::World& w = sw::World::Get();
+  ladderTop = w.FindWithTag("Respawn");
+  player = w.FindWithTag("Player");
+  if (!ladderTop || !player) return;  // the scene check names what is missing
+  playerTopDif = player->position().y - ladderTop->position().y;
+
+  const float H = Ladder::height;
+  const sw::Vec3 base = ladderExtension.position();
+  Ladder::currExtensionPos = base + sw::Vec3{0, float(startAtHeight) * H, 0};
+
+  // The ladder already climbed: decorative segments labelled 16, 33, 50, … with their sky.
+  for (int i = 0; i < startAtHeight; ++i) {
+    const float y = base.y + float(i) * H;
+    if (sw::Object* seg = PlaceCopy(fakeLadder, {base.x, y, base.z}))
+      if (auto* l = seg->GetComponent<Ladder>()) l->fakeValue = 17 * i + 16;
+    PlaceDecoration(cloudPrefab, y - 3, y + 3);
+    if (sw::Random::Value() <= 0.37f) PlaceDecoration(birdPrefab, y, y + 4);
+  }
+
+  sw::Vec3 p = player->position();
+  player->SetPosition({p.x, p.y + float(startAtHeight) * H, p.z});
+  Player::startingHeight = player->position().y;
+  SetDropInStart(*player);
+
+  ladderTop->SetPosition({0, Player::startingHeight - playerTopDif, ladderTop->position().z});
+  SetDropInStart(*ladderTop);
+
+  // The gaps between birds scale with the height of the screen.
+  const float k = -0.02f * Helper::_screenLimit.y;
+  antDists[0] = k * birdsMaxDistance;
+  antDists[1] = k * birdsMedDistance;
+  antDists[2] = k * birdsMinDistance;
+  currAntangDist = antDists[0];
+  latestAntagHeight = 1.3f * Helper::_screenLimit.y;
+
+  if (AllowEverythingToSpawn) tier5 = 0;
+}
+
+void Manager::Start() { StartRoutine(StartRoutine_()); }
+
+sw::Routine Manager::StartRoutine_() {
+  PowerUp::remainningDuration = 0;
+  AntagSideCount = 0;
+  maxEnemyIndex = 1;
+  NextEnemyIndex = sw::Random::Int(0, maxEnemyIndex);
+  tier0active = tier1active = tier2active = tier3active = tier4active = tier5active = false;
+  canEdgeCross = canPowerUp = canBird = canBomb = canDiamond = false;
+  MedMax = medBirdsMinSpeed;
+  BigMax = bigBirdsMinSpeed;
+  SmallMax = smallBirdMinSpeed;
+  currPowerupCount = currDiamondCount = currBirdCount = currBombCount = 0;
+  nextBombInit = sw::Random::Int(2, 4);
+  nextBirdInit = sw::Random::Int(2, 4);
+  nextDiamondInit = sw::Random::Int(2, 4);
+  nextPowerupInit = sw::Random::Int(4, 9);
+  currSideCross = currEdgeCross = currFullCross = currMidCross = 0;
+  nextFullcross = sw::Random::Int(4, 7);
+  nextMidCross = sw::Random::Int(3, 6);
+  nextSideCross = sw::Random::Int(1, 3);
+  nextEdgeCross = sw::Random::Int(2, 4);
+  if (sw::Object* panel = checkpoint.get())
+    if (auto* r = panel->GetComponent<sw::RectTransform>()) checkpointOriginalPos = r->anchoredPosition;
+  currCheckpointCount = 0;
+  nextCheckpoint = checkpointEvery;
+  co_await sw::WaitForSeconds(0.1f);
+  if (FadingGroup* g = FadingGroup::current.get()) g->Fade(1, 0.6f, true);
+}
+
+void Manager::UpdateDifficulty(int dist) {
+  BigMin = bigBirdsMinSpeed;
+  MedMin = medBirdsMinSpeed;
+  SmallMin = smallBirdMinSpeed;
+
+  if (dist > tier3)
+    currAntangDist = antDists[2];
+  else if (dist > tier3 / 2)
+    currAntangDist = antDists[1];
+  else
+    currAntangDist = antDists[0];
+
+  auto allMaxSpeeds = [this] {
+    MedMax = medBirdsMaxSpeed;
+    BigMax = bigBirdsMaxSpeed;
+    SmallMax = smallBirdMaxSpeed;
+  };
+  // Only the highest tier reached is looked at, and only the first time it is reached.
+  if (dist >= tier5) {
+    if (!tier5active) {
+      canEdgeCross = canBird = canBomb = canPowerUp = canDiamond = true;
+      allMaxSpeeds();
+      maxEnemyIndex = 3;
+      tier5active = true;
+    }
+  } else if (dist >= tier4) {
+    if (!tier4active) {
+      canEdgeCross = canBomb = canPowerUp = canDiamond = true;
+      allMaxSpeeds();
+      maxEnemyIndex = 3;
+      tier4active = true;
+    }
+  } else if (dist >= tier3) {
+    if (!tier3active) {
+      canEdgeCross = canPowerUp = canDiamond = true;
+      nextPowerupInit = 0;
+      allMaxSpeeds();
+      maxEnemyIndex = 3;
+      tier3active = true;
+    }
+  } else if (dist >= tier2) {
+    if (!tier2active) {
+      canEdgeCross = canDiamond = true;
+      MedMax = medBirdsMaxSpeed;
+      BigMax = bigBirdsMaxSpeed;
+      maxEnemyIndex = 3;
+      NextEnemyIndex = 2;
+      tier2active = true;
+    }
+  } else if (dist >= tier1) {
+    if (!tier1active) {
+      canDiamond = true;
+      MedMax = medBirdsMaxSpeed;
+      maxEnemyIndex = 2;
+      NextEnemyIndex = 1;
+      tier1active = true;
+    }
+  } else if (dist > tier0) {
+    if (!tier0active) {
+      canDiamond = true;
+      nextDiamondInit = 0;
+      tier0active = true;
+    }
+  }
+
+  currDiamondCount += 1;
+  currPowerupCount += 1;
+  currMidCross += 1;
+  currFullCross += 1;
+  currEdgeCross += 1;
+  currSideCross += 1;
+}
+
+void Manager::Checkpoint() {
+  if (sw::Object* panel = checkpoint.get()) panel->SetActive(true);
+}
+
+void Manager::ReInitiateCheckpoint() {
+  sw::Object* panel = checkpoint.get();
+  if (!panel) return;
+  if (auto* r = panel->GetComponent<sw::RectTransform>()) r->anchoredPosition = checkpointOriginalPos;
+  panel->SetActive(false);
+}
+
+void Manager::Save() {
+  const int progress = sw::Prefs::GetInt(save::kProgress);
+  sw::Debug::Log("1111" + std::to_string(progress));
+  sw::Debug::Log("2222" + std::to_string(nextCheckpoint));
+  sw::Prefs::SetInt(save::kProgress, progress + nextCheckpoint);
+  currCheckpointCount = 0;
+}
+
+void Manager::SetTimeScale(int scale) { sw::Time::SetTimeScale(float(scale)); }
+
+void Manager::ShakeCamera() {
+  if (shakeDuration <= 0) return;
+  if (sw::Camera* cam = sw::Camera::main())
+    sw::DOShakePosition(&cam->object(), shakeDuration, shakeStrength, shakeVibrato, shakeRandomness,
+                        shakeSmoothFadeOut);
+}
+
+void Manager::ShowTutorial() {
+  sw::Object* hint = tutorial.get();
+  if (!hint || !hint->activeSelf() || sw::Prefs::GetInt(save::kTuto) != 0) return;
+  if (auto* anim = hint->GetComponent<EaseAnimator>())
+    for (int i = 0; i < 3; ++i) anim->Play(i, true);
+}
+
+void Manager::RemoveTutorial() {
+  sw::Object* hint = tutorial.get();
+  if (!hint || !hint->activeSelf()) return;
+  if (auto* anim = hint->GetComponent<EaseAnimator>())
+    anim->Play(int(anim->animations.size()) - 1, true);
+  // Called on every frame of a press: the store only hears of the first.
+  if (sw::Prefs::GetInt(save::kTuto) != 1) sw::Prefs::SetInt(save::kTuto, 1);
+}
+
+}  // namespace game

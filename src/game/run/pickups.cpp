@@ -1,0 +1,105 @@
+#include "run/pickups.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/components.h"
+#include "platform/log.h"
+#include "platform/object.h"
+#include "platform/physics.h"
+#include "platform/prefs.h"
+#include "platform/statics.h"
+#include "platform/time.h"
+#include "platform/ui.h"
+#include "player/player.h"
+#include "run/manager.h"
+#include "run/save_keys.h"
+
+namespace game {
+
+SW_COMPONENT(Diamond);
+SW_COMPONENT(Diamonds);
+SW_COMPONENT(PowerUp);
+SW_COMPONENT(RespawnPlayer);
+
+SW_STATICS_RESET({
+  Diamonds::current = nullptr;
+  PowerUp::remainningDuration = 0;
+});
+
+namespace {
+
+bool IsCharacter(const sw::Object& o) { return o.tag == "Player"; }
+
+void AddInt(const char* key, int delta) { sw::Prefs::SetInt(key, sw::Prefs::GetInt(key) + delta); }
+
+void Play(sw::Object& o) {
+  if (auto* a = o.GetComponent<sw::AudioSource>()) a->Play();
+}
+
+// The short form a float takes in the log: 0.3, 2.5, 1e-07.
+std::string Short(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", double(v));
+  return buf;
+}
+
+}  // namespace
+
+void Diamond::OnTriggerEnter(sw::Object& other) {
+  if (!IsCharacter(other)) return;
+  if (auto* shape = GetComponent<sw::CircleCollider>()) shape->SetEnabled(false);
+  Play(object());
+  AddInt(save::kDiamonds, 1);
+  if (Diamonds* label = Diamonds::current.get()) label->UpdateUI();
+  object().localScale = {0, 0, 0};
+  AddInt(save::kGatherDiamonds, 1);
+}
+
+void Diamonds::Awake() { current = this; }
+void Diamonds::Start() { UpdateUI(); }
+void Diamonds::UpdateUI() {
+  if (auto* t = GetComponent<sw::Text>()) t->text = std::to_string(sw::Prefs::GetInt(save::kDiamonds));
+}
+
+void PowerUp::OnTriggerEnter(sw::Object& other) {
+  if (!IsCharacter(other)) return;
+  sw::Debug::Log("Collected by: " + std::to_string(object().instanceId()));
+  if (auto* shape = GetComponent<sw::CircleCollider>()) shape->SetEnabled(false);
+  Play(object());
+  sw::Time::SetTimeScale(float(slowMoPercent) * 0.01f);
+  object().localScale = {0, 0, 0};
+  if (remainningDuration <= 0.1f)
+    StartRoutine(TrackEffect());
+  else
+    remainningDuration += effectDuration;
+}
+
+sw::Routine PowerUp::TrackEffect() {
+  remainningDuration = effectDuration;
+  while (remainningDuration > 0) {
+    sw::Debug::Log(Short(remainningDuration));
+    // A tenth of a second of real time per step, whatever the slow-motion factor.
+    co_await sw::WaitForSeconds(sw::Time::timeScale() * 0.1f);
+    remainningDuration -= 0.1f;
+  }
+  remainningDuration = 0;
+  sw::Time::SetTimeScale(1);
+}
+
+void RespawnPlayer::OnTriggerEnter(sw::Object& other) {
+  if (!IsCharacter(other)) return;
+  PowerUp::remainningDuration = 0;
+  Player* p = other.GetComponent<Player>();
+  if (win) {
+    if (p) p->Win();
+    return;
+  }
+  Manager* m = Manager::current.get();
+  if (m && m->invincibleMode) return;
+  if (m) m->ShakeCamera();
+  object().localScale = {0, 0, 0};
+  if (p) p->Die(explode);
+}
+
+}  // namespace game

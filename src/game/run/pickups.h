@@ -1,0 +1,59 @@
+// What the character touches: diamonds (the saved balance and its label), slow-motion
+// power-ups, and the zones that end a dive (the water, and every hazard's hit zone).
+#pragma once
+
+#include "platform/component.h"
+#include "platform/ref.h"
+#include "platform/schema.h"
+
+namespace game {
+
+class Diamond : public sw::Component {
+ public:
+  template <class S>
+  static void Describe(S&) {}
+  void OnTriggerEnter(sw::Object& other) override;
+};
+
+class Diamonds : public sw::Component {
+ public:
+  static inline sw::Ref<Diamonds> current;
+  template <class S>
+  static void Describe(S& s) {
+    s.op("UpdateUI", &Diamonds::UpdateUI);
+  }
+  void Awake() override;
+  void Start() override;
+  void UpdateUI();
+};
+
+class PowerUp : public sw::Component {
+ public:
+  static inline float remainningDuration = 0;
+  int slowMoPercent = 0;
+  float effectDuration = 0;
+
+  template <class S>
+  static void Describe(S& s) {
+    s.field("slowMoPercent", &PowerUp::slowMoPercent)
+        .field("effectDuration", &PowerUp::effectDuration);
+  }
+  void OnTriggerEnter(sw::Object& other) override;
+
+ private:
+  sw::Routine TrackEffect();
+};
+
+class RespawnPlayer : public sw::Component {
+ public:
+  bool win = false;
+  bool explode = false;
+
+  template <class S>
+  static void Describe(S& s) {
+    s.field("win", &RespawnPlayer::win).field("explode", &RespawnPlayer::explode);
+  }
+  void OnTriggerEnter(sw::Object& other) override;
+};
+
+}  // namespace game

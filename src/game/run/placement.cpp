@@ -1,0 +1,50 @@
+// The placing operations that follow every dive: the ladder and the sky.
+#include "platform/object.h"
+#include "platform/time.h"
+#include "platform/world.h"
+#include "presentation/ease_animation.h"
+#include "presentation/fading_group.h"
+#include "run/falling_antagonist.h"
+#include "run/helper.h"
+#include "run/ladder.h"
+#include "run/manager.h"
+
+namespace game {
+
+sw::Object* Manager::PlaceCopy(const sw::Prefab& p, sw::Vec3 at) {
+  return p.empty() ? nullptr : sw::Instantiate(p.name, at);
+}
+
+sw::Object* Manager::PlaceDecoration(const sw::Prefab& p, float lo, float hi) {
+  const float x = sw::Random::Float(-Helper::_screenLimit.x, Helper::_screenLimit.x);
+  const float y = sw::Random::Float(lo, hi);
+  return PlaceCopy(p, {x, y, p.position().z});
+}
+
+void Manager::PlaceSkyObjects() {
+  for (auto& d : divers)
+    if (FallingAntagonist* f = d.get()) f->object().SetActive(false);
+  const sw::Vec3 c = Ladder::currExtensionPos;
+  PlaceDecoration(cloudPrefab, c.y - 3, c.y + 3);
+  if (sw::Random::Value() <= 0.37f) {
+    sw::Vec3 v;
+    if (sw::Object* p = player.get())
+      if (auto* ease = p->GetComponent<EaseAnimation>()) v = ease->vector;
+    PlaceDecoration(birdPrefab, v.y + 1, v.y + 2.6f);
+  }
+}
+
+void Manager::PlaceLadder(bool progress) {
+  ShowTutorial();
+  if (progress) {
+    // The new segment's enabling moves the next placement point up by one segment.
+    sw::Object* seg = PlaceCopy(ladderExtension, Ladder::currExtensionPos);
+    if (seg)
+      if (FadingGroup* g = FadingGroup::current.get()) seg->SetParent(&g->object(), true);
+    return;
+  }
+  if (sw::Object* top = ladderTop.get())
+    if (auto* ease = top->GetComponent<EaseAnimation>()) ease->Execute(false);
+}
+
+}  // namespace game

@@ -1,0 +1,43 @@
+// Every key the game keeps in the settings store, spelled exactly as stored, with the value a
+// key reads as before anything was written. The store is never cleared and no key is removed.
+#pragma once
+
+#include <string>
+
+namespace game::save {
+
+// Ladder segments a new run starts with: raised by each saved checkpoint.
+inline constexpr const char* kProgress = "progress";
+// 1 once the tutorial hint has been dismissed by the first press.
+inline constexpr const char* kTuto = "tuto";
+// The diamond balance: +1 per diamond, − the price of a character, +5 for a diamonds video.
+inline constexpr const char* kDiamonds = "diamonds";
+// Every diamond ever collected (the leaderboard's figure; the key is spelled so).
+inline constexpr const char* kGatherDiamonds = "gatherDiamonsd";
+// Running total of the ladder heights, added at every initialisation of the character.
+inline constexpr const char* kSumMeter = "SumMeter";
+// Deaths ever.
+inline constexpr const char* kDiveDieNum = "DiveDieNum";
+// Successful dives ever.
+inline constexpr const char* kAchievement = "Achievement";
+// Best height in metres at the loss of a last heart.
+inline constexpr const char* kHighMeter = "HighMeter";
+// 1 while a continue offer is pending.
+inline constexpr const char* kIsShowVideo = "isShowVideo";
+// Not 0: the short-run continue rules apply at any height (written only from outside).
+inline constexpr const char* kComment = "Comment";
+// 1 once advertisements have been switched off.
+inline constexpr const char* kNoAds = "noads";
+// 1 sound on, 0 sound off.
+inline constexpr const char* kAudio = "audio";
+// 1 once a diamonds video has been paid.
+inline constexpr const char* kVideoIsOpenTime = "videoIsOpenTime";
+// "character" + name: not 0 when that character is owned.
+inline constexpr const char* kCharacterPrefix = "character";
+inline std::string CharacterKey(const std::string& name) { return kCharacterPrefix + name; }
+
+// What an unset key reads as: 0 for all, but sound is on until switched off.
+inline constexpr int kUnset = 0;
+inline constexpr int kAudioUnset = 1;
+
+}  // namespace game::save
