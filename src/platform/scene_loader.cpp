@@ -98,16 +98,18 @@ struct Builder {
 
   bool BuildComponent(Object* o, const Json& spec, const std::string& ptr, std::string* err) {
     if (!spec.is_object()) return Fail(err, ptr, "expected a component object");
-    if (!spec.contains("type") || !spec["type"].is_string())
-      return Fail(err, ptr + "/type", "expected the component's type name");
-    std::string type = spec["type"].get<std::string>();
+    // A component with a field of its own called "type" names its kind under "component".
+    const char* kindKey = spec.contains("component") ? "component" : "type";
+    if (!spec.contains(kindKey) || !spec[kindKey].is_string())
+      return Fail(err, ptr + "/" + kindKey, "expected the component's type name");
+    std::string type = spec[kindKey].get<std::string>();
     const ComponentInfo* info = FindComponentInfo(type);
     if (!info || !info->create)
-      return Fail(err, ptr + "/type", "unknown component \"" + type + "\"");
+      return Fail(err, ptr + "/" + kindKey, "unknown component \"" + type + "\"");
     Component* c = o->AttachComponent(info->create(), false);
     for (auto it = spec.begin(); it != spec.end(); ++it) {
       const std::string& key = it.key();
-      if (key == "type") continue;
+      if (key == kindKey) continue;
       std::string fptr = ptr + "/" + Escape(key);
       if (key == "enabled") {
         if (!it->is_boolean()) return Fail(err, fptr, "expected true or false");
@@ -378,8 +380,10 @@ Json DumpWorld() {
     Json comps = Json::array();
     for (auto& c : o->components()) {
       if (c->destroyed()) continue;
-      Json cj = {{"type", c->TypeName()}, {"enabled", c->enabled()}};
-      if (const ComponentInfo* info = c->info())
+      const ComponentInfo* info = c->info();
+      const bool ownType = info && info->FindField("type");  // written the way it is read
+      Json cj = {{ownType ? "component" : "type", c->TypeName()}, {"enabled", c->enabled()}};
+      if (info)
         for (auto& f : info->fields) cj[f.name] = f.write(c.get());
       comps.push_back(cj);
     }

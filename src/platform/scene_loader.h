@@ -8,6 +8,9 @@
 //     {"name": "Bird", "template": "bird_medium", "position": [1, 2, 0]}
 //   ]}
 //
+// A component that has a field of its own called "type" names its kind under "component"
+// instead: {"component": "Enemy", "type": 1}. Dumps write it the same way.
+//
 // References name objects by path from the scene's roots ("Canvas/Hearts/Heart0"), or from a
 // template's own root ("." is the root itself); "path#1" picks the second component of the type.
 // Bad data gives one line: the file, the JSON pointer and what was expected.
