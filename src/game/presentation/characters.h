@@ -1,0 +1,79 @@
+// The characters a player dives as: the list of them, the carousel that shows one at a time, and
+// the selector that buys and chooses.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/ref.h"
+#include "platform/routine.h"
+#include "platform/schema.h"
+#include "platform/texture.h"
+
+namespace sw {
+class Button;
+class Text;
+}  // namespace sw
+
+namespace game {
+
+class CharacterSet : public sw::Component {
+ public:
+  std::vector<std::shared_ptr<sw::Sprite>> characters;
+
+  template <class S>
+  static void Describe(S&) {}
+  void Awake() override;
+};
+
+class Character : public sw::Component {
+ public:
+  std::vector<std::shared_ptr<sw::Sprite>> characters;
+
+  template <class S>
+  static void Describe(S& s) {
+    s.op("Next", &Character::Next).op("Previous", &Character::Previous);
+  }
+  void Start() override;
+  void Next();
+  void Previous();
+  std::string SelectedCharName() const;
+
+  static int CurrentIndex() { return index; }  // for tests
+  static void SetIndex(int i) { index = i; }
+
+ private:
+  friend struct CharacterStatics;
+  static inline int index = 0;
+  sw::Routine enumNext();
+  sw::Routine enumPrev();
+  sw::Routine Step(int outAnim, int waitAnim, int delta, float entryX, int inAnim);
+};
+
+class SelectCharacter : public sw::Component {
+ public:
+  static inline sw::Ref<SelectCharacter> current;
+  static inline std::string character;
+  sw::Ref<sw::Button> buy;
+  sw::Ref<sw::Button> choose;
+  sw::Ref<sw::Text> label;
+
+  template <class S>
+  static void Describe(S& s) {
+    s.field("buy", &SelectCharacter::buy)
+        .field("choose", &SelectCharacter::choose)
+        .field("label", &SelectCharacter::label)
+        .op("UpdateButton", &SelectCharacter::UpdateButton)
+        .op("BuyCharacter", &SelectCharacter::BuyCharacter)
+        .op("Select", &SelectCharacter::Select);
+  }
+  void Awake() override;
+  void OnEnable() override;
+  void UpdateButton();
+  void BuyCharacter();
+  void Select(const std::string& goTo);
+};
+
+}  // namespace game
