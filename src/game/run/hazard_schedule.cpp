@@ -1,0 +1,168 @@
+// The schedule of danger: which birds fill the column above the sea, how each one crosses,
+// which of them carry a diamond or a power-up, and when a bomb or a diving bird comes down
+// on a falling character. The difficulty tiers that unlock all this are in manager.cpp.
+#include <cmath>
+
+#include "platform/components.h"
+#include "platform/log.h"
+#include "platform/object.h"
+#include "platform/time.h"
+#include "platform/world.h"
+#include "player/enemy.h"
+#include "player/height_readouts.h"
+#include "player/player.h"
+#include "run/falling_antagonist.h"
+#include "run/helper.h"
+#include "run/ladder.h"
+#include "run/manager.h"
+
+namespace game {
+
+void Manager::PlaceAntagonist() {
+  // Each bird says whether the column needs another above it. Taking them one after another
+  // here, rather than letting every bird start the next placement itself, keeps the same order
+  // of draws and effects while the stack stays flat however tall the tower is.
+  for (;;) {
+    const float x = sw::Random::Float(-Helper::_screenLimit.x, Helper::_screenLimit.x);
+    const float y = latestAntagHeight + sw::Random::Float(currAntangDist, antDists[0]);
+    const float z = enemies.empty() ? 0.0f : enemies[0].position().z;
+    const float below = latestAntagHeight;
+    if (!CallAntagonist({x, y, z})) return;
+    if (!(latestAntagHeight > below)) {
+      // Gaps that are not positive would never reach the top.
+      sw::Debug::LogWarning("bird gaps must be positive; the column stops here");
+      return;
+    }
+  }
+}
+
+bool Manager::CallAntagonist(sw::Vec3 pos) {
+  const float H = Ladder::height;
+  UpdateDifficulty(int(16 * (pos.y + H) / H));
+
+  const int index = NextEnemyIndex;
+  Enemy* e = nullptr;
+  if (index >= 0 && index < int(enemies.size()) && !enemies[size_t(index)].empty())
+    if (sw::Object* bird = sw::Instantiate(enemies[size_t(index)].name, pos))
+      e = bird->GetComponent<Enemy>();
+  if (e) e->birdIndex = index;
+
+  NextEnemyIndex = sw::Random::Int(0, maxEnemyIndex);
+  latestAntagHeight = pos.y;
+
+  auto* cry = GetComponent<sw::AudioSource>();
+  if (cry && e) {
+    if (e->type == BirdType::Small)
+      cry->clip = smallBird;
+    else if (e->type == BirdType::Big)
+      cry->clip = largeBird;
+    else
+      cry->clip = nullptr;
+  }
+
+  // At most one pickup a bird; a power-up that is due goes first and the diamond waits.
+  if (ShouldPowerUp()) {
+    if (e) e->powerUpTime = true;
+    currPowerupCount = 0;
+    nextPowerupInit = sw::Random::Int(4, 8);
+  } else if (ShouldDiamond()) {
+    if (e) e->diamondTime = true;
+    currDiamondCount = 0;
+    nextDiamondInit = Distance::Value < 300 ? sw::Random::Int(3, 8) : sw::Random::Int(2, 6);
+  }
+
+  // The first pattern that is due, in this order; the others stay due for the next birds.
+  CrossingType pattern = CrossingType::Random;
+  if (canEdgeCross && currEdgeCross > nextEdgeCross)
+    pattern = CrossingType::Edge;
+  else if (currFullCross > nextFullcross)
+    pattern = CrossingType::Full;
+  else if (currMidCross > nextMidCross)
+    pattern = CrossingType::Mid;
+  else if (currSideCross > nextSideCross)
+    pattern = CrossingType::Side;
+  if (e) e->cross = pattern;
+  ResetCrossing(pattern);
+
+  if (e) {
+    e->dir = pos.x < 0 ? 1 : -1;  // towards the other side
+    if (pattern == CrossingType::Edge || pattern == CrossingType::Side) ForceAntagonistSide(*e);
+  }
+
+  if (latestAntagHeight < Player::startingHeight - antDists[0] - 1) return true;
+  if (cry) cry->Play();  // once per filling, the cry of the topmost bird
+  return false;
+}
+
+void Manager::ResetCrossing(CrossingType cross) {
+  switch (cross) {
+    case CrossingType::Full:
+      sw::Debug::Log("FULL");
+      currFullCross = 0;
+      nextFullcross = sw::Random::Int(4, 7);
+      break;
+    case CrossingType::Side:
+      sw::Debug::Log("SIDE");
+      currSideCross = 0;
+      nextSideCross = sw::Random::Int(1, 4);
+      break;
+    case CrossingType::Mid:
+      sw::Debug::Log("MID");
+      currMidCross = 0;
+      nextMidCross = sw::Random::Int(3, 6);
+      break;
+    case CrossingType::Edge:
+      sw::Debug::Log("EDGE");
+      currEdgeCross = 0;
+      nextEdgeCross = sw::Random::Int(2, 6);
+      break;
+    case CrossingType::Random:
+    default:
+      sw::Debug::Log("RANDOM");
+      break;
+  }
+}
+
+void Manager::ForceAntagonistSide(Enemy& antag) {
+  // Two side or edge birds in a row heading the same way make a wall; the second is turned.
+  if (lastAntagSide == antag.dir) {
+    AntagSideCount += 1;
+    if (AntagSideCount < 2) return;
+    antag.dir = -lastAntagSide;
+  }
+  AntagSideCount = 0;
+}
+
+bool Manager::ShouldPowerUp() const { return canPowerUp && currPowerupCount > nextPowerupInit; }
+
+bool Manager::ShouldDiamond() const { return canDiamond && currDiamondCount > nextDiamondInit; }
+
+void Manager::SendDiver() {
+  FallingAntagonist* diver = nullptr;
+  float x = 0;
+  if (canBomb && currBombCount > nextBombInit) {
+    if (!divers.empty()) diver = divers[0].get();
+    x = -1 - Helper::_screenLimit.x;  // just past the left edge: it drifts in
+  } else if (canBird && currBirdCount > nextBirdInit) {
+    if (divers.size() > 1) diver = divers[1].get();
+    x = sw::Random::Float(-Helper::_screenLimit.x, Helper::_screenLimit.x);
+  } else {
+    return;
+  }
+  if (!diver) return;
+  sw::Object& o = diver->object();
+  const float y = (player ? player->position().y : Player::startingHeight) + 3.5f;
+  o.SetPosition({x, y, o.position().z});
+  o.SetActive(true);  // a diver already on its way is only moved
+}
+
+void Manager::PlaceDiamond(sw::Vec3 pos) {
+  if (!diamond.empty()) sw::Instantiate(diamond.name, {pos.x, pos.y, diamond.position().z});
+}
+
+void Manager::PlacePowerUp(sw::Vec3 pos) {
+  // Power-ups sit at the diamonds' depth.
+  if (!powerup.empty()) sw::Instantiate(powerup.name, {pos.x, pos.y, diamond.position().z});
+}
+
+}  // namespace game
