@@ -10,6 +10,7 @@
 namespace game {
 
 SW_COMPONENT(SceneLoader);
+SW_COMPONENT(AutoLoadScene);
 SW_STATICS_RESET({ SceneLoader::current.Reset(); });
 
 namespace {
@@ -66,6 +67,13 @@ void SceneLoader::GotoScene(const std::string& lvl) {
 void SceneLoader::GotoGameOverScene(const std::string& lvl) {
   if (Player::OnGameOver.HasHandlers()) Player::OnGameOver.Raise();
   LoadNow(lvl);
+}
+
+void AutoLoadScene::Start() { StartRoutine(LoadAfter()); }
+
+sw::Routine AutoLoadScene::LoadAfter() {
+  co_await sw::WaitForRealSeconds(delay);
+  LoadNow(scene);
 }
 
 }  // namespace game

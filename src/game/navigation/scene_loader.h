@@ -23,4 +23,21 @@ class SceneLoader : public sw::Component {
   static void GotoGameOverScene(const std::string& lvl);
 };
 
+// A scene that moves on by itself (the loading scene): after `delay` seconds of real time it
+// loads `scene`.
+class AutoLoadScene : public sw::Component {
+ public:
+  std::string scene;
+  float delay = 0;
+
+  template <class S>
+  static void Describe(S& s) {
+    s.field("scene", &AutoLoadScene::scene).field("delay", &AutoLoadScene::delay);
+  }
+  void Start() override;
+
+ private:
+  sw::Routine LoadAfter();
+};
+
 }  // namespace game

@@ -71,6 +71,13 @@ void AudioController::Start() {
     t->upperCase = true;
     t->text = Translator::Translate(state);
   }
+  ShowIcon();
+}
+
+void AudioController::ShowIcon() {
+  const auto& icon = state == "AUDIOOFF" ? iconOff : iconOn;
+  if (!icon) return;
+  if (auto* image = object().GetComponent<sw::Image>()) image->sprite = icon;
 }
 
 void AudioController::SwitchAudio() {
@@ -80,6 +87,7 @@ void AudioController::SwitchAudio() {
   if (auto* s = Sender()) s->ClickAudioBtn(volume == 1);
   sw::Prefs::SetInt("audio", int(volume));
   if (sw::Text* t = label.get()) t->text = Translator::Translate(state);
+  ShowIcon();
 }
 
 void GamePause::Start() {

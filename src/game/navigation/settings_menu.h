@@ -41,13 +41,20 @@ class AudioController : public sw::Component {
  public:
   sw::Ref<sw::Text> label;
   std::string state;
+  // Optional pictures of the button for each state; the label alone tells it otherwise.
+  std::shared_ptr<sw::Sprite> iconOn, iconOff;
 
   template <class S>
   static void Describe(S& s) {
-    s.op("SwitchAudio", &AudioController::SwitchAudio);
+    s.field("iconOn", &AudioController::iconOn)
+        .field("iconOff", &AudioController::iconOff)
+        .op("SwitchAudio", &AudioController::SwitchAudio);
   }
   void Start() override;
   void SwitchAudio();
+
+ private:
+  void ShowIcon();
 };
 
 class GamePause : public sw::Component {

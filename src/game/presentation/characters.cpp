@@ -3,6 +3,7 @@
 #include "host/ext_init.h"
 #include "navigation/dialogs.h"
 #include "navigation/scene_loader.h"
+#include "navigation/translator.h"
 #include "platform/components.h"
 #include "platform/log.h"
 #include "platform/object.h"
@@ -114,13 +115,15 @@ void SelectCharacter::UpdateButton() {
   const bool showBuy = owned == 0;
   if (buy) buy->object().SetActive(showBuy);
   if (choose) choose->object().SetActive(!(buy ? buy->object().activeSelf() : showBuy));
+  if (nameLabel) nameLabel->text = Translator::Translate("CHAR_" + character);
 }
 
 void SelectCharacter::BuyCharacter() {
   const int price = ExtInit::Instance ? ExtInit::Instance->characterPrice : 0;
   const int diamonds = sw::Prefs::GetInt("diamonds");
   if (diamonds < price) {
-    if (TipMessage* tip = TipMessage::Intance()) tip->Tip("砖石不足!", 2);
+    // The Chinese text is its own key, so other languages can give theirs.
+    if (TipMessage* tip = TipMessage::Intance()) tip->Tip(Translator::Translate("砖石不足!"), 2);
     return;
   }
   sw::Prefs::SetInt("diamonds", diamonds - price);

@@ -59,12 +59,15 @@ class SelectCharacter : public sw::Component {
   sw::Ref<sw::Button> buy;
   sw::Ref<sw::Button> choose;
   sw::Ref<sw::Text> label;
+  // Optional: shows the looked-at character's name (localisation key "CHAR_" + name).
+  sw::Ref<sw::Text> nameLabel;
 
   template <class S>
   static void Describe(S& s) {
     s.field("buy", &SelectCharacter::buy)
         .field("choose", &SelectCharacter::choose)
         .field("label", &SelectCharacter::label)
+        .field("nameLabel", &SelectCharacter::nameLabel)
         .op("UpdateButton", &SelectCharacter::UpdateButton)
         .op("BuyCharacter", &SelectCharacter::BuyCharacter)
         .op("Select", &SelectCharacter::Select);
