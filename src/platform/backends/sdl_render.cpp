@@ -167,6 +167,10 @@ void SdlRenderer::Draw(const DrawList& list, SDL_Rect vp) {
       SDL_Rect src;
       int flip;
       if (IsWhite(q.color) && TexelRect(q, q.texture->width, q.texture->height, &src, &flip)) {
+        // A tinted geometry draw of the same texture (a coloured label on the glyph atlas) may
+        // have left a colour modulation on it that a plain copy would still apply.
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
         SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0.0, nullptr,
                           static_cast<SDL_RendererFlip>(flip));
         continue;
