@@ -1,7 +1,7 @@
 # make play: set up, build and open the game.   make test: set up, build and run every test.
 JOBS ?= $(shell nproc)
 
-.PHONY: play test test-asan build deps bench format
+.PHONY: play test test-asan build deps bench format web web-test
 
 deps:
 	@tools/deps.sh test
@@ -29,3 +29,10 @@ bench: build
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+# The browser build (docs/web.md): build/web/, then played in headless Chromium.
+web:
+	@tools/web/build.sh
+
+web-test: web
+	@tools/web/test.sh

@@ -1,0 +1,194 @@
+// The browser's seaward: the same game in a phone's browser. The page (tools/web/index.html)
+// gives a full-screen canvas; the browser calls Tick once per animation frame, and each tick plays
+// one frame of the game with the time that really passed, as the desktop window does.
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "game/game.h"
+#include "options.h"
+#include "platform/audio_clip.h"
+#include "platform/backends/sdl_audio.h"
+#include "platform/backends/sdl_window.h"
+#include "platform/components.h"
+#include "platform/device.h"
+#include "platform/draw_list.h"
+#include "platform/host.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/settings_store_web.h"
+#include "platform/time.h"
+#include "platform/world.h"
+#include "setup.h"
+
+namespace {
+
+// The longest step the game logic takes in one frame. The browser stops animation frames in a
+// hidden tab; coming back must not play that whole time at once and tunnel the character
+// through a bird or the water.
+constexpr double kMaxStep = 1.0 / 15.0;
+
+// The page's loading line, and the first frame's sign for the page (and its tests) that the
+// game is up. Module.seawardFrames counts the frames shown, Module.seawardScene names the scene
+// on screen.
+// clang-format off
+EM_JS(void, seaward_page_status, (const char* text), {
+  var line = document.getElementById('status');
+  if (line) line.textContent = UTF8ToString(text);
+});
+// clang-format on
+// clang-format off
+EM_JS(void, seaward_page_frame_shown, (double frame), {
+  if (frame === 1) {
+    var loading = document.getElementById('loading');
+    if (loading) loading.style.display = 'none';
+  }
+  Module['seawardFrames'] = frame;
+});
+EM_JS(void, seaward_page_scene, (const char* name), {
+  Module['seawardScene'] = UTF8ToString(name);
+});
+// clang-format on
+
+// The web build has no native host: every message the game sends it goes to the log.
+class LoggingHost final : public sw::HostObject {
+ public:
+  void Call(const std::string& method, const std::string& text) override {
+    sw::Debug::Log("host " + method + ": " + text);
+  }
+};
+
+void InstallHost() {
+  sw::Host::SetFactory(
+      [](const std::string& cls, std::string* e) -> std::shared_ptr<sw::HostObject> {
+        if (cls != seaward::kHostClass) {
+          if (e) *e = "no host class " + cls;
+          return nullptr;
+        }
+        return std::make_shared<LoggingHost>();
+      });
+}
+
+void UpdateScreen(int w, int h) {
+  if (w <= 0 || h <= 0) return;
+  if (w == sw::Screen::width() && h == sw::Screen::height()) return;
+  sw::Screen::Set(w, h);
+  sw::DeviceInfo d = sw::Device::info();
+  d.screenWidth = w;
+  d.screenHeight = h;
+  sw::Device::Set(d);
+}
+
+// Shows a line where the loading text was and stops the frames: the game cannot go on.
+void Fail(const std::string& why) {
+  sw::Debug::LogError(why);
+  seaward_page_status(("Seaward could not start: " + why).c_str());
+  emscripten_cancel_main_loop();
+}
+
+struct App {
+  bool started = false;
+  std::unique_ptr<sw::SdlWindow> window;
+  std::unique_ptr<sw::AudioOut> audio;
+  sw::InputFrame input;
+  sw::DrawList list;
+  double lastMs = 0;
+  double frame = 0;
+  bool paused = false;  // the page was hidden or lost focus; the game shows its pause panel
+  bool hidden = false;  // set by the event watch the moment the page is hidden
+  std::string scene;    // what the page was last told is on screen
+};
+
+// Switching apps on a phone hides the page, often without a blur: treat it as losing focus.
+int WatchVisibility(void* data, SDL_Event* e) {
+  auto* app = static_cast<App*>(data);
+  if (e->type == SDL_WINDOWEVENT) {
+    if (e->window.event == SDL_WINDOWEVENT_HIDDEN) app->hidden = true;
+    if (e->window.event == SDL_WINDOWEVENT_SHOWN) app->hidden = false;
+  }
+  return 1;
+}
+
+bool Start(App& app) {
+  seaward::Options o;
+  o.dataDir = sw::kBrowserSavesDir;
+  std::string err;
+  // The preloaded files sit at /assets and /scenes, beside this notional executable.
+  if (!seaward::SetUpEngine(o, "/seaward", &err)) return Fail(err), false;
+
+  std::string report;
+  app.window = sw::SdlWindow::Open("Seaward", 405, 720, &report);
+  if (!app.window) return Fail(report), false;
+  if (!report.empty()) sw::Debug::Log(report);
+
+  report.clear();
+  // Browsers keep sound off until the first touch; SDL resumes it then.
+  app.audio = sw::SdlAudio::Open(&report);
+  if (!report.empty()) sw::Debug::Log(report);
+  sw::AudioSource::SetOutput(app.audio.get());
+  app.audio->SetListenerVolume(sw::AudioListener::volume());
+  SDL_AddEventWatch(WatchVisibility, &app);
+
+  InstallHost();
+  UpdateScreen(app.window->PictureWidth(), app.window->PictureHeight());
+  sw::World::Get().LoadSceneNow(o.scene.empty() ? seaward::kFirstScene : o.scene);
+  if (sw::BrowserSavesState() == sw::BrowserSaves::kUnavailable)
+    sw::Debug::LogWarning("the browser keeps no saves here: they last until the page closes");
+  return true;
+}
+
+void Tick(void* data) {
+  App& app = *static_cast<App*>(data);
+  if (!app.started) {
+    if (sw::BrowserSavesState() == sw::BrowserSaves::kPending) return;
+    if (!Start(app)) return;
+    app.started = true;
+    app.lastMs = emscripten_get_now();
+  }
+
+  app.window->PollInput(app.input);
+  const double now = emscripten_get_now();
+  const double measured = (now - app.lastMs) / 1000.0;
+  app.lastMs = now;
+  ++app.frame;
+  const int fps = sw::Time::targetFrameRate() > 0 ? sw::Time::targetFrameRate() : 60;
+  const double dt = app.frame == 1 || measured <= 0 ? 1.0 / fps : std::min(measured, kMaxStep);
+
+  const Uint32 flags = SDL_GetWindowFlags(app.window->window());
+  const bool away = app.input.focusLost || app.hidden;
+  if (away && !app.paused) {
+    game::OnFocusLost();
+    app.audio->SetPaused(true);
+    app.paused = true;
+  } else if (app.paused && !app.hidden && (flags & SDL_WINDOW_INPUT_FOCUS)) {
+    game::OnFocusGained();
+    app.audio->SetPaused(false);
+    app.paused = false;
+  }
+
+  UpdateScreen(app.window->PictureWidth(), app.window->PictureHeight());
+  sw::World::Get().Frame(dt, app.input);
+  sw::BuildDrawList(app.list);
+  app.window->Present(app.list);
+  if (sw::World::Get().activeScene() != app.scene) {
+    app.scene = sw::World::Get().activeScene();
+    seaward_page_scene(app.scene.c_str());
+  }
+  seaward_page_frame_shown(app.frame);
+}
+
+}  // namespace
+
+int main() {
+  static App app;
+  sw::MountBrowserSaves();
+  seaward_page_status("Loading the saves");
+  // 0: one frame per browser animation frame, at the screen's own rate.
+  emscripten_set_main_loop_arg(Tick, &app, 0, false);
+  return 0;
+}

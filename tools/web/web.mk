@@ -1,0 +1,57 @@
+# Compiles and links the browser build; driven by tools/web/build.sh, which passes SDL_PREFIX
+# and OUT. Incremental: every object keeps a dependency file.
+ROOT := $(abspath $(dir $(lastword $(MAKEFILE_LIST)))/../..)
+OUT ?= $(ROOT)/build/web
+OBJ := $(OUT)/obj
+CXX := em++
+
+# The web build has its own settings store (no SQLite in the browser) and its own entry point.
+PLATFORM := $(filter-out %/settings_store.cpp,$(wildcard $(ROOT)/src/platform/*.cpp))
+BACKENDS := $(wildcard $(ROOT)/src/platform/backends/*.cpp)
+GAME := $(shell find $(ROOT)/src/game -name '*.cpp' | sort)
+APP := $(ROOT)/src/app/setup.cpp $(ROOT)/src/app/options.cpp $(ROOT)/src/app/web_main.cpp
+SOURCES := $(PLATFORM) $(BACKENDS) $(GAME) $(APP)
+OBJECTS := $(patsubst $(ROOT)/%.cpp,$(OBJ)/%.o,$(SOURCES))
+
+# The scenes to pack; another folder only to try the page with scenes of ones own.
+SCENES ?= $(ROOT)/scenes
+
+# nlohmann-json and stb are header-only: their own folders only, never all of /usr/include
+# (its native headers would shadow emscripten's). $(OUT)/include/nlohmann links to the
+# Debian folder so that <nlohmann/json.hpp> resolves.
+CXXFLAGS := -std=c++20 -O2 -Wall -Wextra -Wno-deprecated-experimental-coroutine \
+  -fwasm-exceptions -I$(ROOT)/src -I$(ROOT)/src/game -I$(OUT)/include -I/usr/include/stb \
+  -I$(SDL_PREFIX)/include/SDL2 -MMD -MP
+
+# SDL's emscripten code calls these two runtime helpers from inline JavaScript, which the linker
+# cannot see.
+LDFLAGS := -O2 -fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web \
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE='["$$autoResumeAudioContext","$$dynCall"]' \
+  -sEXPORTED_RUNTIME_METHODS='["FS"]' -lidbfs.js -lGL \
+  --preload-file $(ROOT)/assets@/assets --preload-file $(SCENES)@/scenes \
+  --exclude-file '*.md' --exclude-file '*.txt'
+
+all: $(OUT)/seaward.js $(OUT)/index.html
+
+$(OUT)/include/nlohmann:
+	@mkdir -p $(OUT)/include
+	ln -sfn /usr/include/nlohmann $@
+
+$(OBJ)/%.o: $(ROOT)/%.cpp | $(OUT)/include/nlohmann
+	@mkdir -p $(dir $@)
+	@echo "em++ $*.cpp"
+	@$(CXX) $(CXXFLAGS) -c $< -o $@
+
+# The packed data changes whenever an asset or scene does.
+DATA := $(shell find $(ROOT)/assets $(SCENES) -type f -not -name '*.md' -not -name '*.txt')
+
+$(OUT)/seaward.js: $(OBJECTS) $(SDL_PREFIX)/lib/libSDL2.a $(DATA)
+	@echo "linking $@"
+	@$(CXX) $(OBJECTS) $(SDL_PREFIX)/lib/libSDL2.a $(LDFLAGS) -o $@
+
+$(OUT)/index.html: $(ROOT)/tools/web/index.html
+	cp $< $@
+
+-include $(OBJECTS:.o=.d)
+
+.PHONY: all
