@@ -52,6 +52,8 @@ SendMsgAndroidUtil* SendMsgAndroidUtil::Instance() {
 }
 
 void SendMsgAndroidUtil::Send(const std::string& text) {
+  // A button wired straight to this component may be the scene's first use of the bridge.
+  if (!javaObj) Instance();
   if (!javaObj) return;
   javaObj->Call(methodNameStr, text);
 }
