@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -59,12 +61,16 @@ void BM_GameplayFrame(benchmark::State& state) {
     // The run's start routine builds the ladder and places the first birds over a few frames;
     // the character then stands on the top, where every dive begins.
     for (int i = 0; i < 120; ++i) sw::World::Get().Frame(1.0 / 60.0, idle);
+    double drawing = 0;  // seconds spent in the software renderer
     for (auto _ : state) {
       sw::World::Get().Frame(1.0 / 60.0, idle);
       sw::BuildDrawList(list);
+      const auto t0 = std::chrono::steady_clock::now();
       drawer.Draw(list, SDL_Rect{0, 0, kWidth, kHeight});
+      drawing += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       benchmark::DoNotOptimize(surface->pixels);
     }
+    state.counters["draw_ms"] = 1000.0 * drawing / double(std::max<int64_t>(1, state.iterations()));
     state.counters["objects"] = double(sw::World::Get().objects().size());
     state.counters["quads"] = double(list.quads.size());
   }
