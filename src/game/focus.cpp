@@ -2,6 +2,7 @@
 // so the player comes back to the pause panel and resumes through its countdown.
 #include "game.h"
 #include "host/ext_init.h"
+#include "host/send_msg_android_util.h"
 #include "platform/object.h"
 #include "platform/statics.h"
 #include "platform/time.h"
@@ -42,6 +43,9 @@ void OnFocusLost() {
   if (sw::Time::timeScale() <= 0 && !counting) return;
   sw::Time::SetTimeScale(0);
   panel->SetActive(true);
+  // The host hears of it as of a press of the pause button.
+  if (!counting)
+    if (SendMsgAndroidUtil* s = SendMsgAndroidUtil::Instance()) s->ClickPauseBtn(true);
 }
 
 void OnFocusGained() {
