@@ -202,7 +202,8 @@ TEST(FadingGroup, ARisingFadeOnlyRaisesAndAFallingOneOnlyLowers) {
   bool heldWhileAbove = true;
   for (int i = 0; i < 60; ++i) {
     Step();
-    if (FadingGroup::transparency() > 0.31f && f.sprites[1]->color.a != 0.3f) heldWhileAbove = false;
+    if (FadingGroup::transparency() > 0.31f && f.sprites[1]->color.a != 0.3f)
+      heldWhileAbove = false;
   }
   EXPECT_TRUE(heldWhileAbove) << "the dim sprite waits until the group passes below it";
   EXPECT_NEAR(f.sprites[0]->color.a, 0, 0.01);

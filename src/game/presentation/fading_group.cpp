@@ -59,12 +59,12 @@ void FadingGroup::Fade(float value, float duration, bool from0) {
   if (from0) g_transparency = 0;
   isFadingOut = g_transparency <= value;
   isFadingIn = g_transparency > value;
-  tweener = sw::World::Get()
-                .tweens()
-                .To([] { return g_transparency; }, [](float t) { g_transparency = t; }, value,
-                    duration)
-                .OnComplete([this] { Done(); })
-                .SetLink(LifetimeToken());
+  tweener =
+      sw::World::Get()
+          .tweens()
+          .To([] { return g_transparency; }, [](float t) { g_transparency = t; }, value, duration)
+          .OnComplete([this] { Done(); })
+          .SetLink(LifetimeToken());
 }
 
 void FadingGroup::Done() {
@@ -77,8 +77,8 @@ void FadingGroup::Update() {
   std::vector<sw::SpriteRenderer*> sprites;
   object().GetComponentsInChildren(sprites);
   for (sw::SpriteRenderer* s : sprites)
-    s->color.a = isFadingOut ? std::max(s->color.a, g_transparency)
-                             : std::min(s->color.a, g_transparency);
+    s->color.a =
+        isFadingOut ? std::max(s->color.a, g_transparency) : std::min(s->color.a, g_transparency);
 }
 
 void FadingGroup::OnCamInPlace() {

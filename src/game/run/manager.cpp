@@ -137,7 +137,8 @@ void Manager::Awake() {
   if (Helper::_isIOS10 && REC) REC->SetActive(true);
   current = this;
 
-  startAtHeight = ForceStartingJumpTo != 0 ? ForceStartingJumpTo : sw::Prefs::GetInt(save::kProgress);
+  startAtHeight =
+      ForceStartingJumpTo != 0 ? ForceStartingJumpTo : sw::Prefs::GetInt(save::kProgress);
   sw::Debug::Log(std::to_string(startAtHeight));
   Distance::Value = -1;
   Distance::Value += 17 * startAtHeight;
@@ -208,7 +209,8 @@ sw::Routine Manager::StartRoutine_() {
   nextSideCross = sw::Random::Int(1, 3);
   nextEdgeCross = sw::Random::Int(2, 4);
   if (sw::Object* panel = checkpoint.get())
-    if (auto* r = panel->GetComponent<sw::RectTransform>()) checkpointOriginalPos = r->anchoredPosition;
+    if (auto* r = panel->GetComponent<sw::RectTransform>())
+      checkpointOriginalPos = r->anchoredPosition;
   currCheckpointCount = 0;
   nextCheckpoint = checkpointEvery;
   co_await sw::WaitForSeconds(0.1f);
@@ -295,7 +297,8 @@ void Manager::Checkpoint() {
 void Manager::ReInitiateCheckpoint() {
   sw::Object* panel = checkpoint.get();
   if (!panel) return;
-  if (auto* r = panel->GetComponent<sw::RectTransform>()) r->anchoredPosition = checkpointOriginalPos;
+  if (auto* r = panel->GetComponent<sw::RectTransform>())
+    r->anchoredPosition = checkpointOriginalPos;
   panel->SetActive(false);
 }
 

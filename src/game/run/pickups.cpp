@@ -59,7 +59,8 @@ void Diamond::OnTriggerEnter(sw::Object& other) {
 void Diamonds::Awake() { current = this; }
 void Diamonds::Start() { UpdateUI(); }
 void Diamonds::UpdateUI() {
-  if (auto* t = GetComponent<sw::Text>()) t->text = std::to_string(sw::Prefs::GetInt(save::kDiamonds));
+  if (auto* t = GetComponent<sw::Text>())
+    t->text = std::to_string(sw::Prefs::GetInt(save::kDiamonds));
 }
 
 void PowerUp::OnTriggerEnter(sw::Object& other) {

@@ -1,0 +1,561 @@
+// The gameplay scene in the test process: how a run is built from the saved height, how the
+// character answers the touch, and what the loss of a heart leads to. Birds are left out
+// (no bird templates), so nothing but the test touches the character.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/components.h"
+#include "platform/host.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/object.h"
+#include "platform/physics.h"
+#include "platform/prefs.h"
+#include "platform/scene_loader.h"
+#include "platform/time.h"
+#include "platform/trace.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+#include "player/height_readouts.h"
+#include "player/player.h"
+#include "presentation/ease_animation.h"
+#include "run/helper.h"
+#include "run/ladder.h"
+#include "run/manager.h"
+#include "run/pickups.h"
+#include "run/save_keys.h"
+#include "tests/harness.h"
+
+namespace game {
+namespace {
+
+using seaward::test::Step;
+
+class Run : public ::testing::Test {
+ protected:
+  void SetUp() override { seaward::test::Fresh(); }
+  void TearDown() override { sw::Trace::Close(); }
+
+  // Loads the gameplay scene; `before` runs first (saves, overrides, statics).
+  void Load(std::function<void()> before = nullptr) {
+    sw::Host::SetFactory(
+        [](const std::string&, std::string*) { return std::make_shared<sw::RecordingHost>(); });
+    std::string err;
+    ASSERT_TRUE(sw::SceneLibrary::AddOverride("Manager", "enemies", sw::Json::array(), &err));
+    ASSERT_TRUE(sw::SceneLibrary::AddOverride("Manager", "divers", sw::Json::array(), &err));
+    if (before) before();
+    trace_.str("");
+    sw::Trace::Open(&trace_);
+    sw::World::Get().LoadSceneNow("GAMEPLAY");
+    ASSERT_EQ(sw::World::Get().activeScene(), "GAMEPLAY");
+  }
+  static void Set(const char* field, sw::Json v) {
+    std::string err;
+    ASSERT_TRUE(sw::SceneLibrary::AddOverride("Manager", field, v, &err)) << err;
+  }
+  // Steps until `done` holds (at most `frames`); false if it never did.
+  static bool Until(const std::function<bool()>& done, int frames = 600) {
+    for (int i = 0; i < frames; ++i) {
+      if (done()) return true;
+      Step();
+    }
+    return done();
+  }
+  static bool StandingReady() {
+    return Until([] { return Player::GameReady && Player::state == State::idle; });
+  }
+  bool Traced(const std::string& needle) const {
+    return trace_.str().find(needle) != std::string::npos;
+  }
+  static sw::Object& Character() { return Player::current->object(); }
+  static std::vector<Ladder*> FakeSegments() {
+    std::vector<Ladder*> out;
+    for (Ladder* l : sw::World::Get().FindObjectsOfType<Ladder>())
+      if (l->fakeDistance) out.push_back(l);
+    return out;
+  }
+  std::stringstream trace_;
+};
+
+// The character's start height on a fresh run, and the ladder top's, in this scene.
+constexpr float kFirstTop = 3.42f;
+
+TEST_F(Run, TheStartingHeightComesFromTheSaveOrTheEditorOverride) {
+  struct Case {
+    int progress, force;
+    int segments;
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{3, 0, 3}, Case{2, 5, 5}}) {
+    SetUp();
+    Load([&] {
+      sw::Prefs::SetInt(save::kProgress, c.progress);
+      Set("ForceStartingJumpTo", c.force);
+    });
+    // Straight after creation, before the character's first Init.
+    EXPECT_EQ(Distance::Value, -1 + 17 * c.segments) << c.segments;
+    const sw::Vec3 base = Manager::current->ladderExtension.position();
+    EXPECT_EQ(Ladder::currExtensionPos.y, base.y + 5.3f * float(c.segments)) << c.segments;
+    EXPECT_NEAR(Player::startingHeight, kFirstTop + 5.3f * float(c.segments), 1e-4);
+    // Both wait seven units up, to drop into place.
+    EXPECT_NEAR(Manager::ladderTop->GetComponent<EaseAnimation>()->target.y,
+                Player::startingHeight - Manager::playerTopDif, 1e-4);
+    EXPECT_NEAR(Manager::ladderTop->position().y,
+                Player::startingHeight - Manager::playerTopDif + 7, 1e-4);
+    EXPECT_NEAR(Character().position().y, Player::startingHeight + 7, 1e-4);
+    EXPECT_EQ(sw::Prefs::GetInt(save::kProgress), c.progress) << "a forced start saves nothing";
+    Step(2);
+    std::vector<int> labels;
+    for (Ladder* l : FakeSegments()) labels.push_back(l->fakeDistance->myValue);
+    std::sort(labels.begin(), labels.end());
+    std::vector<int> expected;
+    for (int i = 0; i < c.segments; ++i) expected.push_back(17 * i + 16);
+    EXPECT_EQ(labels, expected);
+    EXPECT_EQ(Distance::Value, 16 + 17 * c.segments) << "the first Init adds a segment";
+  }
+}
+
+TEST_F(Run, TheBirdGapsAndTheFirstBirdHeightFollowTheScreen) {
+  Load();
+  Manager& m = *Manager::current;
+  // The screen's bottom edge is 8 units below the camera's start: k = 0.16.
+  EXPECT_EQ(Helper::_screenLimit.y, -8);
+  EXPECT_FLOAT_EQ(m.antDists[0], 0.16f * m.birdsMaxDistance);
+  EXPECT_FLOAT_EQ(m.antDists[1], 0.16f * m.birdsMedDistance);
+  EXPECT_FLOAT_EQ(m.antDists[2], 0.16f * m.birdsMinDistance);
+  for (float d : m.antDists) EXPECT_GT(d, 0) << "the column of birds must end";
+  EXPECT_EQ(Helper::_screenLimit.x, 4.0f);
+}
+
+TEST_F(Run, SavingACheckpointAddsItsSegmentsToTheSavedProgress) {
+  Load([] { sw::Prefs::SetInt(save::kProgress, 4); });
+  Step();
+  Manager::nextCheckpoint = 5;
+  Manager::currCheckpointCount = 5;
+  Manager::current->Save();
+  EXPECT_EQ(sw::Prefs::GetInt(save::kProgress), 9);
+  EXPECT_EQ(Manager::currCheckpointCount, 0);
+  EXPECT_TRUE(Traced("\"text\":\"11114\""));
+  EXPECT_TRUE(Traced("\"text\":\"22225\""));
+}
+
+TEST_F(Run, TheCheckpointPanelShowsFromTheNthSuccessUntilSaved) {
+  Load([] { Set("checkpointEvery", 2); });
+  sw::Object* panel = Manager::current->checkpoint.get();
+  ASSERT_TRUE(panel);
+  std::vector<bool> shown;
+  for (int dive = 0; dive < 3; ++dive) {
+    ASSERT_TRUE(StandingReady());
+    Player::current->Win();
+    shown.push_back(panel->activeSelf());
+    panel->SetActive(false);
+  }
+  EXPECT_EQ(shown, (std::vector<bool>{false, true, true}));
+  Manager::current->Save();
+  ASSERT_TRUE(StandingReady());
+  Player::current->Win();
+  EXPECT_FALSE(panel->activeSelf());
+}
+
+TEST_F(Run, ACheckpointPanelGoesBackWhereItWasWhenPutAway) {
+  Load();
+  Step();
+  sw::Object* panel = Manager::current->checkpoint.get();
+  auto* rect = panel->GetComponent<sw::RectTransform>();
+  const sw::Vec2 home = rect->anchoredPosition;
+  Manager::current->Checkpoint();
+  EXPECT_TRUE(panel->activeSelf());
+  rect->anchoredPosition = {300, 300};
+  Manager::current->ReInitiateCheckpoint();
+  EXPECT_FALSE(panel->activeSelf());
+  EXPECT_EQ(rect->anchoredPosition, home);
+}
+
+TEST_F(Run, NoShakeWithoutADuration) {
+  Load([] { Set("shakeDuration", 0); });
+  ASSERT_TRUE(StandingReady());
+  Player::GameReady = false;  // a hit: the camera no longer follows
+  sw::Object& cam = sw::Camera::main()->object();
+  const sw::Vec3 before = cam.position();
+  Manager::current->ShakeCamera();
+  Step();
+  EXPECT_EQ(cam.position(), before);
+  Manager::current->shakeDuration = 0.2f;
+  Manager::current->ShakeCamera();
+  Step();
+  EXPECT_NE(cam.position(), before);
+  Step(30);
+  EXPECT_EQ(cam.position(), before) << "a shake ends where it started";
+}
+
+TEST_F(Run, TheTutorialShowsUntilTheFirstPressAndNeverAgain) {
+  Load();
+  ASSERT_TRUE(StandingReady());
+  auto* group = Manager::current->tutorial->GetComponent<sw::CanvasGroup>();
+  EXPECT_GT(group->alpha, 0.9f);
+  EXPECT_EQ(sw::Prefs::GetInt(save::kTuto), 0);
+  seaward::test::Press();
+  seaward::test::Hold(540, 960, 30);
+  EXPECT_EQ(sw::Prefs::GetInt(save::kTuto), 1);
+  EXPECT_LT(group->alpha, 0.05f);
+
+  SetUp();
+  Load([] { sw::Prefs::SetInt(save::kTuto, 1); });
+  ASSERT_TRUE(StandingReady());
+  EXPECT_EQ(Manager::current->tutorial->GetComponent<sw::CanvasGroup>()->alpha, 0);
+}
+
+// The touch.
+
+TEST_F(Run, AReleaseWithoutACrouchFrameStillJumps) {
+  Load();
+  ASSERT_TRUE(StandingReady());
+  seaward::test::Release();
+  EXPECT_EQ(Player::state, State::jumping);
+  EXPECT_GT(Character().position().y, kFirstTop);
+  EXPECT_EQ(Manager::currBombCount, 1);
+  EXPECT_EQ(Manager::currBirdCount, 1);
+  EXPECT_TRUE(Player::current->shadow->activeSelf());
+}
+
+TEST_F(Run, ATapSteersByScreenHalfAndTheCharacterStaysInsideTheBorders) {
+  struct Case {
+    float x;
+    int side;
+  };
+  for (const Case& c :
+       {Case{539.9f, -1}, Case{540, -1}, Case{540.1f, 1}, Case{1079, 1}, Case{0, -1}}) {
+    SetUp();
+    Load();
+    ASSERT_TRUE(StandingReady());
+    seaward::test::Release();
+    seaward::test::Press(c.x, 900);
+    EXPECT_EQ(Player::current->x, Player::current->lateralSpeed * float(c.side)) << c.x;
+    float widest = 0;
+    for (int i = 0; i < 40 && Player::GameReady; ++i) {
+      Step();
+      widest = std::max(widest, std::fabs(Character().position().x));
+    }
+    EXPECT_EQ(widest, Player::current->playerBorders) << "slides along the border, never past";
+  }
+}
+
+TEST_F(Run, TheFallStopsAtTerminalSpeed) {
+  Load([] { sw::Prefs::SetInt(save::kProgress, 4); });
+  ASSERT_TRUE(StandingReady());
+  seaward::test::Release();
+  ASSERT_TRUE(Until([] { return Player::state == State::falling; }));
+  EXPECT_EQ(Player::current->gravityFactor, 1.8f);
+  ASSERT_TRUE(Until([] { return Player::current->y == -Player::current->maxFallingSpeed; }));
+  for (int i = 0; i < 10; ++i) {
+    Step();
+    EXPECT_EQ(Player::current->y, -Player::current->maxFallingSpeed);
+  }
+}
+
+TEST_F(Run, AFrameWhoseTouchIsOnTheInterfaceFreezesTheCharacter) {
+  Load();
+  ASSERT_TRUE(StandingReady());
+  seaward::test::Release();
+  Step(5);
+  const sw::Vec3 p = Character().position();
+  const float vy = Player::current->y;
+  // The checkpoint panel catches touches; a press on it neither steers nor moves anything.
+  Manager::current->Checkpoint();
+  seaward::test::Press(540, 960 - 380);
+  ASSERT_TRUE(sw::Input::IsPointerOverUI());
+  EXPECT_EQ(Character().position(), p);
+  EXPECT_EQ(Player::current->y, vy);
+  EXPECT_EQ(Player::current->x, 0);
+}
+
+// The end of a dive.
+
+TEST_F(Run, ReachingTheWaterGrowsTheLadderAndOpensTheNextDiveHigher) {
+  Load();
+  ASSERT_TRUE(StandingReady());
+  seaward::test::Release();
+  ASSERT_TRUE(Until([] { return !Player::GameReady; }));
+  EXPECT_TRUE(Traced("成功一次跳水"));
+  EXPECT_EQ(sw::Prefs::GetInt(save::kAchievement), 1);
+  EXPECT_NEAR(Player::startingHeight, kFirstTop + 5.3f, 1e-4);
+  EXPECT_EQ(Distance::Value, 16);
+  ASSERT_TRUE(StandingReady());
+  EXPECT_EQ(Distance::Value, 33);
+  EXPECT_NEAR(Character().position().y, kFirstTop + 5.3f, 1e-4);
+  EXPECT_NEAR(Manager::ladderTop->position().y, Player::startingHeight - Manager::playerTopDif,
+              1e-4);
+  EXPECT_EQ(sw::Prefs::GetInt(save::kSumMeter), 16 + 33);
+  // The meter counts the new height once the ladder top is in place.
+  EXPECT_EQ(sw::World::Get().FindByPath("Canvas/HUD/Meter")->GetComponent<sw::Text>()->text,
+            "0/33");
+}
+
+TEST_F(Run, OnlyTheFirstSuccessEverIsLoggedAsSuch) {
+  Load();
+  for (int dive = 0; dive < 2; ++dive) {
+    ASSERT_TRUE(StandingReady());
+    Player::current->Win();
+  }
+  EXPECT_EQ(sw::Prefs::GetInt(save::kAchievement), 2);
+  const std::string t = trace_.str();
+  size_t first = t.find("开始储存跳水成功一次");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(t.find("开始储存跳水成功一次", first + 1), std::string::npos);
+}
+
+TEST_F(Run, AHeartGoesHalfASecondAfterEachHitAndTheRunGoesOnFromTheSameTop) {
+  Load();
+  auto* hearts = HealthUI::current.get();
+  ASSERT_EQ(hearts->hearts.size(), 3u);
+  for (int hit = 1; hit <= 2; ++hit) {
+    ASSERT_TRUE(StandingReady());
+    Player::current->Die(false);
+    EXPECT_EQ(sw::Prefs::GetInt(save::kDiveDieNum), hit);
+    Step(29);
+    EXPECT_EQ(hearts->hearts[3 - hit]->color.a, 1) << "not yet, hit " << hit;
+    Step(2);
+    EXPECT_EQ(hearts->hearts[3 - hit]->color.a, 0.2f) << "hit " << hit;
+    EXPECT_EQ(Player::health, 3 - hit);
+  }
+  ASSERT_TRUE(StandingReady());
+  EXPECT_NEAR(Character().position().y, kFirstTop, 1e-4);
+  EXPECT_EQ(Distance::Value, 16);
+}
+
+TEST_F(Run, TheHeartsDisplayDimsFromTheLastHeartDownToTheHealthLeft) {
+  Load();
+  auto* hearts = HealthUI::current.get();
+  for (int health : {3, 2, 0}) {
+    hearts->Init();
+    Player::health = health;
+    hearts->UpdateLife();
+    std::vector<float> alphas;
+    for (auto& h : hearts->hearts) alphas.push_back(h->color.a);
+    std::vector<float> expected(3, 1.0f);
+    for (int i = health; i < 3; ++i) expected[size_t(i)] = 0.2f;
+    EXPECT_EQ(alphas, expected) << health;
+  }
+}
+
+// What the loss of the last heart leads to, by height, the pending offer and the counters.
+struct LastHeart {
+  const char* name;
+  int height;   // Distance.Value when the last heart goes
+  int comment;  // "Comment"
+  int pending;  // "isShowVideo"
+  int runs;     // Manager.canContinue
+  int noads;    // "noads"
+  int games;    // Manager.games
+  // Expected:
+  bool gameOver;     // else the continue offer
+  bool eased;        // game over through the exit animation ("GameOver" to the host)
+  bool advert;       // "showAd"
+  int pendingAfter;  // "isShowVideo"
+  int gamesAfter;
+};
+
+TEST_F(Run, TheLastHeartEndsTheRunOrOffersAContinue) {
+  const LastHeart cases[] = {
+      {"short, too soon for an offer", 199, 0, 0, 1, 0, 1, true, true, false, 0, 1},
+      {"short, offer due", 199, 0, 0, 2, 0, 1, false, false, false, 1, 1},
+      {"short, offer pending", 50, 0, 1, 5, 0, 1, true, true, false, 0, 1},
+      {"short, advert due", 16, 0, 0, 1, 0, 3, true, true, true, 0, 0},
+      {"short, advert due, no ads", 16, 0, 0, 1, 1, 3, true, true, false, 0, 3},
+      {"long at exactly 200", 200, 0, 0, 0, 0, 9, false, false, false, 1, 9},
+      {"long, offer pending", 500, 0, 1, 0, 0, 9, true, false, false, 0, 9},
+      {"long but Comment set", 500, 1, 0, 0, 0, 1, true, true, false, 0, 1},
+  };
+  for (const LastHeart& c : cases) {
+    SetUp();
+    Load([&] {
+      sw::Prefs::SetInt(save::kComment, c.comment);
+      sw::Prefs::SetInt(save::kIsShowVideo, c.pending);
+      sw::Prefs::SetInt(save::kNoAds, c.noads);
+    });
+    ASSERT_TRUE(StandingReady()) << c.name;
+    Distance::Value = c.height;
+    Manager::canContinue = c.runs;
+    Manager::games = c.games;
+    Player::health = 1;
+    sw::RecordingHost::sent.clear();
+    Player::current->Die(true);
+    Step(31);
+    const auto& sent = sw::RecordingHost::sent;
+    auto said = [&](const char* m) { return std::count(sent.begin(), sent.end(), m) > 0; };
+    EXPECT_EQ(said("GameOver"), c.eased) << c.name;
+    EXPECT_EQ(said("OpenContinuePanel"), !c.gameOver) << c.name;
+    EXPECT_EQ(Manager::current && Manager::current->continuePanel->activeSelf(), !c.gameOver)
+        << c.name;
+    EXPECT_EQ(Traced("\"text\":\"showAd\""), c.advert) << c.name;
+    EXPECT_EQ(sw::Prefs::GetInt(save::kIsShowVideo), c.pendingAfter) << c.name;
+    EXPECT_EQ(Manager::games, c.gamesAfter) << c.name;
+    if (!c.gameOver) {
+      EXPECT_EQ(sw::Time::timeScale(), 0) << c.name;
+      EXPECT_EQ(Manager::canContinue, 0) << c.name;
+      continue;
+    }
+    // Both ways end on the game-over scene: at once, or once the exit animation is over.
+    ASSERT_TRUE(Until([] { return sw::World::Get().activeScene() == "GAMEOVER"; }, 240)) << c.name;
+  }
+}
+
+TEST_F(Run, TheBestHeightIsKeptOnlyWhenBeaten) {
+  Load([] { sw::Prefs::SetInt(save::kHighMeter, 50); });
+  Step();
+  for (int h : {40, 50}) {
+    Player::current->SetHighestDive(h);
+    EXPECT_EQ(sw::Prefs::GetInt(save::kHighMeter), 50);
+  }
+  Player::current->SetHighestDive(51);
+  EXPECT_EQ(sw::Prefs::GetInt(save::kHighMeter), 51);
+}
+
+TEST_F(Run, ADeathZoneInInvincibleModeOnlyEndsTheSlowMotion) {
+  Load([] { Set("invincibleMode", true); });
+  ASSERT_TRUE(StandingReady());
+  sw::Object* zone = sw::World::Get().CreateObject("Bird");
+  zone->AddComponent<sw::CircleCollider>()->radius = 0.5f;
+  auto* kill = zone->AddComponent<RespawnPlayer>();
+  PowerUp::remainningDuration = 2;
+  kill->OnTriggerEnter(Character());
+  EXPECT_EQ(PowerUp::remainningDuration, 0);
+  EXPECT_TRUE(Player::GameReady);
+  EXPECT_EQ(zone->localScale, (sw::Vec3{1, 1, 1}));
+  Manager::current->invincibleMode = false;
+  kill->OnTriggerEnter(*Manager::ladderTop);  // not the character: nothing
+  EXPECT_TRUE(Player::GameReady);
+  kill->OnTriggerEnter(Character());
+  EXPECT_FALSE(Player::GameReady);
+  EXPECT_EQ(zone->localScale, (sw::Vec3{0, 0, 0}));
+}
+
+// Pickups and the sky.
+
+TEST_F(Run, ADiamondCountsOnceAndOnlyForTheCharacter) {
+  Load();
+  Step();
+  sw::Object* gem = sw::Instantiate("diamond", {0, 0, 0});
+  ASSERT_TRUE(gem);
+  auto* d = gem->GetComponent<Diamond>();
+  d->OnTriggerEnter(*Manager::ladderTop);
+  EXPECT_EQ(sw::Prefs::GetInt(save::kDiamonds), 0);
+  EXPECT_TRUE(gem->GetComponent<sw::CircleCollider>()->enabled());
+  d->OnTriggerEnter(Character());
+  EXPECT_EQ(sw::Prefs::GetInt(save::kDiamonds), 1);
+  EXPECT_EQ(sw::Prefs::GetInt(save::kGatherDiamonds), 1);
+  EXPECT_FALSE(gem->GetComponent<sw::CircleCollider>()->enabled());
+  EXPECT_EQ(gem->localScale, (sw::Vec3{0, 0, 0}));
+  EXPECT_EQ(sw::World::Get().FindByPath("Canvas/HUD/Diamonds")->GetComponent<sw::Text>()->text,
+            "1");
+}
+
+TEST_F(Run, SlowMotionLastsItsDurationInRealTimeAndASecondOneExtendsIt) {
+  Load();
+  ASSERT_TRUE(StandingReady());
+  sw::Object* a = sw::Instantiate("powerup", {0, 0, 0});
+  sw::Object* b = sw::Instantiate("powerup", {0, 0, 0});
+  auto* first = a->GetComponent<PowerUp>();
+  const float slow = float(first->slowMoPercent) * 0.01f;
+  const float t0 = sw::Time::realtimeSinceStartup();
+  first->OnTriggerEnter(Character());
+  EXPECT_FLOAT_EQ(sw::Time::timeScale(), slow);
+  EXPECT_EQ(a->localScale, (sw::Vec3{0, 0, 0}));
+  Step(60);
+  b->GetComponent<PowerUp>()->OnTriggerEnter(Character());
+  ASSERT_TRUE(Until([] { return sw::Time::timeScale() == 1; }, 1200));
+  const float lasted = sw::Time::realtimeSinceStartup() - t0;
+  EXPECT_NEAR(lasted, 2 * first->effectDuration, 0.25f);
+  EXPECT_EQ(PowerUp::remainningDuration, 0);
+}
+
+TEST_F(Run, ACloudTurnsTwoUnitsPastTheEdgeNotBefore) {
+  Load();
+  Step();
+  sw::Object* o = sw::Instantiate("cloud", {0, 0, 0});
+  Step();  // its start
+  auto* cloud = o->GetComponent<Cloud>();
+  const float edge = Helper::_screenLimit.x + 2;
+  cloud->dir = 1;
+  cloud->speed = 0;
+  o->SetPosition({edge, 0, 0});
+  cloud->target = {edge + 1, 0, 0};
+  Step();
+  EXPECT_EQ(cloud->dir, 1) << "exactly at the turn line it keeps going";
+  o->SetPosition({edge + 5, 0, 0});  // placed outside on the side it heads to
+  Step();
+  EXPECT_EQ(cloud->dir, -1);
+  EXPECT_EQ(cloud->target.x, -(Helper::_screenLimit.x + 3));
+}
+
+TEST_F(Run, EnablingASegmentAnywhereMovesTheNextPlacementAboveIt) {
+  Load();
+  Step();
+  sw::Object* seg = sw::Instantiate("ladder_segment", {2, 40, 0});
+  EXPECT_EQ(Ladder::currExtensionPos.x, 2);
+  EXPECT_FLOAT_EQ(Ladder::currExtensionPos.y, 40 + Ladder::height);
+  seg->SetActive(false);
+  seg->localPosition = {0, 10, 0};
+  seg->SetActive(true);
+  EXPECT_EQ(Ladder::currExtensionPos.x, 0);
+  EXPECT_FLOAT_EQ(Ladder::currExtensionPos.y, 10 + Ladder::height);
+}
+
+TEST_F(Run, AMarkerDimsOnlyOnceTheTopIsHigherAndADecorativeOneKeepsItsValue) {
+  Load([] { sw::Prefs::SetInt(save::kProgress, 1); });
+  ASSERT_TRUE(StandingReady());
+  std::vector<Distance*> markers = sw::World::Get().FindObjectsOfType<Distance>();
+  ASSERT_EQ(markers.size(), 2u);
+  Distance* top = markers[0]->fake ? markers[1] : markers[0];
+  Distance* fake = markers[0]->fake ? markers[0] : markers[1];
+  EXPECT_EQ(fake->myValue, 16);
+  EXPECT_TRUE(fake->faded);
+  EXPECT_EQ(top->myValue, 33);
+  for (int i = 0; i < 3; ++i) Player::OnIdle.Raise();
+  EXPECT_TRUE(top->shown);
+  EXPECT_FALSE(top->faded) << "a marker at the current height never dims";
+  EXPECT_EQ(top->dist[0]->text, "33<size=3.2>M");
+}
+
+TEST_F(Run, TheMeterStartsWithTheHeightTheFirstDiveWillHave) {
+  Load([] { sw::Prefs::SetInt(save::kProgress, 2); });
+  EXPECT_EQ(sw::World::Get().FindByPath("Canvas/HUD/Meter")->GetComponent<sw::Text>()->text,
+            "0/50");
+}
+
+TEST_F(Run, TheMusicRestartsOnlyWhenItChangesTheJingleAlways) {
+  Load();
+  Step(2);
+  Helper* h = sw::World::Get().FindObjectOfType<Helper>();
+  ASSERT_TRUE(h && h->backgroundTrack);
+  int restarts = 0;
+  auto count = [&] {
+    if (!h->backgroundTrack->enabled()) ++restarts;
+  };
+  h->GameAudio();  // already the music: nothing
+  count();
+  Step();
+  h->DieAudio();
+  count();
+  Step();
+  h->DieAudio();
+  count();
+  Step();
+  h->GameAudio();
+  count();
+  Step();
+  EXPECT_EQ(restarts, 3);
+  EXPECT_EQ(h->backgroundTrack->clip, h->loop);
+  EXPECT_TRUE(h->backgroundTrack->loop);
+  EXPECT_TRUE(h->backgroundTrack->enabled());
+  EXPECT_FALSE(Helper::IsEmptyString(std::string(" ")));
+  EXPECT_TRUE(Helper::IsEmptyString(std::string()));
+  EXPECT_TRUE(Helper::IsEmptyString(nullptr));
+}
+
+}  // namespace
+}  // namespace game
