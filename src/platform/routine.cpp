@@ -20,6 +20,28 @@ Routine::~Routine() {
   if (handle_) handle_.destroy();
 }
 
+#ifdef SW_ROUTINE_NESTED_RESUME
+void Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+  auto& p = h.promise();
+  if (p.continuation) {
+    if (p.state) p.state->leaf = p.continuation;
+    // A child that ends inside its parent's co_await lets the parent go on by itself.
+    if (p.parentWaits) p.continuation.resume();
+    return;
+  }
+  if (p.state) p.state->done = true;
+}
+
+bool Routine::ChildAwaiter::await_suspend(Handle parent) noexcept {
+  child.promise().state = parent.promise().state;
+  child.promise().continuation = parent;
+  if (parent.promise().state) parent.promise().state->leaf = child;
+  child.resume();
+  if (child.done()) return false;  // ended without waiting: the parent goes straight on
+  child.promise().parentWaits = true;
+  return true;
+}
+#else
 coro::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
   auto& p = h.promise();
   if (p.continuation) {
@@ -36,6 +58,7 @@ coro::coroutine_handle<> Routine::ChildAwaiter::await_suspend(Handle parent) noe
   if (parent.promise().state) parent.promise().state->leaf = child;
   return child;
 }
+#endif
 
 RoutineState::~RoutineState() {
   if (root) root.destroy();

@@ -22,6 +22,14 @@
 
 #include "coro.h"
 
+// Handing the next coroutine back from await_suspend compiles to a WebAssembly tail call, which
+// browsers before 2023 (and iPhones before iOS 18.2) cannot load. There the awaiters resume the
+// next routine with a plain call instead: the same order of events, one native frame deeper per
+// nested routine. SEAWARD_NO_SYMMETRIC_TRANSFER picks this path in a native build, to test it.
+#if defined(__EMSCRIPTEN__) || defined(SEAWARD_NO_SYMMETRIC_TRANSFER)
+#define SW_ROUTINE_NESTED_RESUME 1
+#endif
+
 namespace sw {
 
 class Component;
@@ -34,13 +42,20 @@ class Routine {
 
   struct FinalAwaiter {
     bool await_ready() noexcept { return false; }
+#ifdef SW_ROUTINE_NESTED_RESUME
+    void await_suspend(Handle h) noexcept;
+#else
     coro::coroutine_handle<> await_suspend(Handle h) noexcept;
+#endif
     void await_resume() noexcept {}
   };
 
   struct promise_type {
     RoutineState* state = nullptr;
     coro::coroutine_handle<> continuation;
+#ifdef SW_ROUTINE_NESTED_RESUME
+    bool parentWaits = false;  // the parent stayed suspended on this child: the child resumes it
+#endif
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     coro::suspend_always initial_suspend() noexcept { return {}; }
     FinalAwaiter final_suspend() noexcept { return {}; }
@@ -65,7 +80,11 @@ class Routine {
   struct ChildAwaiter {
     Handle child;
     bool await_ready() noexcept { return !child || child.done(); }
+#ifdef SW_ROUTINE_NESTED_RESUME
+    bool await_suspend(Handle parent) noexcept;
+#else
     coro::coroutine_handle<> await_suspend(Handle parent) noexcept;
+#endif
     void await_resume() noexcept {}
   };
   ChildAwaiter operator co_await() && { return ChildAwaiter{handle_}; }
