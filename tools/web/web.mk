@@ -45,7 +45,11 @@ $(OBJ)/%.o: $(ROOT)/%.cpp | $(OUT)/include/nlohmann
 # The packed data changes whenever an asset or scene does.
 DATA := $(shell find $(ROOT)/assets $(SCENES) -type f -not -name '*.md' -not -name '*.txt')
 
-$(OUT)/seaward.js: $(OBJECTS) $(SDL_PREFIX)/lib/libSDL2.a $(DATA)
+# ... and when a file comes or goes, or another scenes folder is packed: the stamp holds the list.
+PACKED := $(OUT)/obj/packed-files
+$(shell mkdir -p $(OUT)/obj; echo "$(SCENES) $(DATA)" | cmp -s - $(PACKED) || echo "$(SCENES) $(DATA)" > $(PACKED))
+
+$(OUT)/seaward.js: $(OBJECTS) $(SDL_PREFIX)/lib/libSDL2.a $(DATA) $(PACKED)
 	@echo "linking $@"
 	@$(CXX) $(OBJECTS) $(SDL_PREFIX)/lib/libSDL2.a $(LDFLAGS) -o $@
 
