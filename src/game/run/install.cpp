@@ -45,7 +45,7 @@ bool CheckGameplay(const std::vector<sw::Object*>& roots, std::string* err) {
   if (missing.empty()) return true;
   std::string list;
   for (size_t i = 0; i < missing.size(); ++i) list += (i ? ", " : "") + missing[i];
-  *err = "the scene GAMEPLAY has no " + list;
+  *err = "the scene GAMEPLAY is missing " + list;
   return false;
 }
 
