@@ -5,6 +5,7 @@
 #include "platform/components.h"
 #include "platform/object.h"
 #include "platform/time.h"
+#include "platform/trace.h"
 #include "player/player.h"
 #include "run/helper.h"
 #include "run/manager.h"
@@ -14,6 +15,16 @@ namespace game {
 SW_COMPONENT(FallingAntagonist);
 
 namespace {
+
+const char* Kind(FallerType t) { return t == FallerType::Bird ? "Bird" : "Bomb"; }
+
+// Headless runs follow the divers in the trace: when one is sent and when it leaves the screen.
+void TraceDiver(const char* what, FallerType t, sw::Vec3 at) {
+  sw::Trace::Emit("diver", {{"event", what},
+                            {"type", Kind(t)},
+                            {"x", std::round(double(at.x) * 1000) / 1000},
+                            {"y", std::round(double(at.y) * 1000) / 1000}});
+}
 
 // A vector given in the object's own axes, in world axes (only z turns in this flat game).
 sw::Vec3 ToWorld(const sw::Object& o, sw::Vec3 v) {
@@ -31,6 +42,7 @@ void FallingAntagonist::Start() {
 }
 
 void FallingAntagonist::OnEnable() {
+  TraceDiver("sent", type, object().position());
   if (auto* a = GetComponent<sw::AudioSource>()) a->Play();
   if (type == FallerType::Bird) {
     Manager::currBirdCount = 0;
@@ -47,6 +59,7 @@ void FallingAntagonist::Update() {
   sw::Vec3 v =
       type == FallerType::Bomb ? sw::Vec3{0.2f * speed, -speed, 0} : ToWorld(o, {0, -1, 0}) * speed;
   if (IsOutOfScreen()) {
+    TraceDiver("off", type, o.position());
     o.SetActive(false);
     return;
   }
