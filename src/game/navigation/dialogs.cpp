@@ -6,6 +6,7 @@
 #include "platform/object.h"
 #include "platform/resources.h"
 #include "platform/statics.h"
+#include "platform/trace.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 
@@ -102,6 +103,7 @@ void TipMessage::Tip(const std::string& tipMessage, float hideCD) {
   if (t.activeSelf()) return;  // one tip at a time: a second one is dropped
   tip->text = tipMessage;
   t.SetActive(true);
+  sw::Trace::Emit("tip", {{"text", tipMessage}, {"seconds", hideCD}});
   if (co) {
     co.Stop();
     co = {};

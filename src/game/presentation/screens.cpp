@@ -4,6 +4,8 @@
 #include "platform/object.h"
 #include "platform/statics.h"
 #include "platform/time.h"
+#include "platform/trace.h"
+#include "player/height_readouts.h"
 #include "presentation/fading_group.h"
 #include "run/helper.h"
 
@@ -72,6 +74,8 @@ void GamePlayScene::Start() { StartMusic(); }
 void GameOver::Start() { StartRoutine(StartRoutine_()); }
 
 sw::Routine GameOver::StartRoutine_() {
+  // The height the card shows, for the trace of a headless run.
+  sw::Trace::Emit("gameover", {{"score", Distance::Value}});
   // Arriving from a run that stopped game time for its continue offer.
   sw::Time::SetTimeScale(1);
   EaseIn();
