@@ -88,6 +88,21 @@ function colourCount(p) {
   }
   return seen.size;
 }
+// The home screen's play button is the big green disc: its centre, in CSS pixels.
+function greenDisc(p) {
+  let sx = 0, sy = 0, n = 0;
+  for (let y = 0; y < p.h; y++) {
+    for (let x = 0; x < p.w; x++) {
+      const [r, g, b] = at(p, x, y);
+      if (g > 150 && g > r + 50 && g > b + 50) {
+        sx += x;
+        sy += y;
+        n++;
+      }
+    }
+  }
+  return n > p.w * p.h * 0.01 ? {x: (sx / n + 0.5) * W / p.w, y: (sy / n + 0.5) * H / p.h} : null;
+}
 function difference(a, b) {
   let changed = 0;
   for (let i = 0; i < a.data.length; i += 4) {
@@ -99,7 +114,7 @@ function difference(a, b) {
 }
 
 // Saves a half-size copy: enough to see what happened, small in the repository.
-async function shot(page, name) {
+async function shot(page, name, keep = true) {
   const png = await page.screenshot({clip: {x: 0, y: 0, width: W, height: H}});
   const small = await page.evaluate(async (b64) => {
     const img = new Image();
@@ -111,8 +126,10 @@ async function shot(page, name) {
     c.getContext('2d').drawImage(img, 0, 0, c.width, c.height);
     return c.toDataURL('image/png').split(',')[1];
   }, png.toString('base64'));
-  fs.mkdirSync(shots, {recursive: true});
-  fs.writeFileSync(path.join(shots, `web-${name}.png`), Buffer.from(small, 'base64'));
+  if (keep) {
+    fs.mkdirSync(shots, {recursive: true});
+    fs.writeFileSync(path.join(shots, `web-${name}.png`), Buffer.from(small, 'base64'));
+  }
   return pixels(page, png, 135, 240);
 }
 
@@ -124,6 +141,22 @@ async function touch(cdp, type, x, y) {
     touchPoints: type === 'touchEnd' ? [] : [{x, y, id: 1, radiusX: 4, radiusY: 4, force: 1}],
   });
 }
+// An integer the game saved, read from the browser's copy of the saves (0 when unset).
+async function savedInt(page, key) {
+  const text = await page.evaluate(() => {
+    try {
+      return new TextDecoder().decode(Module.FS.readFile('/saves/settings.txt'));
+    } catch (e) {
+      return '';
+    }
+  });
+  for (const line of text.split('\n')) {
+    const m = line.match(/^i (\d+) (.*) (-?\d+)$/);
+    if (m && m[2] === key && m[2].length === Number(m[1])) return Number(m[3]);
+  }
+  return 0;
+}
+
 const scene = (page) => page.evaluate(() => (window.Module && Module.seawardScene) || '');
 const frames = (page) => page.evaluate(() => (window.Module && Module.seawardFrames) || 0);
 async function waitForScene(page, names, ms) {
@@ -152,6 +185,8 @@ async function main() {
   const args = ['--headless', '--disable-gpu', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  // SEAWARD_WEB_FLAGS="--disable-webgl" tries the page as a phone without WebGL would see it.
+  if (process.env.SEAWARD_WEB_FLAGS) args.push(...process.env.SEAWARD_WEB_FLAGS.split(/\s+/));
   const browser = await chromium.launch({executablePath: '/usr/bin/chromium', args});
   const context = await browser.newContext({
     viewport: {width: W, height: H}, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
@@ -206,28 +241,69 @@ async function main() {
     check(fps >= 20, `the game runs (${fps} frames in a second)`);
 
     if (current === 'HOME') {
-      await page.touchscreen.tap(W / 2, H * 0.62);
+      const play = greenDisc(first);
+      check(play !== null, 'the home screen shows its green play button');
+      await page.touchscreen.tap(play ? play.x : W / 2, play ? play.y : H / 2);
       check(await waitForScene(page, ['GAMEPLAY'], 10000), 'a tap on the home screen starts a run');
+      // Browsers hold sound back until the first touch; SDL resumes it then.
+      const sound = await page.evaluate(
+          () => (Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state) || 'none');
+      check(sound === 'running', `sound is on after the first touch (${sound})`);
       current = await scene(page);
     }
     check(current === 'GAMEPLAY', `playing (${current})`);
-    await page.waitForTimeout(1500);
-    const ready = await shot(page, 'ready');
+    // The run fades in.
+    await page.waitForTimeout(2500);
+    const ready = await shot(page, 'ready', false);
     check(skyShare(ready) > 0.3, `sky above the ladder (${Math.round(100 * skyShare(ready))}%)`);
 
-    // Hold to crouch, let go to jump.
-    await touch(cdp, 'touchStart', W / 2, H / 2);
-    await page.waitForTimeout(700);
-    const crouch = await shot(page, 'crouch');
-    await touch(cdp, 'touchEnd', W / 2, H / 2);
-    await page.waitForTimeout(600);
-    const air = await shot(page, 'jump');
-    check(difference(ready, air) > 0.02,
-        `the jump changes the picture (${(100 * difference(ready, air)).toFixed(1)}% of it)`);
-    check(difference(crouch, air) > 0.01, 'the character left the ladder');
-    await page.waitForTimeout(4000);
+    // Hold to crouch, let go to jump, and in the air tap the right half to steer clear of the
+    // ladder into the sea. A bird may still get in the way: a player tries again.
+    const dives = () => savedInt(page, 'Achievement');
+    const before = await dives();
+    let dived = false;
+    for (let attempt = 1; attempt <= 3 && !dived; attempt++) {
+      await touch(cdp, 'touchStart', W / 2, H / 2);
+      await page.waitForTimeout(700);
+      const crouch = await shot(page, 'crouch');
+      await touch(cdp, 'touchEnd', W / 2, H / 2);
+      await page.waitForTimeout(250);
+      await touch(cdp, 'touchStart', W * 0.85, H * 0.5);
+      await touch(cdp, 'touchEnd', W * 0.85, H * 0.5);
+      await page.waitForTimeout(350);
+      const air = await shot(page, 'jump');
+      if (attempt === 1) {
+        check(difference(ready, air) > 0.02,
+            `the jump changes the picture (${(100 * difference(ready, air)).toFixed(1)}% of it)`);
+        check(difference(crouch, air) > 0.01, 'the character left the ladder');
+      }
+      await page.waitForTimeout(1500);
+      await shot(page, 'splash', false);
+      await page.waitForTimeout(2500);
+      dived = (await dives()) > before;
+      console.log(`     dive ${attempt}: ${dived ? 'into the sea' : 'missed'}`);
+    }
+    check(dived, 'a dive by touch counts as a successful dive');
     const after = await shot(page, 'dive');
     check(colourCount(after) > 8, 'still a picture after the dive');
+    check(skyShare(after) > 0.3, `sky above the grown ladder (${Math.round(100 * skyShare(after))}%)`);
+    // Leaving the page (another tab, another app) pauses the run behind its pause panel.
+    const playing = await shot(page, 'playing', false);
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
+    await page.waitForTimeout(800);
+    const paused = await shot(page, 'paused');
+    check(difference(playing, paused) > 0.1,
+        `leaving the page pauses the game (${(100 * difference(playing, paused)).toFixed(1)}% changed)`);
+    await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
+    const resume = greenDisc(paused);
+    check(resume !== null, 'the pause panel offers its green button to go on');
+    if (resume) {
+      await page.touchscreen.tap(resume.x, resume.y);
+      await page.waitForTimeout(800);
+      const back = await shot(page, 'resumed', false);
+      check(difference(paused, back) > 0.1, 'its button takes the panel away');
+    }
+
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
 
     // The saves live in the browser: after a reload the same file is back.
