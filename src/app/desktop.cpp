@@ -25,6 +25,7 @@
 #include "platform/settings_store.h"
 #include "platform/time.h"
 #include "platform/world.h"
+#include "quick_taps.h"
 #include "screenshot.h"
 #include "setup.h"
 
@@ -201,10 +202,12 @@ int RunDesktop(const Options& o, const std::string& exe) {
   int fastFrames = 0;  // frames in a row that a waiting vsync could not have given
   bool focusPaused = false;
   sw::InputFrame input;
+  QuickTaps taps;
   sw::DrawList list;
 
   for (long long frame = 1;; ++frame) {
     window->PollInput(input);
+    taps.Split(input);
     if (input.quitRequested || sw::Application::quitRequested()) break;
 
     const Uint64 now = SDL_GetPerformanceCounter();
