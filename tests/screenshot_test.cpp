@@ -23,8 +23,9 @@ using nlohmann::json;
 
 // The frames of the dive every test here looks at. The character comes up the ladder and stands
 // at the top by frame 31; the screen is held from 110 and let go at 130 (the jump); at 140 a tap
-// on the right half steers it that way. The sea is made deadly (every dive-end zone is a hit),
-// so the dive ends in a lost heart and the character is back on the top by frame 300.
+// on the right half steers it that way. The sea is made deadly (every dive-end zone is a hit)
+// and the birds and divers stay away, so the dive ends in exactly one lost heart, and the
+// character is back on the top by frame 300.
 constexpr int kStanding = 100, kRising = 170, kAfterHit = 330;
 
 struct Dive {
@@ -61,7 +62,8 @@ Dive DiveAt(int w, int h) {
   const std::string d = dir.string();
   cmd << "'" SEAWARD_BINARY "' --headless --scene GAMEPLAY --frames " << kAfterHit << " --screen "
       << w << "x" << h << " --data-dir '" << d << "/data' --input '" << d
-      << "/dive.txt' --set RespawnPlayer.win=false"
+      << "/dive.txt' --set RespawnPlayer.win=false --set 'Manager.enemies=[]'"
+      << " --set 'Manager.divers=[]'"
       << " --screenshot '" << d << "/standing.png@" << kStanding << "'"
       << " --dump '" << d << "/standing.json@" << kStanding << "'"
       << " --screenshot '" << d << "/rising.png@" << kRising << "'"
