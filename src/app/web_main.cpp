@@ -11,6 +11,7 @@
 
 #include "game/game.h"
 #include "options.h"
+#include "platform/application.h"
 #include "platform/audio_clip.h"
 #include "platform/backends/sdl_audio.h"
 #include "platform/backends/sdl_window.h"
@@ -49,6 +50,20 @@ EM_JS(void, seaward_page_frame_shown, (double frame), {
     if (loading) loading.style.display = 'none';
   }
   Module['seawardFrames'] = frame;
+});
+// A page cannot close itself: after the game's own exit it says so, and a touch starts afresh.
+EM_JS(void, seaward_page_closed, (), {
+  var loading = document.getElementById('loading');
+  var line = document.getElementById('status');
+  if (!loading || !line) return;
+  line.textContent = 'Thanks for playing. Tap to play again.';
+  loading.style.display = 'flex';
+  loading.style.pointerEvents = 'auto';
+  loading.addEventListener('click', function() { location.reload(); });
+});
+// The page's ?lang=en does what --lang en does on the command line.
+EM_JS(int, seaward_page_wants_english, (), {
+  return new URLSearchParams(location.search).get('lang') === 'en' ? 1 : 0;
 });
 EM_JS(void, seaward_page_scene, (const char* name), {
   Module['seawardScene'] = UTF8ToString(name);
@@ -117,6 +132,7 @@ int WatchVisibility(void* data, SDL_Event* e) {
 bool Start(App& app) {
   seaward::Options o;
   o.dataDir = sw::kBrowserSavesDir;
+  if (seaward_page_wants_english()) o.lang = "en";
   std::string err;
   // The preloaded files sit at /assets and /scenes, beside this notional executable.
   if (!seaward::SetUpEngine(o, "/seaward", &err)) return Fail(err), false;
@@ -180,6 +196,12 @@ void Tick(void* data) {
     seaward_page_scene(app.scene.c_str());
   }
   seaward_page_frame_shown(app.frame);
+
+  if (sw::Application::quitRequested()) {
+    emscripten_cancel_main_loop();
+    app.audio->SetPaused(true);
+    seaward_page_closed();
+  }
 }
 
 }  // namespace
