@@ -107,9 +107,13 @@ struct Builder {
     if (!info || !info->create)
       return Fail(err, ptr + "/" + kindKey, "unknown component \"" + type + "\"");
     Component* c = o->AttachComponent(info->create(), false);
+    const auto ov = L().overrides.find(type);
     for (auto it = spec.begin(); it != spec.end(); ++it) {
       const std::string& key = it.key();
       if (key == kindKey) continue;
+      // An overridden field never takes the scene's value: references read from it would be
+      // resolved into the array the override then replaces.
+      if (ov != L().overrides.end() && ov->second.count(key)) continue;
       std::string fptr = ptr + "/" + Escape(key);
       if (key == "enabled") {
         if (!it->is_boolean()) return Fail(err, fptr, "expected true or false");
@@ -121,7 +125,7 @@ struct Builder {
       std::string e;
       if (!f->read(c, *it, ctx, &e)) return Fail(err, fptr, e);
     }
-    if (auto ov = L().overrides.find(type); ov != L().overrides.end()) {
+    if (ov != L().overrides.end()) {
       for (auto& [field, value] : ov->second) {
         std::string e;
         if (!info->FindField(field)->read(c, value, ctx, &e))
