@@ -16,6 +16,37 @@ SW_COMPONENT(Rigidbody);
 
 void Collider::Awake() { World::Get().physics().Add(this); }
 void Collider::OnDestroy() { World::Get().physics().Remove(this); }
+void Rigidbody::Awake() { World::Get().physics().AddBody(this); }
+void Rigidbody::OnDestroy() { World::Get().physics().RemoveBody(this); }
+
+namespace {
+float Norm(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+// The object's transform taken once for a whole outline: the same arithmetic as
+// TransformPoint, without walking the parents again for every corner.
+struct ToWorld {
+  Vec3 s, origin;
+  float c, sn;
+  explicit ToWorld(const Object& o) : s(o.lossyScale()), origin(o.position()) {
+    const float r = o.worldRotationZ() * kDeg2Rad;
+    c = std::cos(r);
+    sn = std::sin(r);
+  }
+  Vec2 operator()(Vec2 p) const {
+    const float x = p.x * s.x, y = p.y * s.y;
+    return {origin.x + x * c - y * sn, origin.y + x * sn + y * c};
+  }
+};
+}  // namespace
+
+float Collider::LocalExtent() const { return Norm(offset); }
+float CircleCollider::LocalExtent() const { return Norm(offset) + std::fabs(radius); }
+float BoxCollider::LocalExtent() const { return Norm(offset) + Norm({size.x / 2, size.y / 2}); }
+float PolygonCollider::LocalExtent() const {
+  float r = 0;
+  for (auto& p : points) r = std::max(r, Norm(p + offset));
+  return r;
+}
 
 bool Collider::HasArea() const {
   Vec3 s = object().lossyScale();
@@ -40,19 +71,15 @@ void CircleCollider::WorldCircle(Vec2& center, float& r) const {
 void BoxCollider::WorldPolygon(std::vector<Vec2>& out) const {
   float hx = size.x / 2, hy = size.y / 2;
   const Vec2 local[4] = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
+  const ToWorld to(object());
   out.clear();
-  for (auto& l : local) {
-    Vec3 p = object().TransformPoint({l.x + offset.x, l.y + offset.y, 0});
-    out.push_back({p.x, p.y});
-  }
+  for (auto& l : local) out.push_back(to({l.x + offset.x, l.y + offset.y}));
 }
 
 void PolygonCollider::WorldPolygon(std::vector<Vec2>& out) const {
+  const ToWorld to(object());
   out.clear();
-  for (auto& l : points) {
-    Vec3 p = object().TransformPoint({l.x + offset.x, l.y + offset.y, 0});
-    out.push_back({p.x, p.y});
-  }
+  for (auto& l : points) out.push_back(to({l.x + offset.x, l.y + offset.y}));
 }
 
 namespace {
@@ -139,17 +166,45 @@ void Physics::Remove(Collider* c) {
   colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
 }
 
+void Physics::AddBody(Rigidbody* b) { bodies_.push_back(b); }
+
+void Physics::RemoveBody(Rigidbody* b) {
+  bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), b), bodies_.end());
+}
+
 void Physics::Step() {
   auto usable = [](Collider* c) { return c->isActiveAndEnabled() && c->HasArea(); };
+  auto hasBody = [this](const Collider* c) {
+    for (const Rigidbody* b : bodies_)
+      if (b->objectPtr() == c->objectPtr() && !b->destroyed()) return true;
+    return false;
+  };
   std::vector<Collider*> movers;
-  for (Collider* c : colliders_)
-    if (usable(c) && c->object().GetComponent<Rigidbody>()) movers.push_back(c);
+  if (!bodies_.empty())
+    for (Collider* c : colliders_)
+      if (hasBody(c) && usable(c)) movers.push_back(c);
 
+  // A circle about each object's origin that holds its shape: most pairs are far apart.
+  auto bound = [](const Collider* c, Vec2& center, float& radius) {
+    const Object& o = c->object();
+    const Vec3 p = o.position(), s = o.lossyScale();
+    center = {p.x, p.y};
+    radius = c->LocalExtent() * std::max(std::fabs(s.x), std::fabs(s.y));
+  };
   std::set<std::pair<uint64_t, uint64_t>> now;
   std::vector<std::pair<Ref<Object>, Ref<Object>>> begun;
   for (Collider* m : movers) {
+    Vec2 mc;
+    float mr;
+    bound(m, mc, mr);
     for (Collider* o : colliders_) {
       if (o == m || o->objectPtr() == m->objectPtr() || !usable(o)) continue;
+      Vec2 oc;
+      float orad;
+      bound(o, oc, orad);
+      const Vec2 d = oc - mc;
+      const float reach = (mr + orad) * 1.0001f + 1e-4f;  // rounding never drops a touch
+      if (d.x * d.x + d.y * d.y > reach * reach) continue;
       auto key = std::minmax(m->colliderId, o->colliderId);
       if (now.count(key)) continue;
       if (!Overlaps(*m, *o)) continue;

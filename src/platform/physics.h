@@ -27,6 +27,9 @@ class Collider : public Component {
   virtual void WorldCircle(Vec2& center, float& radius) const;
   virtual void WorldPolygon(std::vector<Vec2>& out) const;
   bool HasArea() const;
+  // Radius about the object's origin, in its own units, of a circle holding the whole shape:
+  // contacts are only looked for between shapes whose circles meet.
+  virtual float LocalExtent() const;
   uint64_t colliderId = 0;
 };
 
@@ -40,6 +43,7 @@ class CircleCollider : public Collider {
   }
   bool IsCircle() const override { return true; }
   void WorldCircle(Vec2& center, float& r) const override;
+  float LocalExtent() const override;
 };
 
 class BoxCollider : public Collider {
@@ -51,6 +55,7 @@ class BoxCollider : public Collider {
     s.field("size", &BoxCollider::size);
   }
   void WorldPolygon(std::vector<Vec2>& out) const override;
+  float LocalExtent() const override;
 };
 
 class PolygonCollider : public Collider {
@@ -62,6 +67,7 @@ class PolygonCollider : public Collider {
     s.field("points", &PolygonCollider::points);
   }
   void WorldPolygon(std::vector<Vec2>& out) const override;
+  float LocalExtent() const override;
 };
 
 // Marks an object whose shapes look for contacts (the character).
@@ -69,6 +75,8 @@ class Rigidbody : public Component {
  public:
   template <class S>
   static void Describe(S&) {}
+  void Awake() override;
+  void OnDestroy() override;
 };
 
 bool Overlaps(const Collider& a, const Collider& b);
@@ -77,11 +85,14 @@ class Physics {
  public:
   void Add(Collider* c);
   void Remove(Collider* c);
+  void AddBody(Rigidbody* b);
+  void RemoveBody(Rigidbody* b);
   void Step();  // finds new contacts and tells both sides
   size_t ContactCount() const { return contacts_.size(); }
 
  private:
   std::vector<Collider*> colliders_;
+  std::vector<Rigidbody*> bodies_;
   std::set<std::pair<uint64_t, uint64_t>> contacts_;
   uint64_t nextId_ = 1;
 };

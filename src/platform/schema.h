@@ -113,6 +113,8 @@ struct ComponentInfo {
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
+  // Whether the kind has a per-frame hook of its own: the frame loop visits only those that do.
+  bool updates = true, lateUpdates = true;
   const FieldInfo* FindField(const std::string& n) const;
   const OpInfo* FindOp(const std::string& n) const;  // own or inherited
 };
@@ -400,6 +402,8 @@ bool RegisterComponent(const char* name) {
   ComponentInfo& info = RegisterComponentInfo(name, typeid(T));
   if constexpr (std::is_default_constructible_v<T>)
     info.create = [] { return std::unique_ptr<Component>(new T()); };
+  info.updates = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+  info.lateUpdates = !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
   Schema<T> s(info);
   T::Describe(s);
   return true;

@@ -35,7 +35,11 @@ Object* World::CreateDormant(const std::string& name, Object* parent) {
   return o;
 }
 
-void World::Register(Component* c) { components_.push_back(c); }
+void World::Register(Component* c) {
+  // Kinds without Update or LateUpdate of their own never need the frame loop's visit.
+  const ComponentInfo* info = c->info();
+  if (!info || info->updates || info->lateUpdates) components_.push_back(c);
+}
 
 void World::AwakeAndEnable(Component* c) {
   if (c->destroyed_) return;

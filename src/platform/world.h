@@ -93,7 +93,7 @@ class World {
   void CompactComponents();
 
   std::vector<std::unique_ptr<Object>> objects_;
-  std::vector<Component*> components_;  // creation order
+  std::vector<Component*> components_;  // creation order; only kinds with a per-frame hook
   std::vector<Component*> pendingStart_;
   std::vector<Object*> pendingDestroyObjects_;
   std::vector<Component*> pendingDestroyComponents_;
