@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "app/quick_taps.h"
+#include "platform/host.h"
+#include "platform/scene_loader.h"
+#include "platform/world.h"
+#include "player/player.h"
+#include "tests/harness.h"
 
 namespace {
 
@@ -86,6 +91,54 @@ TEST(QuickTaps, AReleaseInTheFrameOfItsPressWaitsOneFrame) {
       EXPECT_EQ(in.pointerHeld, want.held) << c.what << ", frame " << i;
       EXPECT_EQ(Keys(in), want.keys) << c.what << ", frame " << i;
     }
+  }
+}
+
+// Keyboard play: Space or Up held crouches and its release jumps; Left and Right in the air steer
+// as a tap on that half of the screen does.
+TEST(KeyboardPlay, HoldReleaseAndSteerLikeTheTouch) {
+  struct Case {
+    const char* hold;
+    const char* steer;
+    float side;  // where the character ends up: -1 left of the ladder, +1 right
+  };
+  const Case cases[] = {{"Space", "Right", 1}, {"Up", "Left", -1}, {"Space", nullptr, 0}};
+  for (const Case& c : cases) {
+    seaward::test::Fresh();
+    sw::Host::SetFactory(
+        [](const std::string&, std::string*) { return std::make_shared<sw::RecordingHost>(); });
+    std::string err;
+    ASSERT_TRUE(sw::SceneLibrary::AddOverride("Manager", "enemies", sw::Json::array(), &err));
+    ASSERT_TRUE(sw::SceneLibrary::AddOverride("Manager", "divers", sw::Json::array(), &err));
+    sw::World::Get().LoadSceneNow("GAMEPLAY");
+    using game::Player;
+    using game::State;
+    for (int i = 0; i < 600 && !(Player::GameReady && Player::state == State::idle); ++i)
+      seaward::test::Step();
+    ASSERT_EQ(Player::state, State::idle) << c.hold;
+
+    auto key = [](const char* name, bool down) {
+      InputFrame f;
+      f.keys.push_back(KeyEvent{name, down});
+      seaward::test::Step(1, f);
+    };
+    key(c.hold, true);
+    seaward::test::Step(20);
+    EXPECT_EQ(Player::state, State::crouching) << c.hold << " held";
+    key(c.hold, false);
+    EXPECT_EQ(Player::state, State::jumping) << c.hold << " let go";
+    const float startX = Player::current->object().position().x;
+    seaward::test::Step(5);
+    if (c.steer) {
+      key(c.steer, true);
+      key(c.steer, false);
+    }
+    seaward::test::Step(20);
+    const float moved = Player::current->object().position().x - startX;
+    if (c.side == 0)
+      EXPECT_EQ(moved, 0) << "no steering key";
+    else
+      EXPECT_GT(moved * c.side, 1.0f) << c.steer;
   }
 }
 

@@ -124,6 +124,12 @@ void Player::Update() {
   // A frame whose touch lands on the interface is not the game's: nothing moves at all.
   if (!GameReady || sw::Input::IsPointerOverUI()) return;
   const float dt = sw::Time::deltaTime();
+  // On a keyboard, Space or Up is the finger held on the screen and Left or Right a tap on
+  // that half of it.
+  const bool keyHeld = sw::Input::GetKey("Space") || sw::Input::GetKey("Up") ||
+                       sw::Input::GetKeyDown("Space") || sw::Input::GetKeyDown("Up");
+  const bool keyUp = sw::Input::GetKeyUp("Space") || sw::Input::GetKeyUp("Up");
+  const int keySide = sw::Input::GetKeyDown("Left") ? -1 : sw::Input::GetKeyDown("Right") ? 1 : 0;
   if (Flying()) {
     if (state == State::jumping && GetComponent<sw::SpriteAnimator>() && y < -0.01f) {
       state = State::falling;
@@ -131,11 +137,14 @@ void Player::Update() {
     }
     y -= gravity * gravityFactor * dt;
     if (y < -maxFallingSpeed) y = -maxFallingSpeed;
-    if (sw::Input::GetPointerDown()) x = lateralSpeed * float(GetTouchSide());
-  } else if (sw::Input::GetPointerDown() || sw::Input::GetPointer()) {
+    if (sw::Input::GetPointerDown())
+      x = lateralSpeed * float(GetTouchSide());
+    else if (keySide != 0)
+      x = lateralSpeed * float(keySide);
+  } else if (sw::Input::GetPointerDown() || sw::Input::GetPointer() || keyHeld) {
     state = State::crouching;
     if (Manager* m = Manager::current.get()) m->RemoveTutorial();
-  } else if (sw::Input::GetPointerUp()) {
+  } else if (sw::Input::GetPointerUp() || keyUp) {
     Raise(OnJump, "OnJump");
     state = State::jumping;
     y = jumpPower;
