@@ -35,4 +35,5 @@ web:
 	@tools/web/build.sh
 
 web-test: web
+	@tools/web/build.sh store-test
 	@tools/web/test.sh

@@ -27,6 +27,11 @@
 #include "platform/world.h"
 #include "setup.h"
 
+#if __has_include("platform/dev_host.h")
+#include "platform/dev_host.h"
+#define SEAWARD_HAVE_DEV_HOST 1
+#endif
+
 namespace {
 
 // The longest step the game logic takes in one frame. The browser stops animation frames in a
@@ -42,8 +47,6 @@ EM_JS(void, seaward_page_status, (const char* text), {
   var line = document.getElementById('status');
   if (line) line.textContent = UTF8ToString(text);
 });
-// clang-format on
-// clang-format off
 EM_JS(void, seaward_page_frame_shown, (double frame), {
   if (frame === 1) {
     var loading = document.getElementById('loading');
@@ -70,13 +73,15 @@ EM_JS(void, seaward_page_scene, (const char* name), {
 });
 // clang-format on
 
-// The web build has no native host: every message the game sends it goes to the log.
+#ifndef SEAWARD_HAVE_DEV_HOST
+// Without the development host every message the game sends is only written to the log.
 class LoggingHost final : public sw::HostObject {
  public:
   void Call(const std::string& method, const std::string& text) override {
     sw::Debug::Log("host " + method + ": " + text);
   }
 };
+#endif
 
 void InstallHost() {
   sw::Host::SetFactory(
@@ -85,7 +90,12 @@ void InstallHost() {
           if (e) *e = "no host class " + cls;
           return nullptr;
         }
+#ifdef SEAWARD_HAVE_DEV_HOST
+        // As on the desktop: rewards come after a short simulated video.
+        return std::make_shared<sw::DevHost>();
+#else
         return std::make_shared<LoggingHost>();
+#endif
       });
 }
 

@@ -184,13 +184,10 @@ EM_JS(void, seaward_sync_saves, (), {
       return;
     }
     state.busy = false;
-    state.writes = (state.writes || 0) + 1;
   };
   FS.syncfs(false, done);
 });
-// clang-format on
 
-// clang-format off
 EM_JS(void, seaward_mount_saves, (const char* dirPtr), {
   var dir = UTF8ToString(dirPtr);
   var state = Module['seawardSaves'] || (Module['seawardSaves'] = {});
@@ -218,9 +215,7 @@ EM_JS(void, seaward_mount_saves, (const char* dirPtr), {
     state.mounted = 1;
   });
 });
-// clang-format on
 
-// clang-format off
 EM_JS(int, seaward_saves_mounted, (), {
   var state = Module['seawardSaves'];
   return state ? state.mounted : 0;

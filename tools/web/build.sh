@@ -4,8 +4,9 @@
 # SDL2 is built once into a cache outside the repository ($SEAWARD_WEB_CACHE, default
 # ~/.cache/seaward-web) and reused: its configure step alone takes minutes.
 #
-#   tools/web/build.sh           everything (installs what is missing when run as root)
-#   tools/web/build.sh sdl       only make sure the cached SDL2 exists
+#   tools/web/build.sh             everything (installs what is missing when run as root)
+#   tools/web/build.sh sdl         only make sure the cached SDL2 exists
+#   tools/web/build.sh store-test  build and run the browser settings store's tests under node
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -98,5 +99,10 @@ build_sdl
 need_packages emscripten nlohmann-json3-dev libstb-dev
 t0=$SECONDS
 mkdir -p "$out"
+if [ "${1:-}" = "store-test" ]; then
+  need_packages googletest
+  exec make --no-print-directory -f "$root/tools/web/web.mk" -j "$jobs" SDL_PREFIX="$sdl_prefix" \
+    OUT="$out" store-test
+fi
 make --no-print-directory -f "$root/tools/web/web.mk" -j "$jobs" SDL_PREFIX="$sdl_prefix" OUT="$out"
 log "built $out in $((SECONDS - t0)) s; serve that folder over http (make web-test does)"

@@ -31,7 +31,14 @@ LDFLAGS := -O2 -fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web \
   --preload-file $(ROOT)/assets@/assets --preload-file $(SCENES)@/scenes \
   --exclude-file '*.md' --exclude-file '*.txt'
 
-all: $(OUT)/seaward.js $(OUT)/index.html
+# The font licences travel beside the page rather than inside the packed data.
+LICENCES := $(patsubst $(ROOT)/assets/Fonts/%,$(OUT)/licences/%,$(wildcard $(ROOT)/assets/Fonts/LICENSE-*))
+
+all: $(OUT)/seaward.js $(OUT)/index.html $(LICENCES)
+
+$(OUT)/licences/%: $(ROOT)/assets/Fonts/%
+	@mkdir -p $(dir $@)
+	cp $< $@
 
 $(OUT)/include/nlohmann:
 	@mkdir -p $(OUT)/include
@@ -59,3 +66,23 @@ $(OUT)/index.html: $(ROOT)/tools/web/index.html
 -include $(OBJECTS:.o=.d)
 
 .PHONY: all
+
+# The browser's settings store on its own, with GoogleTest built from Debian's sources, run
+# under node: `make -f tools/web/web.mk store-test`.
+GTEST_SRC := /usr/src/googletest/googletest
+STORE_TEST := $(OUT)/store_test.js
+$(OBJ)/gtest/gtest-all.o: | $(OUT)/include/nlohmann
+	@mkdir -p $(dir $@)
+	@echo "em++ gtest"
+	@$(CXX) -std=c++20 -O1 -I$(GTEST_SRC)/include -I$(GTEST_SRC) -c $(GTEST_SRC)/src/gtest-all.cc -o $@
+$(OBJ)/gtest/gtest_main.o:
+	@mkdir -p $(dir $@)
+	@$(CXX) -std=c++20 -O1 -I$(GTEST_SRC)/include -c $(GTEST_SRC)/src/gtest_main.cc -o $@
+$(OBJ)/tools/web/store_test.o: CXXFLAGS += -I$(GTEST_SRC)/include
+$(STORE_TEST): $(OBJ)/tools/web/store_test.o $(OBJ)/src/platform/settings_store_web.o \
+    $(OBJ)/gtest/gtest-all.o $(OBJ)/gtest/gtest_main.o
+	@echo "linking $@"
+	@$(CXX) $^ -O1 -fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node -lidbfs.js -o $@
+store-test: $(STORE_TEST)
+	node --no-experimental-fetch $(STORE_TEST)
+.PHONY: store-test
