@@ -99,9 +99,11 @@ TEST(WebSettingsStore, EveryKeyAndValueComesBackInAFreshStore) {
     // Byte order: "\xff"-led or high UTF-8 keys sort after ASCII ones.
     const std::string& a = list[i - 1].key;
     const std::string& b = list[i].key;
-    EXPECT_TRUE(std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); }))
+    EXPECT_TRUE(std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                             [](char x, char y) {
+                                               return static_cast<unsigned char>(x) <
+                                                      static_cast<unsigned char>(y);
+                                             }))
         << "list out of byte order at " << i;
   }
   EXPECT_TRUE(AsideFiles(dir).empty());

@@ -71,7 +71,7 @@ $(OUT)/index.html: $(ROOT)/tools/web/index.html
 # under node: `make -f tools/web/web.mk store-test`.
 GTEST_SRC := /usr/src/googletest/googletest
 STORE_TEST := $(OUT)/store_test.js
-$(OBJ)/gtest/gtest-all.o: | $(OUT)/include/nlohmann
+$(OBJ)/gtest/gtest-all.o:
 	@mkdir -p $(dir $@)
 	@echo "em++ gtest"
 	@$(CXX) -std=c++20 -O1 -I$(GTEST_SRC)/include -I$(GTEST_SRC) -c $(GTEST_SRC)/src/gtest-all.cc -o $@
