@@ -80,11 +80,14 @@ build_sdl() {
   log "configuring SDL2 for wasm (takes a few minutes, once)"
   local bdir="$cache/sdl2-build"
   local t0=$SECONDS
-  if [ ! -f "$bdir/CMakeCache.txt" ]; then
+  # The stamp marks a configure that finished: an interrupted one starts again from scratch.
+  if [ ! -f "$bdir/configured" ]; then
+    rm -rf "$bdir"
     emcmake cmake -S "$srcdir" -B "$bdir" -DCMAKE_BUILD_TYPE=Release \
       -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
       -DCMAKE_INSTALL_PREFIX="$sdl_prefix" >"$cache/sdl2-configure.log" 2>&1 ||
       { tail -n 30 "$cache/sdl2-configure.log" >&2; exit 1; }
+    touch "$bdir/configured"
   fi
   log "building SDL2 for wasm"
   cmake --build "$bdir" -j "$jobs" >"$cache/sdl2-build.log" 2>&1 ||
