@@ -14,6 +14,7 @@
 #include "platform/backends/sdl_render.h"
 #include "platform/backends/sdl_window.h"
 #include "platform/components.h"
+#include "platform/dev_host.h"
 #include "platform/device.h"
 #include "platform/draw_list.h"
 #include "platform/host.h"
@@ -29,11 +30,6 @@
 #include "screenshot.h"
 #include "setup.h"
 
-#if __has_include("platform/dev_host.h")
-#include "platform/dev_host.h"
-#define SEAWARD_HAVE_DEV_HOST 1
-#endif
-
 namespace seaward {
 
 namespace {
@@ -47,16 +43,7 @@ constexpr double kMaxStep = 1.0 / 15.0;
 // screen's refresh; after this many in a row the loop keeps time itself.
 constexpr int kFastFramesToDistrustVsync = 30;
 
-#ifndef SEAWARD_HAVE_DEV_HOST
-// Without the development host every message the game sends is only written to the log.
-class LoggingHost final : public sw::HostObject {
- public:
-  void Call(const std::string& method, const std::string& text) override {
-    sw::Debug::Log("host " + method + ": " + text);
-  }
-};
-#endif
-
+// The Android application's stand-in: it logs every message and plays a pretend rewarded video.
 void InstallHost() {
   sw::Host::SetFactory(
       [](const std::string& cls, std::string* e) -> std::shared_ptr<sw::HostObject> {
@@ -64,11 +51,7 @@ void InstallHost() {
           if (e) *e = "no host class " + cls;
           return nullptr;
         }
-#ifdef SEAWARD_HAVE_DEV_HOST
         return std::make_shared<sw::DevHost>();
-#else
-        return std::make_shared<LoggingHost>();
-#endif
       });
 }
 
