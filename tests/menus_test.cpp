@@ -1,0 +1,584 @@
+// The menus around the dive: the resume countdown, tips, the sound switch, the settings panel,
+// the character carousel and purchase, the share picture, labels, layout helpers, action
+// buttons and the exit dialog.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "host/ext_call.h"
+#include "host/recive_android_msg_util.h"
+#include "host/send_msg_android_util.h"
+#include "navigation/dialogs.h"
+#include "navigation/settings_menu.h"
+#include "navigation/translator.h"
+#include "platform/application.h"
+#include "platform/components.h"
+#include "platform/prefs.h"
+#include "platform/time.h"
+#include "player/player.h"
+#include "presentation/characters.h"
+#include "presentation/device_adaptation.h"
+#include "presentation/fading_group.h"
+#include "presentation/screens.h"
+#include "run/helper.h"
+#include "run/manager.h"
+#include "tests/menus_support.h"
+
+namespace {
+
+using namespace seaward::test;
+
+std::string SpriteName(sw::Object* o) {
+  auto* i = o ? o->GetComponent<sw::Image>() : nullptr;
+  return i && i->sprite ? i->sprite->name : "";
+}
+
+// ---------------------------------------------------------------- resume countdown
+
+class Countdown : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Boot();
+    Load("GAMEPLAY");
+    Step(40);
+    manager = game::Manager::current.get();
+    ASSERT_NE(manager, nullptr);
+    digit = manager->texts.get();
+    ASSERT_NE(digit, nullptr);
+    digit->GetComponent<sw::Image>()->sprite = nullptr;
+    Click("Canvas/PauseButton");
+    Step(10);
+    ASSERT_EQ(sw::Time::timeScale(), 0.0f);
+    Click("Canvas/PausePanel/Window/Resume");
+  }
+  // Frames until the countdown shows its first digit.
+  void StepToStart() {
+    ASSERT_TRUE(StepUntil([&] { return SpriteName(digit) == "3"; }, 5));
+  }
+  game::Manager* manager = nullptr;
+  sw::Object* digit = nullptr;
+};
+
+TEST_F(Countdown, DigitsInRealTimeThenGameTimeRunsAgain) {
+  EXPECT_FALSE(manager->GamePause->activeSelf());
+  EXPECT_TRUE(manager->GamepauseText->activeSelf());
+  EXPECT_TRUE(game::ExtInit::Instance->m_gamepause);
+  StepToStart();
+  // From the first digit on, frame by frame (1/60 s each): 2 once 0.7533 s have passed, 1 once
+  // 1.5067 s have, and the clock runs from the step that finds 2.26 s behind it.
+  std::string shown = "3";
+  int twoAt = -1, oneAt = -1, runsAt = -1;
+  for (int k = 1; k <= 200 && runsAt < 0; ++k) {
+    Step(1);
+    const std::string now = SpriteName(digit);
+    if (now == "2" && twoAt < 0) twoAt = k;
+    if (now == "1" && oneAt < 0) oneAt = k;
+    if (sw::Time::timeScale() == 1.0f) runsAt = k;
+  }
+  EXPECT_EQ(twoAt, 46);
+  EXPECT_EQ(oneAt, 91);
+  EXPECT_EQ(runsAt, 137);
+  EXPECT_FALSE(game::ExtInit::Instance->m_gamepause);
+  EXPECT_FALSE(manager->GamepauseText->activeSelf());
+  Step(1);
+  EXPECT_EQ(manager->GamepauseText->GetComponent<game::GamePause>(), nullptr);
+}
+
+TEST_F(Countdown, OneLongFrameShowsTwoThenOne) {
+  StepToStart();
+  sw::World::Get().Frame(2.0, {});  // past both points, short of the end
+  EXPECT_EQ(SpriteName(digit), "2");
+  Step(1);
+  EXPECT_EQ(SpriteName(digit), "1");
+}
+
+TEST(CountdownIdle, WithoutTheResumeFlagItWaitsForever) {
+  Boot();
+  Load("GAMEPLAY");
+  Step(5);
+  sw::Object* holder = game::Manager::current->GamepauseText.get();
+  holder->SetActive(true);
+  game::ExtInit::Instance->m_gamepause = false;
+  sw::Object* digit = game::Manager::current->texts.get();
+  digit->GetComponent<sw::Image>()->sprite = nullptr;
+  auto* c = holder->AddComponent<game::GamePause>();
+  Step(300);
+  EXPECT_EQ(holder->GetComponent<game::GamePause>(), c);
+  EXPECT_TRUE(holder->activeSelf());
+  EXPECT_EQ(SpriteName(digit), "");
+}
+
+// ---------------------------------------------------------------- tips
+
+TEST(Tips, OneAtATimeAndInGameTime) {
+  Boot(Fixtures());
+  Load("NAV_BRIDGE");
+  Step(1);
+  game::TipMessage* tips = game::TipMessage::Intance();
+  ASSERT_EQ(tips, game::TipMessage::Intance()) << "made once";
+  sw::Object& shown = tips->tip->object();
+  EXPECT_FALSE(shown.activeSelf());
+  tips->Tip("first", 2);
+  tips->Tip("second", 2);
+  EXPECT_TRUE(shown.activeSelf());
+  EXPECT_EQ(tips->tip->text, "first") << "a tip asked for while one shows is dropped";
+  Step(110);
+  EXPECT_TRUE(shown.activeSelf());
+  Step(15);
+  EXPECT_FALSE(shown.activeSelf());
+
+  // Survives a scene load; with the clock stopped it stays until game time has passed.
+  Load("NAV_BRIDGE2");
+  tips->Tip("stopped", 2);
+  sw::Time::SetTimeScale(0);
+  Step(600);
+  EXPECT_TRUE(shown.activeSelf());
+  sw::Time::SetTimeScale(1);
+  Step(125);
+  EXPECT_FALSE(shown.activeSelf());
+}
+
+// ---------------------------------------------------------------- sound and settings
+
+TEST(Sound, SwitchReportsStoresAndRelabels) {
+  Boot();
+  Load("HOME");
+  Step(2);
+  sw::Text* label = At("Canvas/Top/Sound/Label")->GetComponent<sw::Text>();
+  EXPECT_EQ(sw::AudioListener::volume(), 1.0f) << "unset reads as sound on";
+  EXPECT_EQ(label->text, game::Translator::Translate("AUDIOON"));
+  EXPECT_NE(label->text, "AUDIOON") << "the texts are loaded";
+  Sent().clear();
+  Click("Canvas/Top/Sound");
+  EXPECT_EQ(sw::AudioListener::volume(), 0.0f);
+  EXPECT_EQ(sw::Prefs::GetInt("audio", 1), 0);
+  EXPECT_EQ(label->text, game::Translator::Translate("AUDIOOFF"));
+  EXPECT_EQ(SpriteName(At("Canvas/Top/Sound")), "icon-sound-off");
+  Click("Canvas/Top/Sound");
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"CloseAudio", "OpenAudio"}));
+  EXPECT_EQ(sw::Prefs::GetInt("audio", 0), 1);
+
+  Boot();
+  sw::Prefs::SetInt("audio", 0);
+  Load("HOME");
+  Step(2);
+  EXPECT_EQ(sw::AudioListener::volume(), 0.0f);
+  EXPECT_EQ(At("Canvas/Top/Sound/Label")->GetComponent<sw::Text>()->text,
+            game::Translator::Translate("AUDIOOFF"));
+}
+
+TEST(Settings, PanelComesInAfterHomeGoesOutAndBack) {
+  Boot();
+  Load("HOME");
+  Step(90);
+  auto* panel = At("Canvas/SettingsPanel")->GetComponent<sw::RectTransform>();
+  auto* logo = At("Canvas/Logo")->GetComponent<sw::RectTransform>();
+  const sw::Vec2 away = panel->anchoredPosition, logoHome = logo->anchoredPosition;
+  const float sky = game::FadingGroup::transparency();
+  Sent().clear();
+  Click("Canvas/Bottom/Settings");
+  EXPECT_EQ(Sent(), std::vector<std::string>{"OpenSettingPanel"});
+  Step(10);
+  EXPECT_EQ(panel->anchoredPosition.y, away.y) << "waits for the home screen to go";
+  ASSERT_TRUE(StepUntil([&] { return panel->anchoredPosition.y < 100; }, 240));
+  EXPECT_NE(logo->anchoredPosition.y, logoHome.y) << "home went out";
+  EXPECT_EQ(game::FadingGroup::transparency(), sky) << "the sky stays";
+  EXPECT_EQ(sw::World::Get().activeScene(), "HOME");
+  Step(60);
+  Sent().clear();
+  Click("Canvas/SettingsPanel/Close");
+  EXPECT_EQ(Sent(), std::vector<std::string>{"CloseSettingPanel"});
+  ASSERT_TRUE(StepUntil(
+      [&] { return panel->anchoredPosition.y == away.y && logo->anchoredPosition.y == logoHome.y; },
+      300))
+      << "panel away and home back";
+}
+
+// ---------------------------------------------------------------- characters
+
+class Characters : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Boot();
+    Load("CHARACTERS");
+    Step(60);
+    carousel = At("Carousel")->GetComponent<game::Character>();
+    selector = game::SelectCharacter::current.get();
+    ASSERT_NE(carousel, nullptr);
+    ASSERT_NE(selector, nullptr);
+    price = game::ExtInit::Instance->characterPrice;
+  }
+  std::string Shown() const {
+    return carousel->object().GetComponent<sw::SpriteRenderer>()->sprite->name;
+  }
+  bool BuyShows() const { return selector->buy->object().activeSelf(); }
+  bool ChooseShows() const { return selector->choose->object().activeSelf(); }
+  game::Character* carousel = nullptr;
+  game::SelectCharacter* selector = nullptr;
+  int price = 0;
+};
+
+TEST_F(Characters, ListStartsWithTheDefaultAndTheScreenOpensOnIt) {
+  ASSERT_EQ(carousel->characters.size(), 5u);
+  EXPECT_EQ(carousel->characters[0]->name, "0walter-up");
+  EXPECT_EQ(Shown(), "0walter-up");
+  EXPECT_EQ(game::SelectCharacter::character, "0walter");
+  EXPECT_EQ(sw::Prefs::GetInt("character0walter"), 1);
+  EXPECT_FALSE(BuyShows());
+  EXPECT_TRUE(ChooseShows());
+  EXPECT_EQ(selector->label->text, std::to_string(price));
+}
+
+TEST_F(Characters, CarouselWrapsBothWays) {
+  struct Case {
+    size_t sprites;
+    int start;
+    bool next;
+    int expected;
+  } cases[] = {{5, 4, true, 0},  {5, 0, false, 4}, {5, 2, true, 3},
+               {5, 2, false, 1}, {1, 0, true, 0},  {1, 0, false, 0}};
+  const auto all = carousel->characters;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sprites) + " sprites from " + std::to_string(c.start) +
+                 (c.next ? " next" : " previous"));
+    carousel->characters.assign(all.begin(), all.begin() + long(c.sprites));
+    game::Character::SetIndex(c.start);
+    c.next ? carousel->Next() : carousel->Previous();
+    float lowest = 0, highest = 0;
+    for (int i = 0; i < 60; ++i) {
+      Step(1);
+      lowest = std::min(lowest, carousel->object().position().x);
+      highest = std::max(highest, carousel->object().position().x);
+    }
+    EXPECT_EQ(game::Character::CurrentIndex(), c.expected);
+    EXPECT_EQ(Shown(), all[size_t(c.expected)]->name);
+    EXPECT_EQ(game::SelectCharacter::character + "-up", all[size_t(c.expected)]->name);
+    // Out one side, in from the other, and back in the middle.
+    EXPECT_LT(c.next ? lowest : -highest, -4.0f);
+    EXPECT_GT(c.next ? highest : -lowest, 4.0f);
+    EXPECT_NEAR(carousel->object().position().x, 0, 1e-3);
+  }
+}
+
+TEST_F(Characters, PurchaseNeedsTheFullPrice) {
+  game::SelectCharacter::character = "1marina";
+  selector->UpdateButton();
+  EXPECT_TRUE(BuyShows());
+  EXPECT_FALSE(ChooseShows());
+
+  sw::Prefs::SetInt("diamonds", price - 1);
+  selector->BuyCharacter();
+  game::TipMessage* tips = game::TipMessage::intance.get();
+  ASSERT_NE(tips, nullptr);
+  EXPECT_TRUE(tips->tip->object().activeSelf());
+  EXPECT_EQ(tips->tip->text, "砖石不足!");
+  EXPECT_EQ(sw::Prefs::GetInt("diamonds"), price - 1);
+  EXPECT_FALSE(sw::Prefs::HasKey("character1marina"));
+  EXPECT_TRUE(BuyShows());
+
+  Step(130);
+  sw::Prefs::SetInt("diamonds", price);
+  selector->BuyCharacter();
+  EXPECT_FALSE(tips->tip->object().activeSelf());
+  EXPECT_EQ(sw::Prefs::GetInt("diamonds"), 0);
+  EXPECT_EQ(sw::Prefs::GetInt("character1marina"), 1);
+  EXPECT_FALSE(BuyShows());
+  EXPECT_TRUE(ChooseShows());
+}
+
+TEST_F(Characters, AnyStoredOwnershipShowsChoose) {
+  LogCapture log;
+  sw::Prefs::SetInt("character2captain", 2);
+  game::SelectCharacter::character = "2captain";
+  selector->UpdateButton();
+  EXPECT_FALSE(BuyShows());
+  EXPECT_TRUE(ChooseShows());
+  EXPECT_TRUE(log.Has("character2captain = False"));
+}
+
+TEST_F(Characters, ChoosingSetsTheNextDiveAndTheNextVisit) {
+  game::SelectCharacter::character = "3robo";
+  Sent().clear();
+  selector->Select("HOME");
+  EXPECT_EQ(game::Player::character, "3robo");
+  EXPECT_EQ(Sent(), std::vector<std::string>{"CloseSelectCharacter"});
+  ASSERT_TRUE(StepUntil([] { return sw::World::Get().activeScene() == "HOME"; }, 200));
+  Load("CHARACTERS");
+  Step(2);
+  EXPECT_EQ(game::SelectCharacter::character, "3robo");
+  EXPECT_EQ(At("Carousel")->GetComponent<sw::SpriteRenderer>()->sprite->name, "3robo-up");
+}
+
+// ---------------------------------------------------------------- share picture
+
+class SharePicture : public ::testing::Test {
+ protected:
+  static constexpr int W = 200, H = 100;
+  void SetUp() override {
+    Boot(Fixtures());
+    background = {0.2f, 0.4f, 0.6f, 0.5f};
+    auto bg = std::make_shared<sw::Texture>(W, H);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) bg->SetPixel(x, y, background);
+    game::Helper::shareTexture = bg;
+    game::Helper::spriteNumbers.clear();
+    for (int k = 0; k <= 10; ++k) {
+      auto t = std::make_shared<sw::Texture>(10, 20);
+      for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 10; ++x) t->SetPixel(x, y, Glyph(k));
+      auto s = std::make_shared<sw::Sprite>();
+      s->texture = t;
+      s->rect = {0, 0, 10, 20};
+      s->name = std::to_string(k);
+      game::Helper::spriteNumbers.push_back(s);
+    }
+    // The glyph 1 is see-through on its left half, with one half-transparent pixel.
+    auto& one = *game::Helper::spriteNumbers[1]->texture;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 5; ++x) one.SetPixel(x, y, {0, 0, 0, 0});
+    one.SetPixel(5, 10, {1, 0, 0, 0.5f});
+    // The number sits a quarter up the picture: rows 65..84 counted from the top.
+    game::Helper::portionY = 0.25f;
+  }
+  static sw::Color Glyph(int k) { return {k / 10.0f, 1.0f, 1 - k / 10.0f, 1}; }
+  static void ExpectColor(const sw::Color& got, const sw::Color& want) {
+    EXPECT_NEAR(got.r, want.r, 0.01);
+    EXPECT_NEAR(got.g, want.g, 0.01);
+    EXPECT_NEAR(got.b, want.b, 0.01);
+    EXPECT_NEAR(got.a, want.a, 0.01);
+  }
+  sw::Color background;
+};
+
+TEST_F(SharePicture, DigitsThenTheUnitRightAlignedAroundTheCentre) {
+  auto pic = game::Helper::Create(45);
+  ASSERT_NE(pic, nullptr);
+  ASSERT_EQ(pic->width, W);
+  // Estimate: 3 glyphs × (10 + 10) = 60 wide, right edge at 100 + 30; glyphs from the right.
+  ExpectColor(pic->GetPixel(125, 75), Glyph(10));
+  ExpectColor(pic->GetPixel(105, 75), Glyph(5));
+  ExpectColor(pic->GetPixel(85, 75), Glyph(4));
+  ExpectColor(pic->GetPixel(115, 75), background);  // the spacing
+  ExpectColor(pic->GetPixel(85, 60), background);   // above the baseline row band
+  ExpectColor(pic->GetPixel(85, 90), background);
+  ExpectColor(pic->GetPixel(75, 75), background);
+  EXPECT_EQ(game::Helper::Create(-45)->rgba, pic->rgba) << "the sign is not drawn";
+  // The background itself is untouched.
+  ExpectColor(game::Helper::shareTexture->GetPixel(125, 75), background);
+}
+
+TEST_F(SharePicture, ZeroIsALoneDigit) {
+  auto pic = game::Helper::Create(0);
+  ASSERT_NE(pic, nullptr);
+  ExpectColor(pic->GetPixel(105, 75), Glyph(0));
+  ExpectColor(pic->GetPixel(125, 75), background);
+  ExpectColor(pic->GetPixel(95, 75), background);
+}
+
+TEST_F(SharePicture, TransparentKeepsOpaqueReplacesPartialBlends) {
+  auto pic = game::Helper::Create(1);  // glyph 1 at x 90..99, the unit at 110..119
+  ASSERT_NE(pic, nullptr);
+  ExpectColor(pic->GetPixel(92, 75), background);
+  ExpectColor(pic->GetPixel(97, 75), Glyph(1));  // alpha 1 as well
+  // The half-transparent pixel (row 10 of 20 from the top) over the half-transparent background.
+  ExpectColor(pic->GetPixel(95, 75), {(0.5f + 0.2f * 0.25f) / 0.75f, (0.4f * 0.25f) / 0.75f,
+                                      (0.6f * 0.25f) / 0.75f, 0.75f});
+  ExpectColor(pic->GetPixel(115, 75), Glyph(10));
+}
+
+TEST(SharePictureAssets, TheGameDrawsTheHeightOnItsCard) {
+  Boot();
+  Load("HOME");
+  Step(2);
+  ASSERT_EQ(game::Helper::spriteNumbers.size(), 11u);
+  auto pic = game::Helper::Create(123);
+  ASSERT_NE(pic, nullptr);
+  EXPECT_NE(pic->rgba, game::Helper::shareTexture->rgba);
+}
+
+// ---------------------------------------------------------------- labels and layout
+
+TEST(Labels, KeysTextsAndFonts) {
+  Boot(Fixtures());
+  sw::Localization::Set("zh-CHS", "K_A", "x");
+  sw::Localization::Set("zh-CHS", "K_B", "y");
+  Load("NAV_LABELS");
+  auto text = [](const char* p) {
+    return At(std::string("Canvas/") + p)->GetComponent<sw::Text>();
+  };
+  EXPECT_EQ(text("Missing")->text, "NO_SUCH_KEY");
+  EXPECT_TRUE(text("Missing")->upperCase);
+  EXPECT_EQ(text("Two")->text, "xy");
+  EXPECT_EQ(text("None")->text, "");
+  EXPECT_NE(text("Forced")->font, nullptr);
+  EXPECT_EQ(text("Two")->font, game::ExtInit::Instance->font);
+  EXPECT_EQ(game::Translator::Translate("NO_SUCH_KEY"), "NO_SUCH_KEY");
+  EXPECT_FALSE(game::StringExtensions::Localize("NO_SUCH_KEY").has_value());
+  EXPECT_EQ(game::StringExtensions::Localize("K_A"), "x");
+}
+
+TEST(Labels, BothLanguagesHaveEveryKey) {
+  Boot();
+  for (const char* key : {"AUDIOON", "AUDIOOFF", "SHAREDEC", "TAVRINTITLE"}) {
+    for (const char* lang : {"zh-CHS", "en"}) {
+      sw::Localization::SetLanguage(lang);
+      EXPECT_TRUE(game::StringExtensions::Localize(key).has_value()) << lang << " " << key;
+    }
+  }
+  sw::Localization::SetLanguage("zh-CHS");
+  EXPECT_NE(game::Translator::Translate("SHAREDEC").find('|'), std::string::npos);
+  // Every key a label of the game's scenes asks for exists in both languages.
+  for (const std::string& scene : sw::SceneLibrary::SceneNames()) {
+    Boot();
+    Load(scene);
+    for (auto& o : sw::World::Get().objects())
+      for (auto* t : o->GetComponents<game::Translator>())
+        for (const std::string& key : t->keys)
+          for (const char* lang : {"zh-CHS", "en"}) {
+            sw::Localization::SetLanguage(lang);
+            EXPECT_TRUE(game::StringExtensions::Localize(key).has_value())
+                << scene << " " << o->Path() << " " << lang << " " << key;
+          }
+  }
+}
+
+TEST(Layout, SharedFontSizeIsTheSmallestChosen) {
+  Boot(Fixtures());
+  Load("NAV_FONTS");
+  float smallest = 5000;
+  for (const char* n : {"Wide", "Mid", "Narrow"})
+    smallest = std::min(
+        smallest, At(std::string("Canvas/Plain/") + n)->GetComponent<sw::Text>()->ForceLayout());
+  ASSERT_LT(smallest, 90.0f);
+  Step(1);
+  for (const char* n : {"Wide", "Mid", "Narrow"}) {
+    auto* t = At(std::string("Canvas/Group/") + n)->GetComponent<sw::Text>();
+    EXPECT_EQ(t->fontSize, smallest) << n;
+    EXPECT_FALSE(t->autoSize);
+  }
+  auto* hidden = At("Canvas/Group/Hidden")->GetComponent<sw::Text>();
+  EXPECT_TRUE(hidden->autoSize) << "inactive labels are left out";
+  EXPECT_EQ(At("Canvas/Huge/A")->GetComponent<sw::Text>()->fontSize, 5000);
+  EXPECT_EQ(At("Canvas/Huge/B")->GetComponent<sw::Text>()->fontSize, 5000);
+}
+
+TEST(Layout, TabletsGetTheirOwnPlaceAndScale) {
+  for (bool tablet : {false, true}) {
+    SCOPED_TRACE(tablet ? "tablet" : "phone");
+    Boot(Fixtures());
+    game::Helper::_isIpad = tablet;
+    Load("NAV_IPAD");
+    const sw::Vec3 moved = At("Parent/Moved")->position();
+    const sw::Vec3 scaled = At("Parent/Scaled")->localScale;
+    const sw::Vec3 other = At("Parent/Other")->position();
+    if (tablet) {
+      EXPECT_NEAR(moved.x, 0, 1e-4);
+      EXPECT_NEAR(moved.y, 2, 1e-4);
+      EXPECT_EQ(scaled.x, 0.5f);
+    } else {
+      EXPECT_NEAR(moved.x, 5, 1e-4);
+      EXPECT_EQ(scaled.x, 1.0f);
+    }
+    EXPECT_NEAR(other.x, 5, 1e-4) << "an unknown kind changes nothing";
+  }
+}
+
+// ---------------------------------------------------------------- action buttons
+
+TEST(Actions, RemoveAdsTurnsItsButtonOff) {
+  Boot();
+  Load("HOME");
+  Step(2);
+  auto* button = At("Canvas/Bottom/NoAds")->GetComponent<sw::Button>();
+  auto* image = At("Canvas/Bottom/NoAds")->GetComponent<sw::Image>();
+  Step(30);
+  EXPECT_TRUE(button->interactable);
+  Click("Canvas/Bottom/NoAds");
+  EXPECT_EQ(sw::Prefs::GetInt("noads"), 1);
+  Step(1);
+  EXPECT_FALSE(button->interactable);
+  Step(12);
+  EXPECT_NEAR(image->color.a, 0.2f, 1e-3);
+
+  // A scene entered afterwards starts with it off and never runs the action.
+  Boot(Fixtures());
+  sw::Prefs::SetInt("noads", 1);
+  Load("NAV_ACTIONS");
+  Step(12);
+  EXPECT_FALSE(At("Canvas/NoAds")->GetComponent<sw::Button>()->interactable);
+  EXPECT_NEAR(At("Canvas/NoAds")->GetComponent<sw::Image>()->color.a, 0.2f, 1e-3);
+}
+
+TEST(Actions, ServicesWithoutCounterpartDoNothing) {
+  Boot(Fixtures());
+  Load("NAV_ACTIONS");
+  Step(2);
+  auto* call = At("Canvas/Any")->GetComponent<game::ExtCall>();
+  using A = game::ExtCall::Action;
+  for (A a : {A::Rate, A::ShowLeaderboard, A::Reserved5, A::MoreGames, A::Facebook, A::Twitter,
+              A::ThanksComment, A::NoComment, A::CruelRefusedToComment, A::Home}) {
+    SCOPED_TRACE(int(a));
+    LogCapture log;
+    Sent().clear();
+    call->action = a;
+    call->Execute();
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_FALSE(game::ExtCall::CrossPromoDone);
+    EXPECT_FALSE(game::Manager::mustRecord);
+  }
+  call->action = A::CrossPromo;
+  sw::Prefs::SetInt("noads", 1);
+  call->Execute();
+  EXPECT_FALSE(game::ExtCall::CrossPromoDone) << "no cross-promotion without ads";
+  sw::Prefs::SetInt("noads", 0);
+  call->Execute();
+  EXPECT_TRUE(game::ExtCall::CrossPromoDone);
+  LogCapture log;
+  call->action = A::Leaderboard;
+  call->Execute();
+  EXPECT_TRUE(log.HasAt(sw::LogLevel::Warning, "准备开始展示排行榜了"));
+  EXPECT_TRUE(log.HasAt(sw::LogLevel::Warning, "开始展示排行榜了"));
+}
+
+TEST(Actions, ContinueByVideoHidesThePanelWhenTheRewardComes) {
+  Boot();
+  Load("GAMEPLAY");
+  Step(40);
+  sw::Object* panel = At("Canvas/ContinuePanel");
+  panel->SetActive(true);
+  sw::Time::SetTimeScale(0);
+  Sent().clear();
+  Click("Canvas/ContinuePanel/Continue");
+  EXPECT_EQ(Sent(), std::vector<std::string>{"RewardIsContinuePlay"});
+  EXPECT_EQ(game::ExtInit::Instance->resurgenceVideo, 1);
+  sw::Host::Post("", "GetAndroidMsg", "RewardIsContinuePlay");
+  Step(1);
+  EXPECT_FALSE(panel->activeSelf()) << "the panel, the button's parent, goes";
+  EXPECT_TRUE(At("Canvas/ContinuePanel/Continue")->activeSelf());
+  EXPECT_EQ(sw::Time::timeScale(), 1.0f);
+  EXPECT_EQ(game::Player::health, 3);
+}
+
+// ---------------------------------------------------------------- exit dialog
+
+TEST(ExitDialog, BackKeyOpensNoClosesYesQuits) {
+  Boot();
+  Load("HOME");
+  Step(2);
+  sw::Object* dialog = At("Canvas/Exit/Dialog");
+  ASSERT_FALSE(dialog->activeSelf());
+  sw::InputFrame back;
+  back.keys.push_back({"Escape", true});
+  Step(1, back);
+  EXPECT_TRUE(dialog->activeSelf());
+  Step(1);
+  Click("Canvas/Exit/Dialog/Window/No");
+  EXPECT_FALSE(dialog->activeSelf());
+  EXPECT_EQ(SpriteName(At("Canvas/Exit/Dialog/Window/No")), "2-no-pressed");
+  Step(1, back);
+  Click("Canvas/Exit/Dialog/Window/Yes");
+  EXPECT_TRUE(sw::Application::quitRequested());
+}
+
+}  // namespace
