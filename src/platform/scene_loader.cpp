@@ -83,10 +83,10 @@ struct Builder {
     return false;
   }
 
-  bool ReadVec3(const Json& spec, const char* key, Vec3& out, const std::string& ptr,
+  bool ReadVec3(const Json& desc, const char* key, Vec3& out, const std::string& ptr,
                 std::string* err) {
-    if (!spec.contains(key)) return true;
-    const Json& v = spec[key];
+    if (!desc.contains(key)) return true;
+    const Json& v = desc[key];
     if (v.is_number() && std::string(key) == "rotation") {
       out = {0, 0, v.get<float>()};
       return true;
@@ -96,19 +96,19 @@ struct Builder {
     return true;
   }
 
-  bool BuildComponent(Object* o, const Json& spec, const std::string& ptr, std::string* err) {
-    if (!spec.is_object()) return Fail(err, ptr, "expected a component object");
+  bool BuildComponent(Object* o, const Json& desc, const std::string& ptr, std::string* err) {
+    if (!desc.is_object()) return Fail(err, ptr, "expected a component object");
     // A component with a field of its own called "type" names its kind under "component".
-    const char* kindKey = spec.contains("component") ? "component" : "type";
-    if (!spec.contains(kindKey) || !spec[kindKey].is_string())
+    const char* kindKey = desc.contains("component") ? "component" : "type";
+    if (!desc.contains(kindKey) || !desc[kindKey].is_string())
       return Fail(err, ptr + "/" + kindKey, "expected the component's type name");
-    std::string type = spec[kindKey].get<std::string>();
+    std::string type = desc[kindKey].get<std::string>();
     const ComponentInfo* info = FindComponentInfo(type);
     if (!info || !info->create)
       return Fail(err, ptr + "/" + kindKey, "unknown component \"" + type + "\"");
     Component* c = o->AttachComponent(info->create(), false);
     const auto ov = L().overrides.find(type);
-    for (auto it = spec.begin(); it != spec.end(); ++it) {
+    for (auto it = desc.begin(); it != desc.end(); ++it) {
       const std::string& key = it.key();
       if (key == kindKey) continue;
       // An overridden field never takes the scene's value: references read from it would be
@@ -135,23 +135,23 @@ struct Builder {
     return true;
   }
 
-  // Builds one object (and its subtree) from a spec. `tmplDepth` guards template cycles.
-  Object* BuildObject(const Json& spec, Object* parent, const std::string& ptr, std::string* err,
+  // Builds one object (and its subtree) from a desc. `tmplDepth` guards template cycles.
+  Object* BuildObject(const Json& desc, Object* parent, const std::string& ptr, std::string* err,
                       int depth) {
-    if (!spec.is_object()) return Fail(err, ptr, "expected an object"), nullptr;
+    if (!desc.is_object()) return Fail(err, ptr, "expected an object"), nullptr;
     if (depth > 32) return Fail(err, ptr, "objects nested too deeply"), nullptr;
     static const std::set<std::string> known = {"name",       "tag",      "active",
                                                 "position",   "rotation", "scale",
                                                 "components", "children", "template"};
-    for (auto it = spec.begin(); it != spec.end(); ++it)
+    for (auto it = desc.begin(); it != desc.end(); ++it)
       if (!known.count(it.key()))
         return Fail(err, ptr + "/" + Escape(it.key()), "unknown key \"" + it.key() + "\""), nullptr;
     Object* o = nullptr;
-    if (spec.contains("template")) {
-      if (!spec["template"].is_string())
+    if (desc.contains("template")) {
+      if (!desc["template"].is_string())
         return Fail(err, ptr + "/template", "expected a template name"), nullptr;
       std::string e;
-      std::string tname = spec["template"].get<std::string>();
+      std::string tname = desc["template"].get<std::string>();
       if (!SceneLibrary::TemplateExists(tname, &e)) return *err = e, nullptr;
       o = BuildTemplateInto(tname, parent, err, depth + 1);
       if (!o) return nullptr;
@@ -159,32 +159,32 @@ struct Builder {
       o = World::Get().CreateDormant("Object", parent);
       made.push_back(o);
     }
-    if (spec.contains("name")) {
-      if (!spec["name"].is_string()) return Fail(err, ptr + "/name", "expected a string"), nullptr;
-      o->name = spec["name"].get<std::string>();
+    if (desc.contains("name")) {
+      if (!desc["name"].is_string()) return Fail(err, ptr + "/name", "expected a string"), nullptr;
+      o->name = desc["name"].get<std::string>();
     }
-    if (spec.contains("tag")) {
-      if (!spec["tag"].is_string()) return Fail(err, ptr + "/tag", "expected a string"), nullptr;
-      o->tag = spec["tag"].get<std::string>();
+    if (desc.contains("tag")) {
+      if (!desc["tag"].is_string()) return Fail(err, ptr + "/tag", "expected a string"), nullptr;
+      o->tag = desc["tag"].get<std::string>();
     }
-    if (spec.contains("active")) {
-      if (!spec["active"].is_boolean())
+    if (desc.contains("active")) {
+      if (!desc["active"].is_boolean())
         return Fail(err, ptr + "/active", "expected true or false"), nullptr;
-      o->SetActive(spec["active"].get<bool>());
+      o->SetActive(desc["active"].get<bool>());
     }
-    if (!ReadVec3(spec, "position", o->localPosition, ptr, err) ||
-        !ReadVec3(spec, "rotation", o->localEuler, ptr, err) ||
-        !ReadVec3(spec, "scale", o->localScale, ptr, err))
+    if (!ReadVec3(desc, "position", o->localPosition, ptr, err) ||
+        !ReadVec3(desc, "rotation", o->localEuler, ptr, err) ||
+        !ReadVec3(desc, "scale", o->localScale, ptr, err))
       return nullptr;
-    if (spec.contains("components")) {
-      const Json& cs = spec["components"];
+    if (desc.contains("components")) {
+      const Json& cs = desc["components"];
       if (!cs.is_array()) return Fail(err, ptr + "/components", "expected an array"), nullptr;
       for (size_t i = 0; i < cs.size(); ++i)
         if (!BuildComponent(o, cs[i], ptr + "/components/" + std::to_string(i), err))
           return nullptr;
     }
-    if (spec.contains("children")) {
-      const Json& ch = spec["children"];
+    if (desc.contains("children")) {
+      const Json& ch = desc["children"];
       if (!ch.is_array()) return Fail(err, ptr + "/children", "expected an array"), nullptr;
       for (size_t i = 0; i < ch.size(); ++i)
         if (!BuildObject(ch[i], o, ptr + "/children/" + std::to_string(i), err, depth + 1))
