@@ -3,6 +3,7 @@
 // buttons and the exit dialog.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "host/ext_call.h"
@@ -365,6 +366,15 @@ TEST_F(SharePicture, DigitsThenTheUnitRightAlignedAroundTheCentre) {
   EXPECT_EQ(game::Helper::Create(-45)->rgba, pic->rgba) << "the sign is not drawn";
   // The background itself is untouched.
   ExpectColor(game::Helper::shareTexture->GetPixel(125, 75), background);
+}
+
+TEST_F(SharePicture, ANumberTooLongForThePictureIsCutAtItsEdges) {
+  for (int n : {INT_MIN, INT_MAX}) {
+    auto pic = game::Helper::Create(n);
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->width, W);
+    EXPECT_EQ(pic->height, H);
+  }
 }
 
 TEST_F(SharePicture, ZeroIsALoneDigit) {
