@@ -141,8 +141,8 @@ async function touch(cdp, type, x, y) {
     touchPoints: type === 'touchEnd' ? [] : [{x, y, id: 1, radiusX: 4, radiusY: 4, force: 1}],
   });
 }
-// An integer the game saved, read from the browser's copy of the saves (0 when unset).
-async function savedInt(page, key) {
+// The saves as the browser holds them: the store's file, read back into key -> value.
+async function saves(page) {
   const text = await page.evaluate(() => {
     try {
       return new TextDecoder().decode(Module.FS.readFile('/saves/settings.txt'));
@@ -150,12 +150,16 @@ async function savedInt(page, key) {
       return '';
     }
   });
-  for (const line of text.split('\n')) {
-    const m = line.match(/^i (\d+) (.*) (-?\d+)$/);
-    if (m && m[2] === key && m[2].length === Number(m[1])) return Number(m[3]);
+  const out = new Map();
+  for (const line of text.split('\n').slice(1)) {
+    const m = line.match(/^([it]) (\d+) ([\s\S]*)$/);
+    if (!m) continue;
+    const key = m[3].slice(0, Number(m[2]));
+    out.set(key, m[1] === 'i' ? Number(m[3].slice(key.length + 1)) : m[3].slice(key.length + 1));
   }
-  return 0;
+  return out;
 }
+const savedInt = async (page, key) => (await saves(page)).get(key) || 0;
 
 const scene = (page) => page.evaluate(() => (window.Module && Module.seawardScene) || '');
 const frames = (page) => page.evaluate(() => (window.Module && Module.seawardFrames) || 0);
@@ -306,25 +310,16 @@ async function main() {
 
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
 
-    // The saves live in the browser: after a reload the same file is back.
-    const saved = await page.evaluate(() => {
-      try {
-        return new TextDecoder().decode(Module.FS.readFile('/saves/settings.txt'));
-      } catch (e) {
-        return null;
-      }
-    });
-    if (saved !== null) {
-      await page.waitForFunction(() => !(Module.seawardSaves && Module.seawardSaves.busy));
-      await page.reload();
-      await page.waitForFunction(() => window.Module && Module.seawardFrames > 0, null,
-          {timeout: 60000});
-      const again = await page.evaluate(
-          () => new TextDecoder().decode(Module.FS.readFile('/saves/settings.txt')));
-      check(again === saved, `the saves survive a reload (${saved.split('\n').length - 2} keys)`);
-    } else {
-      console.log('note: nothing was saved during the run, so the reload check is skipped');
-    }
+    // The saves live in the browser: after a reload every value is back.
+    const saved = await saves(page);
+    check(saved.size > 0, `the run saved ${saved.size} values`);
+    await page.waitForFunction(() => !(Module.seawardSaves && Module.seawardSaves.busy));
+    await page.reload();
+    await page.waitForFunction(() => window.Module && Module.seawardFrames > 0, null,
+        {timeout: 60000});
+    const again = await saves(page);
+    const lost = [...saved].filter(([k, v]) => again.get(k) !== v).map(([k]) => k);
+    check(lost.length === 0, `the saves survive a reload${lost.length ? ': lost ' + lost : ''}`);
   } finally {
     if (process.env.SEAWARD_WEB_LOG) console.log(log.join('\n'));
     await browser.close();
