@@ -52,7 +52,7 @@ void SceneLoader::GotoScene(const std::string& lvl) {
     }
   } else if (active == "GAMEPLAY") {
     sw::Debug::Log("Player.OnGameOver :" + std::to_string(Player::OnGameOver.Count()));
-    if (Player::OnGameOver.HasHandlers()) Player::OnGameOver.Raise();
+    if (Player::OnGameOver.HasHandlers()) Player::Raise(Player::OnGameOver, "OnGameOver");
     LeaveThrough<GamePlayScene>(lvl);
     if (auto* s = Sender()) s->GameOver();
   } else if (active == "GAMEOVER") {
@@ -65,7 +65,7 @@ void SceneLoader::GotoScene(const std::string& lvl) {
 }
 
 void SceneLoader::GotoGameOverScene(const std::string& lvl) {
-  if (Player::OnGameOver.HasHandlers()) Player::OnGameOver.Raise();
+  if (Player::OnGameOver.HasHandlers()) Player::Raise(Player::OnGameOver, "OnGameOver");
   LoadNow(lvl);
 }
 
