@@ -100,7 +100,9 @@ void SpriteAnimator::Update() {
   int i = int(time_ * fps);
   int n = int(frames.size());
   i = loop ? i % n : std::min(i, n - 1);
-  if (auto* r = GetComponent<SpriteRenderer>()) r->sprite = frames[i];
+  SpriteRenderer* r = renderer_.get();
+  if (!r || r->objectPtr() != objectPtr()) renderer_ = r = GetComponent<SpriteRenderer>();
+  if (r && r->sprite != frames[i]) r->sprite = frames[i];
 }
 
 // Alpha of whatever shows the object.

@@ -106,6 +106,7 @@ class SpriteAnimator : public Component {
 
  private:
   float time_ = 0;
+  Ref<SpriteRenderer> renderer_;  // found once: every bird of the tower animates each frame
 };
 
 // A tween set up in the scene data and played by name (the effects' pop, the title's bob).
