@@ -279,6 +279,7 @@ struct FieldTraits<Ref<T>> {
       Object* o = ctx.Resolve(path);
       if (!o) return *err = "no object at path \"" + path + "\"", false;
       if constexpr (std::is_same_v<T, Object>) {
+        (void)index;  // objects have no second one
         slot->Reset(o);
       } else {
         auto all = o->GetComponents<T>();
