@@ -6,6 +6,8 @@
 #include <fstream>
 #include <map>
 
+#include "file_io.h"
+
 namespace sw {
 namespace fs = std::filesystem;
 
@@ -49,10 +51,8 @@ std::string Resources::Locate(const std::string& exe) {
 }
 
 bool Resources::ReadFile(const std::string& full, std::vector<uint8_t>& out) {
-  std::ifstream f(full, std::ios::binary);
-  if (!f) return false;
-  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  return true;
+  std::string why;
+  return ReadWholeFile(full, &out, &why);
 }
 
 std::shared_ptr<Texture> Resources::LoadTexture(const std::string& path, std::string* err) {
