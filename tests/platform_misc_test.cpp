@@ -1,10 +1,13 @@
 // Small platform services whose edge behaviour the game relies on.
 #include <gtest/gtest.h>
 
+#include "platform/input.h"
 #include "platform/localization.h"
 #include "platform/math.h"
+#include "platform/render.h"
 #include "platform/resources.h"
 #include "platform/time.h"
+#include "platform/ui.h"
 #include "tests/harness.h"
 
 namespace {
@@ -65,6 +68,70 @@ TEST(Localization, TextByKeyPerLanguageAndNoneWhenMissing) {
   sw::Localization::SetLanguage("fr");
   EXPECT_FALSE(sw::Localization::Get("AUDIOON").has_value());
   sw::Localization::Clear();
+}
+
+// A label's shadow: copies of its glyphs drawn before them, at the offset (and around it with a
+// spread), in the shadow colour faded with the label and its group.
+TEST(TextShadow, CopiesComeFirstAtTheOffsetAndFadeWithTheLabel) {
+  struct Case {
+    const char* what;
+    float shadowAlpha, spread, labelAlpha, groupAlpha;
+    int copies;
+  };
+  const Case cases[] = {
+      {"transparent shadow: the glyphs alone", 0, 3, 1, 1, 0},
+      {"no spread: one copy at the offset", 0.5f, 0, 1, 1, 1},
+      {"spread: the offset and eight around it", 0.25f, 3, 1, 1, 9},
+      {"a fading label fades its shadow", 0.5f, 0, 0.5f, 1, 1},
+      {"a group's alpha fades both", 0.5f, 3, 1, 0.4f, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seaward::test::Fresh();
+    sw::Screen::Set(1080, 1920);
+    sw::Object* root = sw::World::Get().CreateObject("Canvas");
+    root->AddComponent<sw::Canvas>()->referenceHeight = 960;  // 2 pixels a canvas unit
+    root->AddComponent<sw::CanvasGroup>()->alpha = c.groupAlpha;
+    sw::Object* o = sw::World::Get().CreateObject("Label", root);
+    auto* rt = o->AddComponent<sw::RectTransform>();
+    rt->sizeDelta = {300, 80};
+    auto* t = o->AddComponent<sw::Text>();
+    t->text = "0/16";
+    t->fontSize = 40;
+    t->color = {1, 1, 1, c.labelAlpha};
+    t->shadowColor = {0.1f, 0.2f, 0.3f, c.shadowAlpha};
+    t->shadowOffset = {2, -4};
+    t->shadowSpread = c.spread;
+
+    sw::DrawList list;
+    sw::BuildDrawList(list);
+    ASSERT_EQ(list.quads.size() % size_t(c.copies + 1), 0u);
+    const size_t n = list.quads.size() / size_t(c.copies + 1);
+    ASSERT_GE(n, 4u) << "one quad a glyph";
+    const std::vector<sw::DrawQuad> glyphs(list.quads.end() - long(n), list.quads.end());
+    for (const auto& g : glyphs) {
+      EXPECT_EQ(g.color.a, c.labelAlpha * c.groupAlpha);
+      EXPECT_EQ(g.color.r, 1);
+    }
+    for (int k = 0; k < c.copies; ++k) {
+      // Canvas units to screen pixels: ×2, and y down on the screen.
+      sw::Vec2 off = sw::Vec2{2, -4};
+      if (k > 0) {
+        const float d = c.spread * 0.7071f;
+        const sw::Vec2 ring[8] = {{c.spread, 0},  {d, d},   {0, c.spread},  {-d, d},
+                                  {-c.spread, 0}, {-d, -d}, {0, -c.spread}, {d, -d}};
+        off = off + ring[k - 1];
+      }
+      for (size_t i = 0; i < n; ++i) {
+        const sw::DrawQuad& s = list.quads[size_t(k) * n + i];
+        EXPECT_EQ(s.texture, glyphs[i].texture);
+        EXPECT_NEAR(s.v[0].x - glyphs[i].v[0].x, off.x * 2, 1e-3f) << "copy " << k;
+        EXPECT_NEAR(s.v[2].y - glyphs[i].v[2].y, -off.y * 2, 1e-3f) << "copy " << k;
+        EXPECT_FLOAT_EQ(s.color.a, c.shadowAlpha * c.labelAlpha * c.groupAlpha);
+        EXPECT_FLOAT_EQ(s.color.b, 0.3f);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -85,15 +85,22 @@ void DrawWorldText(Text& t, const Camera& cam, DrawList& out) {
   if (!f || t.text.empty() || t.color.a <= 0) return;
   Vec2 box = t.worldSize;
   TextLayout l = f->Layout(t.text, box.x, box.y, t.Style());
-  for (auto& g : l.glyphs) {
-    DrawQuad q;
-    q.texture = l.atlas;
-    q.color = t.color;
-    SetUV(q, g.uv);
-    float x0 = -box.x / 2 + g.dst.x, y1 = box.y / 2 - g.dst.y;
-    if (WorldQuad(t.object(), x0, y1 - g.dst.h, x0 + g.dst.w, y1, false, false, cam, q))
-      out.quads.push_back(q);
-  }
+  auto glyphs = [&](Color color, Vec2 off) {
+    for (auto& g : l.glyphs) {
+      DrawQuad q;
+      q.texture = l.atlas;
+      q.color = color;
+      SetUV(q, g.uv);
+      float x0 = -box.x / 2 + g.dst.x + off.x, y1 = box.y / 2 - g.dst.y + off.y;
+      if (WorldQuad(t.object(), x0, y1 - g.dst.h, x0 + g.dst.w, y1, false, false, cam, q))
+        out.quads.push_back(q);
+    }
+  };
+  // The shadow fades with the label.
+  Color shadow = t.shadowColor;
+  shadow.a *= t.color.a;
+  for (Vec2 off : t.ShadowOffsets()) glyphs(shadow, off);
+  glyphs(t.color, {0, 0});
 }
 
 bool InCanvas(const Object* o) {
@@ -151,16 +158,23 @@ void DrawUi(Object* o, float scale, float groupAlpha, DrawList& out) {
       Rect box = o->GetComponent<RectTransform>() ? r : Rect{0, 0, 0, 0};
       if (f && box.w > 0) {
         TextLayout l = f->Layout(t->text, box.w, box.h, t->Style());
-        for (auto& g : l.glyphs) {
-          DrawQuad q;
-          q.texture = l.atlas;
-          q.color = t->color;
-          q.color.a *= groupAlpha;
-          SetUV(q, g.uv);
-          Rect gr{box.x + g.dst.x, box.y + box.h - g.dst.y - g.dst.h, g.dst.w, g.dst.h};
-          ScreenRectQuad(gr, scale, q);
-          out.quads.push_back(q);
-        }
+        auto glyphs = [&](Color color, Vec2 off) {
+          color.a *= groupAlpha;
+          for (auto& g : l.glyphs) {
+            DrawQuad q;
+            q.texture = l.atlas;
+            q.color = color;
+            SetUV(q, g.uv);
+            Rect gr{box.x + g.dst.x + off.x, box.y + box.h - g.dst.y - g.dst.h + off.y, g.dst.w,
+                    g.dst.h};
+            ScreenRectQuad(gr, scale, q);
+            out.quads.push_back(q);
+          }
+        };
+        Color shadow = t->shadowColor;
+        shadow.a *= t->color.a;  // the shadow fades with the label
+        for (Vec2 off : t->ShadowOffsets()) glyphs(shadow, off);
+        glyphs(t->color, {0, 0});
       }
     }
   }

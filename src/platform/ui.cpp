@@ -82,6 +82,18 @@ TextStyle Text::Style() const {
   return s;
 }
 
+std::vector<Vec2> Text::ShadowOffsets() const {
+  if (shadowColor.a <= 0) return {};
+  if (shadowSpread <= 0) return {shadowOffset};
+  // The diagonals at the same radius as the sides, so the rim is equally thick all round.
+  const float d = shadowSpread * 0.7071f;
+  const Vec2 ring[8] = {{shadowSpread, 0},  {d, d},   {0, shadowSpread},  {-d, d},
+                        {-shadowSpread, 0}, {-d, -d}, {0, -shadowSpread}, {d, -d}};
+  std::vector<Vec2> out{shadowOffset};
+  for (Vec2 r : ring) out.push_back(shadowOffset + r);
+  return out;
+}
+
 Vec2 Text::BoxSize() const {
   if (auto* rt = GetComponent<RectTransform>()) {
     Rect r = rt->CanvasRect();

@@ -76,6 +76,13 @@ class Text : public Component {
   Color color;
   Vec2 worldSize{3, 1};      // box of a label in the world (no canvas), world units
   int layer = 0, order = 0;  // sorting of a label in the world
+  // A dark copy of the glyphs drawn under them keeps a light label readable over light art
+  // (a white cloud behind a white number). Transparent: none. The offset is in canvas units
+  // (world units for a label in the world), y up; a spread above 0 draws the copy eight more
+  // times around the offset at that radius, which reads as a soft outline with a shadow.
+  Color shadowColor{0, 0, 0, 0};
+  Vec2 shadowOffset{0, 0};
+  float shadowSpread = 0;
   template <class S>
   static void Describe(S& s) {
     s.field("text", &Text::text)
@@ -91,8 +98,13 @@ class Text : public Component {
         .field("color", &Text::color)
         .field("worldSize", &Text::worldSize)
         .field("layer", &Text::layer)
-        .field("order", &Text::order);
+        .field("order", &Text::order)
+        .field("shadowColor", &Text::shadowColor)
+        .field("shadowOffset", &Text::shadowOffset)
+        .field("shadowSpread", &Text::shadowSpread);
   }
+  // Where the shadow copies go relative to the glyphs (none when the shadow is transparent).
+  std::vector<Vec2> ShadowOffsets() const;
   Font* ResolvedFont() const;
   // Lays the text out now and returns the size auto-size chose (the font size otherwise).
   float ForceLayout();
