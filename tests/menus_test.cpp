@@ -452,6 +452,55 @@ TEST(Labels, BothLanguagesHaveEveryKey) {
   }
 }
 
+// The gameplay scene and the ladders it builds show no fixed Chinese: every label with words
+// takes them from the table, so under English the panels, the hint and the markers read English,
+// and in Chinese they read exactly as written in the scene.
+TEST(Labels, GameplayWordsComeFromTheTable) {
+  auto hasNonAscii = [](const std::string& s) {
+    for (unsigned char c : s)
+      if (c >= 0x80) return true;
+    return false;
+  };
+  for (const char* lang : {"zh-CHS", "en"}) {
+    SCOPED_TRACE(lang);
+    Boot();
+    game::ExtInit::forcedLanguage = lang;
+    Load("GAMEPLAY");
+    Step(2);
+    // The panels wake on their first showing; the markers' boards are shown by the run.
+    for (const char* panel :
+         {"Canvas/CheckpointPanel", "Canvas/ContinuePanel", "Canvas/PausePanel"})
+      At(panel)->SetActive(true);
+    std::vector<sw::Object*> labelled;
+    for (auto& o : sw::World::Get().objects()) {
+      auto* t = o->GetComponent<sw::Text>();
+      if (!t) continue;
+      if (o->GetComponent<game::Translator>())
+        labelled.push_back(o.get());
+      else
+        EXPECT_FALSE(hasNonAscii(t->text)) << o->Path() << ": \"" << t->text << "\" is fixed";
+    }
+    std::vector<sw::Text*> translated;
+    for (sw::Object* o : labelled) {
+      o->SetActive(true);
+      if (o->activeInHierarchy()) translated.push_back(o->GetComponent<sw::Text>());
+    }
+    ASSERT_GE(translated.size(), 10u) << "the hint, nine panel labels and the markers";
+    for (sw::Text* t : translated) {
+      const std::string& path = t->object().Path();
+      const bool english = std::string(lang) == "en";
+      EXPECT_NE(hasNonAscii(t->text), english) << path << ": \"" << t->text << "\"";
+    }
+  }
+  // In Chinese the table gives back the scene's own words.
+  Boot();
+  Load("GAMEPLAY");
+  Step(2);
+  At("Canvas/ContinuePanel")->SetActive(true);
+  EXPECT_EQ(At("Canvas/ContinuePanel/Window/Title")->GetComponent<sw::Text>()->text, "继续跳水?");
+  EXPECT_EQ(At("Canvas/HUD/Tutorial/Hint")->GetComponent<sw::Text>()->text, "按住蹲下 松开跳水");
+}
+
 TEST(Layout, SharedFontSizeIsTheSmallestChosen) {
   Boot(Fixtures());
   Load("NAV_FONTS");
