@@ -1,43 +1,22 @@
 // Start-up with bad assets: the game stops before play with one line that names the file, exit
 // status 2, in a window and headless alike.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/harness.h"
+#include "tests/run_game.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Result {
-  int status = -1;
-  std::string err;
-};
-
-fs::path TempDir(const std::string& name) {
-  fs::path p =
-      fs::temp_directory_path() / ("seaward-desk-start-" + std::to_string(getpid())) / name;
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p;
-}
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-void Write(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using seaward::test::GameOutput;
+using seaward::test::ReadFile;
+using seaward::test::TempDir;
+using seaward::test::WriteFile;
 
 // The game's assets, linked folder by folder, with a folder "Broken" of files that look like
 // assets but are not: a PNG cut short, a WAV without its format chunk, a font of text.
@@ -49,27 +28,20 @@ fs::path BrokenAssets(const std::string& name, bool badDefaultFont) {
     if (badDefaultFont && e.path().filename() == "Fonts") continue;
     fs::create_directory_symlink(e.path(), root / e.path().filename());
   }
-  if (badDefaultFont) Write(root / "Fonts/seaward.ttf", "this is not a font");
-  std::string png = Slurp(real / "UI/heart.png");
-  Write(root / "Broken/image.png", png.substr(0, png.size() / 2));
-  Write(root / "Broken/sound.wav", std::string("RIFF\x24\0\0\0WAVEdata\0\0\0\0", 20));
-  Write(root / "Broken/font.ttf", "this is not a font either");
+  if (badDefaultFont) WriteFile(root / "Fonts/seaward.ttf", "this is not a font");
+  std::string png = ReadFile(real / "UI/heart.png");
+  WriteFile(root / "Broken/image.png", png.substr(0, png.size() / 2));
+  WriteFile(root / "Broken/sound.wav", std::string("RIFF\x24\0\0\0WAVEdata\0\0\0\0", 20));
+  WriteFile(root / "Broken/font.ttf", "this is not a font either");
   return root;
 }
 
 // Runs the game with the fixture scenes and `assets`; a window, when asked for, opens on SDL's
 // dummy video driver, so nothing here needs a display.
-Result RunGame(const std::string& args, const fs::path& assets) {
-  fs::path dir = TempDir("io");
-  std::string cmd = "SEAWARD_SCENES='" + seaward::test::Fixtures() + "' SEAWARD_ASSETS='" +
-                    assets.string() + "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" +
-                    SEAWARD_BINARY "' --data-dir '" + (dir / "data").string() + "' " + args +
-                    " >/dev/null 2>'" + (dir / "err").string() + "'";
-  Result r;
-  int raw = std::system(cmd.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.err = Slurp(dir / "err");
-  return r;
+GameOutput RunWith(std::vector<std::string> args, const fs::path& assets) {
+  args.insert(args.begin(), {"--data-dir", (TempDir("io") / "data").string()});
+  return seaward::test::RunGame(
+      args, {"SEAWARD_SCENES=" + seaward::test::Fixtures(), "SEAWARD_ASSETS=" + assets.string()});
 }
 
 TEST(DesktopStartup, BadAssetsStopWithTheFileNamedInAWindowAndHeadless) {
@@ -93,13 +65,13 @@ TEST(DesktopStartup, BadAssetsStopWithTheFileNamedInAWindowAndHeadless) {
       {"DESK_STILL", noFont, (noFont / "Fonts/seaward.ttf").string(), "font"},
   };
   for (const Case& c : cases) {
-    Result headless = RunGame("--headless --frames 2 --scene " + c.scene, c.assets);
+    GameOutput headless = RunWith({"--headless", "--frames", "2", "--scene", c.scene}, c.assets);
     EXPECT_EQ(headless.status, 2) << c.scene << "\n" << headless.err;
     EXPECT_NE(headless.err.find(c.names), std::string::npos) << c.scene << "\n" << headless.err;
     EXPECT_NE(headless.err.find(c.why), std::string::npos) << c.scene << "\n" << headless.err;
     EXPECT_EQ(std::count(headless.err.begin(), headless.err.end(), '\n'), 1) << headless.err;
 
-    Result window = RunGame("--scene " + c.scene, c.assets);
+    GameOutput window = RunWith({"--scene", c.scene}, c.assets);
     EXPECT_EQ(window.status, 2) << c.scene << "\n" << window.err;
     EXPECT_NE(window.err.find(c.assets.string()), std::string::npos) << window.err;
   }
@@ -120,9 +92,9 @@ TEST(DesktopStartup, AWindowReadsEveryAssetFirstAndNamesTheOneThatIsBroken) {
     for (const char* f : {"image.png", "sound.wav", "font.ttf"})
       if (c.keep != f) fs::remove(assets / "Broken" / f);
     // No scene uses the file: headless, the still scene plays; a player's window does not open.
-    Result headless = RunGame("--headless --frames 2 --scene DESK_STILL", assets);
+    GameOutput headless = RunWith({"--headless", "--frames", "2", "--scene", "DESK_STILL"}, assets);
     EXPECT_EQ(headless.status, 0) << headless.err;
-    Result window = RunGame("--scene DESK_STILL", assets);
+    GameOutput window = RunWith({"--scene", "DESK_STILL"}, assets);
     EXPECT_EQ(window.status, 2) << c.keep;
     EXPECT_NE(window.err.find(c.says + (assets / "Broken" / c.keep).string()), std::string::npos)
         << window.err;

@@ -1,38 +1,23 @@
 // The game in a window, on SDL's dummy video driver: what a player's machine without a GPU or a
 // sound card gets, the pictures it takes, the log it leaves, and how it ends.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/texture.h"
 #include "tests/harness.h"
+#include "tests/run_game.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path TempDir(const std::string& name) {
-  fs::path p = fs::temp_directory_path() / ("seaward-desk-win-" + std::to_string(getpid())) / name;
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p;
-}
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+using seaward::test::ReadFile;
+using seaward::test::TempDir;
 
 size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;
@@ -47,39 +32,21 @@ struct Played {
 };
 
 // Starts the game in a window with `env` added, waits until the picture `shot` exists (or the
-// game ends by itself), then asks it to quit as a window manager's close would (SIGTERM becomes
-// SDL's quit event) and collects the exit status.
+// game ends by itself), then asks it to quit as a window manager's close would and collects the
+// exit status.
 Played PlayUntil(const fs::path& shot, const std::vector<std::string>& args,
-                 const std::vector<std::string>& env, const fs::path& errFile) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    if (!freopen(errFile.c_str(), "w", stderr)) _exit(127);
-    if (!freopen("/dev/null", "w", stdout)) _exit(127);
-    std::vector<char*> argv{const_cast<char*>(SEAWARD_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(SEAWARD_BINARY, argv.data());
-    _exit(127);
-  }
+                 const std::vector<std::string>& env) {
+  seaward::test::GameProcess game(args, env);
   Played p;
-  int raw = 0;
-  bool ended = false;
   // Generous: only there so that a broken build cannot hang the suite.
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (!(p.pictureTaken = fs::exists(shot)) && std::chrono::steady_clock::now() < giveUp) {
-    if (waitpid(pid, &raw, WNOHANG) == pid) {
-      ended = true;
-      break;
-    }
+    if (game.Ended()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  if (!ended) {
-    kill(pid, SIGTERM);
-    waitpid(pid, &raw, 0);
-  }
-  p.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  p.err = Slurp(errFile);
+  const seaward::test::GameOutput o = game.Stop();
+  p.status = o.status;
+  p.err = o.err;
   return p;
 }
 
@@ -96,12 +63,12 @@ TEST(DesktopWindow, WithoutGpuOrSoundItPlaysOnSaysSoOnceAndLogsIt) {
   Played p = PlayUntil(
       shot,
       {"--scene", "DESK_STILL", "--data-dir", data.string(), "--screenshot", shot.string() + "@4"},
-      Env("dummy", "no-such-sound-driver"), dir / "err");
+      Env("dummy", "no-such-sound-driver"));
   EXPECT_TRUE(p.pictureTaken) << p.err;
   EXPECT_EQ(p.status, 0) << p.err;
   EXPECT_EQ(Count(p.err, "software renderer"), 1u) << p.err;
   EXPECT_EQ(Count(p.err, "No sound"), 1u) << p.err;
-  const std::string log = Slurp(data / "seaward.log");
+  const std::string log = ReadFile(data / "seaward.log");
   EXPECT_EQ(log.find("last game"), std::string::npos) << "the log starts afresh:\n" << log;
   EXPECT_EQ(Count(log, "software renderer"), 1u) << log;
   EXPECT_EQ(Count(log, "No sound"), 1u) << log;
@@ -111,7 +78,7 @@ TEST(DesktopWindow, NoVideoAtAllEndsWithStatusTwoAndTheReason) {
   fs::path dir = TempDir("novideo");
   Played p =
       PlayUntil(dir / "never.png", {"--scene", "DESK_STILL", "--data-dir", (dir / "data").string()},
-                Env("no-such-video-driver", "dummy"), dir / "err");
+                Env("no-such-video-driver", "dummy"));
   EXPECT_EQ(p.status, 2) << p.err;
   EXPECT_NE(p.err.find("no video"), std::string::npos) << p.err;
 }
@@ -124,13 +91,13 @@ TEST(DesktopWindow, AScreenshotInAWindowIsTheHeadlessPictureOfThatFrame) {
   Played p = PlayUntil(windowShot,
                        {"--scene", "DESK_STILL", "--data-dir", (dir / "d1").string(),
                         "--screenshot", windowShot.string() + "@3"},
-                       Env("dummy", "dummy"), dir / "err");
+                       Env("dummy", "dummy"));
   ASSERT_TRUE(p.pictureTaken) << p.err;
-  std::string cmd = "SEAWARD_SCENES='" + seaward::test::Fixtures() +
-                    "' '" SEAWARD_BINARY
-                    "' --headless --frames 3 --scene DESK_STILL --screen 405x720 --data-dir '" +
-                    (dir / "d2").string() + "' --screenshot '" + headlessShot.string() + "@3'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const seaward::test::GameOutput headless = seaward::test::RunGame(
+      {"--headless", "--frames", "3", "--scene", "DESK_STILL", "--screen", "405x720", "--data-dir",
+       (dir / "d2").string(), "--screenshot", headlessShot.string() + "@3"},
+      {"SEAWARD_SCENES=" + seaward::test::Fixtures()});
+  ASSERT_EQ(headless.status, 0) << headless.err;
   std::string e;
   auto a = sw::LoadImageFile(windowShot.string(), &e);
   ASSERT_TRUE(a) << e;

@@ -2,37 +2,28 @@
 // trace lines are the contract. Variants of the gameplay scene (a few hit zones in the drop,
 // no birds) are written to a scratch scenes folder so every run is the same run.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/harness.h"
+#include "tests/run_game.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-const std::string kSource = SEAWARD_SOURCE_DIR;
-
 struct Result {
   int status = -1;
   std::vector<Json> lines;
   std::string err;
 
-  std::vector<Json> Of(const std::string& ev) const {
-    std::vector<Json> out;
-    for (const Json& l : lines)
-      if (l.value("ev", "") == ev) out.push_back(l);
-    return out;
-  }
+  std::vector<Json> Of(const std::string& ev) const { return seaward::test::Events(lines, ev); }
   // Frame of the n-th (0-based) line of `ev` whose `key` is `value`; -1 when there is none.
   long long FrameOf(const std::string& ev, const std::string& key, const Json& value,
                     int n = 0) const {
@@ -64,20 +55,14 @@ struct Result {
 
 class DiveRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("seaward-dive-" + std::to_string(getpid()) + "-" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = seaward::test::TempDir("dive"); }
   void TearDown() override { fs::remove_all(dir_); }
 
   // A copy of the game's scenes whose gameplay scene has no birds and, at these heights, thin
   // hit zones across the whole drop; `edit` may change it further.
   std::string Scenes(const std::vector<float>& hazards, std::function<void(Json&)> edit = {}) {
     fs::path out = dir_ / "scenes";
-    fs::copy(kSource + "/scenes", out, fs::copy_options::recursive);
+    fs::copy(seaward::test::SourceDir() + "/scenes", out, fs::copy_options::recursive);
     std::ifstream in(out / "GAMEPLAY.json");
     Json scene = Json::parse(in);
     for (Json& o : scene["objects"])
@@ -97,39 +82,30 @@ class DiveRun : public ::testing::Test {
 
   std::string Script(const std::string& text) {
     fs::path p = dir_ / ("script" + std::to_string(++scripts_) + ".txt");
-    std::ofstream(p) << text;
+    seaward::test::WriteFile(p, text);
     return p.string();
   }
 
   std::string Data() const { return (dir_ / "data").string(); }
 
-  Result Run(const std::string& args, const std::string& scenes = "") {
-    fs::path errFile = dir_ / "stderr.txt";
-    std::string cmd = (scenes.empty() ? "" : "SEAWARD_SCENES='" + scenes + "' ") +
-                      "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" SEAWARD_BINARY
-                      "' --headless --scene GAMEPLAY --trace - --data-dir '" +
-                      Data() + "' " + args + " 2>'" + errFile.string() + "'";
+  Result Run(const std::vector<std::string>& args, const std::string& scenes = "") {
+    std::vector<std::string> all{"--headless", "--scene",    "GAMEPLAY", "--trace",
+                                 "-",          "--data-dir", Data()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<std::string> env;
+    if (!scenes.empty()) env.push_back("SEAWARD_SCENES=" + scenes);
+    const seaward::test::GameOutput o = seaward::test::RunGame(all, env);
     Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::string out;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);)
-      if (!line.empty()) r.lines.push_back(Json::parse(line, nullptr, false));
-    std::ifstream e(errFile);
-    r.err.assign(std::istreambuf_iterator<char>(e), {});
+    r.status = o.status;
+    r.lines = seaward::test::ParseTrace(o.out);
+    r.err = o.err;
     return r;
   }
 
   void Prefs(const std::string& key, int value) {
-    std::string cmd = "'" SEAWARD_BINARY "' prefs set " + key + " " + std::to_string(value) +
-                      " --data-dir '" + Data() + "' >/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const seaward::test::GameOutput o =
+        seaward::test::RunGame({"prefs", "set", key, std::to_string(value), "--data-dir", Data()});
+    ASSERT_EQ(o.status, 0) << o.err;
   }
 
   fs::path dir_;
@@ -140,7 +116,7 @@ class DiveRun : public ::testing::Test {
 const char* kOneDive = "60 down 540 900\n75 up\n";
 
 TEST_F(DiveRun, AFirstDiveReachesTheWaterAndTheNextOpensOneSegmentHigher) {
-  Result r = Run("--trace-frames --frames 400 --input '" + Script(kOneDive) + "'", Scenes({}));
+  Result r = Run({"--trace-frames", "--frames", "400", "--input", Script(kOneDive)}, Scenes({}));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.PlayerEvents(),
             (std::vector<std::string>{"OnInit", "OnLadderTop", "OnIdle", "OnJump", "OnSplash",
@@ -170,8 +146,8 @@ TEST_F(DiveRun, AFirstDiveReachesTheWaterAndTheNextOpensOneSegmentHigher) {
 
 TEST_F(DiveRun, AStartThreeSegmentsUpBuildsTheLadderBelowAndOpensAt67) {
   fs::path dump = dir_ / "dump.json";
-  Result r = Run("--trace-frames --frames 60 --set Manager.ForceStartingJumpTo=3 --dump '" +
-                     dump.string() + "@40'",
+  Result r = Run({"--trace-frames", "--frames", "60", "--set", "Manager.ForceStartingJumpTo=3",
+                  "--dump", dump.string() + "@40"},
                  Scenes({}));
   ASSERT_EQ(r.status, 0) << r.err;
   std::ifstream in(dump);
@@ -202,7 +178,7 @@ const char* kThreeDives =
 TEST_F(DiveRun, EachHitCostsAHeartWhichDimsHalfASecondLaterAndTheLastEndsTheRun) {
   const std::string scenes = Scenes(HitsBelow(3.42f));
   const std::string script = Script(kThreeDives);
-  Result r = Run("--trace-frames --frames 700 --input '" + script + "'", scenes);
+  Result r = Run({"--trace-frames", "--frames", "700", "--input", script}, scenes);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.Saves("DiveDieNum"), (std::vector<int>{1, 2, 3}));
   std::vector<int> health;
@@ -213,16 +189,18 @@ TEST_F(DiveRun, EachHitCostsAHeartWhichDimsHalfASecondLaterAndTheLastEndsTheRun)
   EXPECT_TRUE(r.Has("scene", "name", "GAMEOVER"));
 
   // The same run again, looking at the hearts just before and just after half a second.
-  std::string dumps;
+  std::vector<std::string> args{"--frames", "700", "--input", script};
   std::vector<long long> hits;
   for (int i = 0; i < 3; ++i) {
     hits.push_back(r.FrameOf("player", "event", "OnDie", i));
-    for (int d : {29, 31})
-      dumps += " --dump '" + (dir_ / ("h" + std::to_string(i) + "-" + std::to_string(d))).string() +
-               "@" + std::to_string(hits.back() + d) + "'";
+    for (int d : {29, 31}) {
+      args.push_back("--dump");
+      args.push_back((dir_ / ("h" + std::to_string(i) + "-" + std::to_string(d))).string() + "@" +
+                     std::to_string(hits.back() + d));
+    }
   }
   fs::remove_all(Data());
-  Result again = Run("--frames 700 --input '" + script + "'" + dumps, scenes);
+  Result again = Run(args, scenes);
   ASSERT_EQ(again.status, 0) << again.err;
   for (int i = 0; i < 3; ++i) {
     for (int d : {29, 31}) {
@@ -241,26 +219,27 @@ TEST_F(DiveRun, EachHitCostsAHeartWhichDimsHalfASecondLaterAndTheLastEndsTheRun)
 TEST_F(DiveRun, TheLastHeartLeadsToEachOfItsFourOutcomes) {
   struct Case {
     const char* name;
-    int segments;       // ForceStartingJumpTo: 12 starts at 220 m, a long run
-    int pending;        // "isShowVideo" before the run
-    const char* extra;  // further --set
+    int segments;                    // ForceStartingJumpTo: 12 starts at 220 m, a long run
+    int pending;                     // "isShowVideo" before the run
+    std::vector<std::string> extra;  // further --set
     bool gameOver;
     bool gameOverMessage;  // through the exit animation, with "GameOver" to the host
   };
   const Case cases[] = {
-      {"short run, game over", 0, 0, "", true, true},
-      {"short run, continue offer", 0, 0, "--set Manager.continueEvery=1", false, false},
-      {"long run, game over", 12, 1, "", true, false},
-      {"long run, continue offer", 12, 0, "", false, false},
+      {"short run, game over", 0, 0, {}, true, true},
+      {"short run, continue offer", 0, 0, {"--set", "Manager.continueEvery=1"}, false, false},
+      {"long run, game over", 12, 1, {}, true, false},
+      {"long run, continue offer", 12, 0, {}, false, false},
   };
   for (const Case& c : cases) {
     SetUp();
     if (c.pending) Prefs("isShowVideo", c.pending);
     const float top = 3.42f + 5.3f * float(c.segments);
-    Result r = Run("--trace-frames --frames 640 --set Manager.ForceStartingJumpTo=" +
-                       std::to_string(c.segments) + " " + c.extra + " --input '" +
-                       Script(kThreeDives) + "'",
-                   Scenes(HitsBelow(top)));
+    std::vector<std::string> args{"--trace-frames", "--frames", "640", "--set",
+                                  "Manager.ForceStartingJumpTo=" + std::to_string(c.segments)};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    args.insert(args.end(), {"--input", Script(kThreeDives)});
+    Result r = Run(args, Scenes(HitsBelow(top)));
     ASSERT_EQ(r.status, 0) << c.name << r.err;
     EXPECT_EQ(r.Saves("DiveDieNum").size(), 3u) << c.name;
     EXPECT_EQ(r.Has("scene", "name", "GAMEOVER"), c.gameOver) << c.name;
@@ -278,10 +257,10 @@ TEST_F(DiveRun, TheLastHeartLeadsToEachOfItsFourOutcomes) {
 TEST_F(DiveRun, ASavedCheckpointStartsTheNextRunThatManySegmentsHigher) {
   const std::string scenes = Scenes({});
   fs::path before = dir_ / "before.json", after = dir_ / "after.json";
-  Result r = Run("--frames 480 --set Manager.checkpointEvery=2 --input '" +
-                     Script("60 down 540 900\n75 up\n300 down 540 900\n315 up\n"
-                            "460 click Canvas/CheckpointPanel/Save\n") +
-                     "' --dump '" + before.string() + "@459' --dump '" + after.string() + "@461'",
+  Result r = Run({"--frames", "480", "--set", "Manager.checkpointEvery=2", "--input",
+                  Script("60 down 540 900\n75 up\n300 down 540 900\n315 up\n"
+                         "460 click Canvas/CheckpointPanel/Save\n"),
+                  "--dump", before.string() + "@459", "--dump", after.string() + "@461"},
                  scenes);
   ASSERT_EQ(r.status, 0) << r.err;
   auto panelActive = [](const fs::path& p) {
@@ -297,7 +276,7 @@ TEST_F(DiveRun, ASavedCheckpointStartsTheNextRunThatManySegmentsHigher) {
   EXPECT_TRUE(r.Has("log", "text", "11110"));
   EXPECT_TRUE(r.Has("log", "text", "22222"));
 
-  Result next = Run("--trace-frames --frames 60", scenes);
+  Result next = Run({"--trace-frames", "--frames", "60"}, scenes);
   ASSERT_EQ(next.status, 0) << next.err;
   EXPECT_TRUE(next.Has("log", "text", "2")) << "the run starts with two segments";
   EXPECT_EQ(next.FrameLine(next.FrameOf("player", "event", "OnIdle"))->at("distance"), 50);
@@ -331,7 +310,7 @@ TEST_F(DiveRun, AGameplaySceneWithoutItsCharacterLadderTopOrManagerIsRefusedAtLo
                          }}};
   for (const Case& c : cases) {
     SetUp();
-    Result r = Run("--frames 5", Scenes({}, c.edit));
+    Result r = Run({"--frames", "5"}, Scenes({}, c.edit));
     EXPECT_EQ(r.status, 2) << c.missing;
     EXPECT_NE(r.err.find("GAMEPLAY"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.missing), std::string::npos) << r.err;

@@ -2,39 +2,25 @@
 // the same tower for the same seed, twins and pickups in the dump, and the divers of tier 5
 // coming down on a falling character and leaving by themselves.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/harness.h"
+#include "tests/run_game.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-std::string TempDir(const std::string& name) {
-  fs::path p = fs::temp_directory_path() / ("seaward-haz-" + std::to_string(getpid())) / name;
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p.string();
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+using seaward::test::Events;
+using seaward::test::ReadFile;
+using seaward::test::TempDir;
 
 // A headless run of the gameplay scene from 20 segments up; its trace and the dump named.
 struct GameRun {
@@ -43,20 +29,20 @@ struct GameRun {
   std::string dump, err;
 };
 
-GameRun Gameplay(const std::string& tag, const std::string& extra) {
-  const std::string dir = TempDir(tag);
-  const std::string cmd = "SEAWARD_SCENES='" + seaward::test::SourceDir() +
-                          "/scenes' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" SEAWARD_BINARY
-                          "' --headless --scene GAMEPLAY --data-dir '" +
-                          dir + "/data' --set Manager.ForceStartingJumpTo=20 --trace '" + dir +
-                          "/trace' --dump '" + dir + "/dump@60' " + extra + " 2>'" + dir + "/err'";
+GameRun Gameplay(const std::string& tag, const std::vector<std::string>& extra) {
+  const fs::path dir = TempDir(tag);
+  std::vector<std::string> args{"--headless", "--scene", "GAMEPLAY", "--data-dir",
+                                (dir / "data").string()};
+  args.insert(args.end(), {"--set", "Manager.ForceStartingJumpTo=20", "--trace",
+                           (dir / "trace").string(), "--dump", (dir / "dump").string() + "@60"});
+  args.insert(args.end(), extra.begin(), extra.end());
+  const seaward::test::GameOutput o =
+      seaward::test::RunGame(args, {"SEAWARD_SCENES=" + seaward::test::SourceDir() + "/scenes"});
   GameRun r;
-  const int raw = std::system(cmd.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::istringstream lines(Slurp(dir + "/trace"));
-  for (std::string line; std::getline(lines, line);) r.trace.push_back(json::parse(line));
-  r.dump = Slurp(dir + "/dump");
-  r.err = Slurp(dir + "/err");
+  r.status = o.status;
+  r.trace = seaward::test::ParseTrace(ReadFile(dir / "trace"));
+  r.dump = ReadFile(dir / "dump");
+  r.err = o.err;
   return r;
 }
 
@@ -65,8 +51,8 @@ const std::map<std::string, int> kCrossing = {
 
 std::vector<std::string> CrossingLines(const GameRun& r) {
   std::vector<std::string> out;
-  for (const json& e : r.trace)
-    if (e["ev"] == "log" && kCrossing.count(e["text"].get<std::string>())) out.push_back(e["text"]);
+  for (const json& e : Events(r.trace, "log"))
+    if (kCrossing.count(e["text"].get<std::string>())) out.push_back(e["text"]);
   return out;
 }
 
@@ -90,8 +76,8 @@ int Objects(const json& dump, const std::string& path) {
 }
 
 TEST(HazardTrace, TheScheduleIsInTheTraceAndRepeatsForTheSameSeed) {
-  const GameRun a = Gameplay("a", "--seed 7 --frames 61"),
-                b = Gameplay("b", "--seed 7 --frames 61");
+  const GameRun a = Gameplay("a", {"--seed", "7", "--frames", "61"}),
+                b = Gameplay("b", {"--seed", "7", "--frames", "61"});
   ASSERT_EQ(a.status, 0) << a.err;
   ASSERT_EQ(b.status, 0) << b.err;
   const std::vector<std::string> lines = CrossingLines(a);
@@ -121,8 +107,8 @@ TEST(HazardTrace, TheScheduleIsInTheTraceAndRepeatsForTheSameSeed) {
 }
 
 TEST(HazardTrace, AnotherSeedBuildsAnotherTower) {
-  const GameRun a = Gameplay("seed7", "--seed 7 --frames 61"),
-                c = Gameplay("seed8", "--seed 8 --frames 61");
+  const GameRun a = Gameplay("seed7", {"--seed", "7", "--frames", "61"}),
+                c = Gameplay("seed8", {"--seed", "8", "--frames", "61"});
   ASSERT_EQ(a.status, 0) << a.err;
   ASSERT_EQ(c.status, 0) << c.err;
   EXPECT_NE(a.dump, c.dump);
@@ -136,20 +122,16 @@ TEST(HazardTrace, DiversComeDuringFallsAndLeaveByThemselves) {
   for (int i = 0; i < 8; ++i)
     script +=
         std::to_string(100 + 800 * i) + " down 540 960\n" + std::to_string(104 + 800 * i) + " up\n";
-  const std::string file = TempDir("script") + "/dives.txt";
-  std::ofstream(file) << script;
-  const GameRun r = Gameplay("dives",
-                             "--seed 7 --frames 6500 --trace-frames --set "
-                             "Manager.invincibleMode=true --input '" +
-                                 file + "'");
+  const fs::path file = TempDir("script") / "dives.txt";
+  seaward::test::WriteFile(file, script);
+  const GameRun r = Gameplay("dives", {"--seed", "7", "--frames", "6500", "--trace-frames", "--set",
+                                       "Manager.invincibleMode=true", "--input", file.string()});
   ASSERT_EQ(r.status, 0) << r.err;
   std::map<long long, std::string> state;
-  for (const json& e : r.trace)
-    if (e["ev"] == "frame") state[e["frame"]] = e["state"];
+  for (const json& e : Events(r.trace, "frame")) state[e["frame"]] = e["state"];
   int sent = 0, off = 0;
   std::map<std::string, bool> onItsWay;
-  for (const json& e : r.trace) {
-    if (e["ev"] != "diver") continue;
+  for (const json& e : Events(r.trace, "diver")) {
     const std::string type = e["type"];
     if (e["event"] == "sent") {
       ++sent;

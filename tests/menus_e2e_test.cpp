@@ -1,8 +1,6 @@
 // The whole game around the dive, played by the built program on input scripts: every step a
 // player takes through the screens must show in the trace.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,7 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include "tests/run_game.h"
 
 namespace {
 
@@ -57,39 +58,43 @@ struct Trace {
 
 class Game {
  public:
-  Game() {
-    char tmpl[] = "/tmp/seaward-menus-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-  }
+  Game() : dir_(seaward::test::TempDir("game" + std::to_string(++made_)).string()) {}
   ~Game() {
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
   // `seaward prefs set KEY VALUE` on this run's saves.
   void SetPref(const std::string& key, int value) {
-    const std::string cmd = std::string(SEAWARD_BINARY) + " prefs set " + key + " " +
-                            std::to_string(value) + " --data-dir " + dir_ + "/data >/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const seaward::test::GameOutput o = seaward::test::RunGame(
+        {"prefs", "set", key, std::to_string(value), "--data-dir", dir_ + "/data"});
+    ASSERT_EQ(o.status, 0) << o.command;
   }
-  Trace Run(const std::string& script, const std::string& args, long long frames) {
+  // `seaward prefs get KEY`: the value's line.
+  std::string GetPref(const std::string& key) {
+    const seaward::test::GameOutput o =
+        seaward::test::RunGame({"prefs", "get", key, "--data-dir", dir_ + "/data"});
+    EXPECT_EQ(o.status, 0) << o.command;
+    std::istringstream out(o.out);
+    std::string value;
+    std::getline(out, value);
+    return value;
+  }
+  Trace Run(const std::string& script, const std::vector<std::string>& args, long long frames) {
     const std::string in = dir_ + "/script.txt", out = dir_ + "/trace.jsonl";
-    std::ofstream(in) << script;
-    const std::string cmd = std::string(SEAWARD_BINARY) + " --headless --input " + in +
-                            " --trace " + out + " --trace-frames --data-dir " + dir_ +
-                            "/data --frames " + std::to_string(frames) + " " + args +
-                            " >/dev/null 2>" + dir_ + "/stderr.txt";
+    seaward::test::WriteFile(in, script);
+    std::vector<std::string> all{"--headless", "--input", in, "--trace", out, "--trace-frames"};
+    all.insert(all.end(), {"--data-dir", dir_ + "/data", "--frames", std::to_string(frames)});
+    all.insert(all.end(), args.begin(), args.end());
+    const seaward::test::GameOutput o = seaward::test::RunGame(all);
+    EXPECT_EQ(o.status, 0) << o.command;
     Trace t;
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    std::ifstream f(out);
-    for (std::string line; std::getline(f, line);) {
-      Json j = Json::parse(line, nullptr, false);
-      if (!j.is_discarded()) t.lines.push_back(std::move(j));
-    }
+    t.lines = seaward::test::ParseTrace(seaward::test::ReadFile(out));
     return t;
   }
   const std::string& dir() const { return dir_; }
 
  private:
+  static inline int made_ = 0;
   std::string dir_;
 };
 
@@ -118,7 +123,7 @@ TEST(MenusEndToEnd, LoadingHomePlayGameOverHome) {
   // The gameplay scene is loaded in frame 254 (play pressed at 200, the home exit takes 54).
   const std::string script =
       "200 click Canvas/Play\n" + Shifted(kThreeLostHearts, 254) + "1900 click Canvas/Home\n";
-  Trace t = g.Run(script, "--set Manager.ForceStartingJumpTo=6", 2000);
+  Trace t = g.Run(script, {"--set", "Manager.ForceStartingJumpTo=6"}, 2000);
   SCOPED_TRACE(t.Summary());
 
   int i = t.Scene("LOADING");
@@ -160,7 +165,7 @@ TEST(MenusEndToEnd, CharactersBrowseBuyAndChoose) {
       "500 click Canvas/Actions/Buy\n";
   {
     Game g;
-    Trace t = g.Run(browse, "--scene HOME", 700);
+    Trace t = g.Run(browse, {"--scene", "HOME"}, 700);
     SCOPED_TRACE(t.Summary());
     int i = t.Host("OpenSelectCharacter");
     ASSERT_GE(i, 0);
@@ -188,7 +193,7 @@ TEST(MenusEndToEnd, CharactersBrowseBuyAndChoose) {
     const std::string script = browse +
                                "600 click Canvas/Actions/Choose\n"
                                "800 click Canvas/Play\n";
-    Trace t = g.Run(script, "--scene HOME --dump " + g.dir() + "/dive.json@900", 900);
+    Trace t = g.Run(script, {"--scene", "HOME", "--dump", g.dir() + "/dive.json@900"}, 900);
     SCOPED_TRACE(t.Summary());
     int i = t.Save("diamonds", 70);
     ASSERT_GT(i, 0) << "the price is 30 diamonds";
@@ -227,7 +232,7 @@ TEST(MenusEndToEnd, ContinueByVideoKeepsTheHeightWithThreeHearts) {
       "1500 click Canvas/ContinuePanel/Continue\n"
       "1560 host GetAndroidMsg RewardIsContinuePlay\n"
       "1700 down 540 900\n1720 up\n";
-  Trace t = g.Run(script, "--scene GAMEPLAY --set Manager.ForceStartingJumpTo=12", 1800);
+  Trace t = g.Run(script, {"--scene", "GAMEPLAY", "--set", "Manager.ForceStartingJumpTo=12"}, 1800);
   SCOPED_TRACE(t.Summary());
   int i = t.Host("OpenContinuePanel");
   ASSERT_GT(i, 0) << "the last heart lost at 220 m offers a continue";
@@ -257,7 +262,7 @@ TEST(MenusEndToEnd, SettingsAndSoundReportToTheHost) {
       "120 click Canvas/Bottom/Settings\n"
       "400 click Canvas/SettingsPanel/Close\n"
       "700 click Canvas/Top/Sound\n";
-  Trace t = g.Run(script, "--scene HOME", 720);
+  Trace t = g.Run(script, {"--scene", "HOME"}, 720);
   SCOPED_TRACE(t.Summary());
   int i = t.Host("CloseAudio");
   ASSERT_GT(i, 0);
@@ -276,15 +281,9 @@ TEST(MenusEndToEnd, SettingsAndSoundReportToTheHost) {
   EXPECT_EQ(t.Scene("HOME", 1), -1) << "the settings panel never leaves the home scene";
 
   // The choice is kept for the next start.
-  Trace again = g.Run("", "--scene HOME", 30);
+  Trace again = g.Run("", {"--scene", "HOME"}, 30);
   EXPECT_EQ(again.Find([](const Json& j) { return j["ev"] == "save" && j["key"] == "audio"; }), -1);
-  const std::string get = std::string(SEAWARD_BINARY) + " prefs get audio --data-dir " + g.dir() +
-                          "/data > " + g.dir() + "/audio.txt";
-  ASSERT_EQ(std::system(get.c_str()), 0);
-  std::ifstream f(g.dir() + "/audio.txt");
-  std::string value;
-  std::getline(f, value);
-  EXPECT_EQ(value, "0");
+  EXPECT_EQ(g.GetPref("audio"), "0");
 }
 
 TEST(MenusEndToEnd, PauseStopsGameTimeUntilTheCountdownEnds) {
@@ -292,7 +291,7 @@ TEST(MenusEndToEnd, PauseStopsGameTimeUntilTheCountdownEnds) {
   const std::string script =
       "60 click Canvas/PauseButton\n"
       "120 click Canvas/PausePanel/Window/Resume\n";
-  Trace t = g.Run(script, "--scene GAMEPLAY", 400);
+  Trace t = g.Run(script, {"--scene", "GAMEPLAY"}, 400);
   SCOPED_TRACE(t.Summary());
   ASSERT_GE(t.Host("PauseGame"), 0);
   ASSERT_GE(t.Host("ContinueGame"), 0);
@@ -321,7 +320,7 @@ TEST(MenusEndToEnd, BackKeyAsksBeforeQuitting) {
       "60 click Canvas/Exit/Dialog/Window/No\n"
       "80 key Escape down\n90 key Escape up\n"
       "100 click Canvas/Exit/Dialog/Window/Yes\n";
-  Trace t = g.Run(script, "--scene HOME", 300);
+  Trace t = g.Run(script, {"--scene", "HOME"}, 300);
   SCOPED_TRACE(t.Summary());
   auto warnAt = [&](long long frame) {
     return t.Find([&](const Json& j) {
@@ -341,8 +340,8 @@ TEST(MenusEndToEnd, BackKeyAsksBeforeQuitting) {
 
 TEST(MenusEndToEnd, EnglishOnRequest) {
   Game g;
-  Trace zh = g.Run("", "--scene HOME", 5);
-  Trace en = g.Run("", "--scene HOME --lang en", 5);
+  Trace zh = g.Run("", {"--scene", "HOME"}, 5);
+  Trace en = g.Run("", {"--scene", "HOME", "--lang", "en"}, 5);
   EXPECT_GE(zh.Log("语言:======ChineseSimplified"), 0);
   EXPECT_GE(en.Log("语言:======English"), 0);
 }

@@ -2,7 +2,6 @@
 // every change of the art would break: the sky above, the sea below, the character where the
 // scene says it stands, and one heart fewer after a hit.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -10,11 +9,11 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/texture.h"
-#include "tests/harness.h"
+#include "tests/run_game.h"
 
 namespace {
 
@@ -34,13 +33,6 @@ struct Dive {
   json standingDump, risingDump;
 };
 
-fs::path TempDir(const std::string& name) {
-  fs::path p = fs::temp_directory_path() / ("seaward-shots-" + std::to_string(getpid())) / name;
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p;
-}
-
 std::shared_ptr<sw::Texture> Picture(const fs::path& p) {
   std::string e;
   auto t = sw::LoadImageFile(p.string(), &e);
@@ -55,26 +47,47 @@ json Dump(const fs::path& p) {
 
 // One headless dive at a picture size, with its screenshots and scene dumps.
 Dive DiveAt(int w, int h) {
-  const fs::path dir = TempDir(std::to_string(w) + "x" + std::to_string(h));
-  std::ofstream(dir / "dive.txt") << "110 down " << w / 2 << " " << h / 3 << "\n130 up\n"
-                                  << "140 tap " << w * 4 / 5 << " " << h / 2 << "\n";
-  std::ostringstream cmd;
-  const std::string d = dir.string();
-  cmd << "'" SEAWARD_BINARY "' --headless --scene GAMEPLAY --frames " << kAfterHit << " --screen "
-      << w << "x" << h << " --data-dir '" << d << "/data' --input '" << d
-      << "/dive.txt' --set RespawnPlayer.win=false --set 'Manager.enemies=[]'"
-      << " --set 'Manager.divers=[]'"
-      << " --screenshot '" << d << "/standing.png@" << kStanding << "'"
-      << " --dump '" << d << "/standing.json@" << kStanding << "'"
-      << " --screenshot '" << d << "/rising.png@" << kRising << "'"
-      << " --dump '" << d << "/rising.json@" << kRising << "'"
-      << " --screenshot '" << d << "/after.png@" << kAfterHit << "' >'" << d << "/out' 2>&1";
+  const fs::path dir = seaward::test::TempDir(std::to_string(w) + "x" + std::to_string(h));
+  seaward::test::WriteFile(dir / "dive.txt", "110 down " + std::to_string(w / 2) + " " +
+                                                 std::to_string(h / 3) + "\n130 up\n140 tap " +
+                                                 std::to_string(w * 4 / 5) + " " +
+                                                 std::to_string(h / 2) + "\n");
+  auto at = [&](const char* file, int frame) {
+    return (dir / file).string() + "@" + std::to_string(frame);
+  };
+  const seaward::test::GameOutput run =
+      seaward::test::RunGame({"--headless",
+                              "--scene",
+                              "GAMEPLAY",
+                              "--frames",
+                              std::to_string(kAfterHit),
+                              "--screen",
+                              std::to_string(w) + "x" + std::to_string(h),
+                              "--data-dir",
+                              (dir / "data").string(),
+                              "--input",
+                              (dir / "dive.txt").string(),
+                              "--set",
+                              "RespawnPlayer.win=false",
+                              "--set",
+                              "Manager.enemies=[]",
+                              "--set",
+                              "Manager.divers=[]",
+                              "--screenshot",
+                              at("standing.png", kStanding),
+                              "--dump",
+                              at("standing.json", kStanding),
+                              "--screenshot",
+                              at("rising.png", kRising),
+                              "--dump",
+                              at("rising.json", kRising),
+                              "--screenshot",
+                              at("after.png", kAfterHit)});
   Dive dive;
   dive.width = w;
   dive.height = h;
-  int status = std::system(cmd.str().c_str());
-  EXPECT_EQ(status, 0) << cmd.str();
-  if (status != 0) return dive;
+  EXPECT_EQ(run.status, 0) << run.command << "\n" << run.err;
+  if (run.status != 0) return dive;
   dive.standing = Picture(dir / "standing.png");
   dive.rising = Picture(dir / "rising.png");
   dive.afterHit = Picture(dir / "after.png");
