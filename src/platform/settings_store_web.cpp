@@ -309,28 +309,6 @@ void SettingsStore::Write(const std::string& key, bool isInt, int intValue,
   if (onWrite) onWrite(key, isInt ? std::to_string(intValue) : Quoted(textValue));
 }
 
-int SettingsStore::GetInt(const std::string& key, int unsetValue) const {
-  const std::optional<SettingsEntry> entry = Find(key);
-  if (!entry || !entry->isInt) return unsetValue;
-  // Only an outside edit can store a value beyond int; reading it as unset beats wrapping it.
-  if (entry->intValue < INT_MIN || entry->intValue > INT_MAX) return unsetValue;
-  return static_cast<int>(entry->intValue);
-}
-
-std::string SettingsStore::GetString(const std::string& key) const {
-  const std::optional<SettingsEntry> entry = Find(key);
-  if (!entry || entry->isInt) return {};
-  return entry->textValue;
-}
-
-void SettingsStore::SetInt(const std::string& key, int value) { Write(key, true, value, {}); }
-
-void SettingsStore::SetString(const std::string& key, const std::string& value) {
-  Write(key, false, 0, value);
-}
-
-bool SettingsStore::Has(const std::string& key) const { return Find(key).has_value(); }
-
 std::vector<SettingsEntry> SettingsStore::List() const {
   std::vector<SettingsEntry> entries;
   entries.reserve(db_->entries.size());
