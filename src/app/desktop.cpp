@@ -116,16 +116,6 @@ bool CheckAssets(const std::string& first, std::string* err) {
   return true;
 }
 
-void UpdateScreen(int w, int h) {
-  if (w <= 0 || h <= 0) return;
-  if (w == sw::Screen::width() && h == sw::Screen::height()) return;
-  sw::Screen::Set(w, h);
-  sw::DeviceInfo d = sw::Device::info();
-  d.screenWidth = w;
-  d.screenHeight = h;
-  sw::Device::Set(d);
-}
-
 bool HasVsync(SDL_Renderer* r) {
   SDL_RendererInfo info{};
   return SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
@@ -176,7 +166,7 @@ int RunDesktop(const Options& o, const std::string& exe) {
   audio->SetListenerVolume(sw::AudioListener::volume());
 
   InstallHost();
-  UpdateScreen(window->PictureWidth(), window->PictureHeight());
+  sw::Device::SetScreenSize(window->PictureWidth(), window->PictureHeight());
   sw::World::Get().LoadSceneNow(first);
 
   const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
@@ -218,7 +208,7 @@ int RunDesktop(const Options& o, const std::string& exe) {
       focusPaused = false;
     }
 
-    UpdateScreen(window->PictureWidth(), window->PictureHeight());
+    sw::Device::SetScreenSize(window->PictureWidth(), window->PictureHeight());
     sw::World::Get().Frame(dt, input);
     sw::BuildDrawList(list);
     for (const FrameShot& s : o.screenshots) {

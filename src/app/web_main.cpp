@@ -99,16 +99,6 @@ void InstallHost() {
       });
 }
 
-void UpdateScreen(int w, int h) {
-  if (w <= 0 || h <= 0) return;
-  if (w == sw::Screen::width() && h == sw::Screen::height()) return;
-  sw::Screen::Set(w, h);
-  sw::DeviceInfo d = sw::Device::info();
-  d.screenWidth = w;
-  d.screenHeight = h;
-  sw::Device::Set(d);
-}
-
 // Shows a line where the loading text was and stops the frames: the game cannot go on.
 void Fail(const std::string& why) {
   sw::Debug::LogError(why);
@@ -161,7 +151,7 @@ bool Start(App& app) {
   SDL_AddEventWatch(WatchVisibility, &app);
 
   InstallHost();
-  UpdateScreen(app.window->PictureWidth(), app.window->PictureHeight());
+  sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());
   sw::World::Get().LoadSceneNow(o.scene.empty() ? seaward::kFirstScene : o.scene);
   if (sw::BrowserSavesState() == sw::BrowserSaves::kUnavailable)
     sw::Debug::LogWarning("the browser keeps no saves here: they last until the page closes");
@@ -197,7 +187,7 @@ void Tick(void* data) {
     app.paused = false;
   }
 
-  UpdateScreen(app.window->PictureWidth(), app.window->PictureHeight());
+  sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());
   sw::World::Get().Frame(dt, app.input);
   sw::BuildDrawList(app.list);
   app.window->Present(app.list);

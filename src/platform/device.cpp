@@ -2,7 +2,17 @@
 
 #include <ctime>
 
+#include "input.h"
+
 namespace sw {
+
+void Device::SetScreenSize(int w, int h) {
+  if (w <= 0 || h <= 0) return;
+  if (w == Screen::width() && h == Screen::height()) return;
+  Screen::Set(w, h);
+  info_.screenWidth = w;
+  info_.screenHeight = h;
+}
 
 std::string Device::LocalDateTime() {
   if (!info_.localDateTime.empty()) return info_.localDateTime;

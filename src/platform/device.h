@@ -18,6 +18,9 @@ class Device {
  public:
   static const DeviceInfo& info() { return info_; }
   static void Set(const DeviceInfo& d) { info_ = d; }
+  // The picture the game draws into changed size (a window resized): the screen and the
+  // device's screen facts follow it. Sizes of zero or less are ignored.
+  static void SetScreenSize(int w, int h);
   // Local date and time as text, "YYYY-MM-DD HH:MM:SS".
   static std::string LocalDateTime();
 
