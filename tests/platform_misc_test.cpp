@@ -1,9 +1,13 @@
 // Small platform services whose edge behaviour the game relies on.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "platform/input.h"
 #include "platform/localization.h"
 #include "platform/math.h"
+#include "platform/object.h"
 #include "platform/render.h"
 #include "platform/resources.h"
 #include "platform/time.h"
@@ -38,6 +42,102 @@ TEST(MathHelpers, ClampTestsTheLowBoundFirstAndMoveTowardsNeverOvershoots) {
   EXPECT_EQ(sw::MoveTowards({0.9f, 0, 0}, {1, 0, 0}, 0.4f), (sw::Vec3{1, 0, 0}));
   EXPECT_EQ(sw::MoveTowards(0.9f, 1.0f, 0.4f), 1.0f);
   EXPECT_EQ(-7 / 2, -3) << "integer division truncates toward zero";
+}
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(sw::Vec3 a, sw::Vec3 b) {
+  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
+
+// Birds and clouds move along x alone, where MoveTowards skips the root; the places must be the
+// ones the general formula gives, to the bit, or recorded runs would drift.
+TEST(MathHelpers, MoveTowardsAlongXIsTheGeneralFormulaToTheBit) {
+  auto general = [](sw::Vec3 cur, sw::Vec3 target, float maxDelta) {
+    sw::Vec3 d = target - cur;
+    float dist = d.Length();
+    if (dist <= maxDelta || dist == 0.0f) return target;
+    return cur + d * (maxDelta / dist);
+  };
+  struct Case {
+    sw::Vec3 cur, target;
+    float maxDelta;
+  };
+  const Case cases[] = {
+      {{-3.7f, 412.25f, 0}, {4, 412.25f, 0}, 0.0433f},  // a bird's frame
+      {{4, -0.0f, 0}, {-4, 0.0f, 0}, 0.0375f},          // signed zeros in y
+      {{-6.999999f, 3.1f, 0}, {-7, 3.1f, 0}, 0.0075f},  // the last step lands on the target
+      {{1, 2, 3}, {1.5f, 2, 3}, 0},                     // time stands still
+      {{1e-30f, 0, 0}, {3e-30f, 0, 0}, 1e-31f},         // too small to square
+      {{-1e20f, 0, 0}, {1e20f, 0, 0}, 1e18f},           // too large to square
+      {{0.3f, 1, 0}, {2.2f, 1.5f, 0}, 0.1f},            // a move in the plane
+  };
+  for (const Case& c : cases)
+    EXPECT_TRUE(SameBits(sw::MoveTowards(c.cur, c.target, c.maxDelta),
+                         general(c.cur, c.target, c.maxDelta)))
+        << c.cur.x << " -> " << c.target.x;
+  // Every step size on a long leg, not just a few.
+  for (float x = -4; x < 4; x += 0.0137f)
+    for (float step : {0.0075f, 0.0433f, 0.1f})
+      ASSERT_TRUE(SameBits(sw::MoveTowards({x, 7.3f, 0}, {4, 7.3f, 0}, step),
+                           general({x, 7.3f, 0}, {4, 7.3f, 0}, step)))
+          << x << " " << step;
+}
+
+// A parent's frame taken once carries points exactly as position() and SetPosition() do, and
+// an unturned parent (which skips cos and sin) gives what the library calls would.
+TEST(Transforms, AParentFrameTakenOnceGivesTheSamePlaces) {
+  struct Case {
+    const char* what;
+    sw::Vec3 at, scale;
+    float turn;
+    bool nested;
+  };
+  const Case cases[] = {
+      {"at the origin", {0, 0, 0}, {1, 1, 1}, 0, false},
+      {"moved", {1.25f, -7.5f, 0.5f}, {1, 1, 1}, 0, false},
+      {"scaled", {0.3f, 2, 0}, {0.37f, 2.5f, 1}, 0, false},
+      {"turned", {0.3f, 2, 0}, {1, 1, 1}, 33, false},
+      {"turned by minus zero", {0.3f, 2, 0}, {1, 1, 1}, -0.0f, false},
+      {"inside a moved, turned and scaled parent", {-2, 5, 0}, {0.5f, 0.5f, 1}, -71, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seaward::test::Fresh();
+    sw::Object* parent = sw::World::Get().CreateObject("Parent");
+    parent->localPosition = c.at;
+    parent->localScale = c.scale;
+    parent->localEuler.z = c.turn;
+    if (c.nested) {
+      sw::Object* grand = sw::World::Get().CreateObject("Grand");
+      grand->localPosition = {3, -1, 0};
+      grand->localScale = {1.5f, 1.5f, 1};
+      grand->localEuler.z = 12;
+      parent->SetParent(grand, false);
+    }
+    sw::Object* o = sw::World::Get().CreateObject("Cloud", parent);
+    o->localPosition = {-3.14159f, 0.7f, -0.0f};
+
+    // The library's own arithmetic, for the reference.
+    const sw::Vec3 s = parent->lossyScale(), origin = parent->position();
+    const float r = parent->worldRotationZ() * sw::kDeg2Rad;
+    const float cs = std::cos(r), sn = std::sin(r);
+    const sw::Vec3 l = o->localPosition;
+    const float x = l.x * s.x, y = l.y * s.y;
+    const sw::Vec3 world{origin.x + x * cs - y * sn, origin.y + x * sn + y * cs,
+                         origin.z + l.z * s.z};
+    EXPECT_TRUE(SameBits(o->position(), world));
+
+    const sw::WorldFrame f = o->ParentFrame();
+    EXPECT_TRUE(SameBits(f.ToWorld(o->localPosition), o->position()));
+    const sw::Vec3 to{1.75f, -0.25f, 0};
+    o->SetPosition(to);
+    EXPECT_TRUE(SameBits(f.ToLocal(to), o->localPosition));
+    EXPECT_TRUE(SameBits(o->localPosition, parent->InverseTransformPoint(to)));
+  }
+  // The world's own frame leaves points as they are, minus zeros included.
+  const sw::Vec3 p{-0.0f, 2.5f, -1};
+  EXPECT_TRUE(SameBits(sw::WorldFrame{}.ToWorld(p), p));
+  EXPECT_TRUE(SameBits(sw::WorldFrame{}.ToLocal(p), p));
 }
 
 TEST(Resources, FolderSpritesComeInNameOrderAndPixelsAreReadable) {

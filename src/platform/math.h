@@ -51,7 +51,10 @@ constexpr float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 // Steps by at most maxDelta and lands exactly on the target, never past it.
 inline Vec3 MoveTowards(Vec3 cur, Vec3 target, float maxDelta) {
   Vec3 d = target - cur;
-  float dist = d.Length();
+  // A move along x alone (the birds' and the clouds') needs no square root: sqrt(x·x) is
+  // exactly |x| while x·x neither underflows nor overflows, so the result is the same bit for bit.
+  const float ax = std::fabs(d.x);
+  float dist = d.y == 0 && d.z == 0 && ax > 1e-18f && ax < 1e18f ? ax : d.Length();
   if (dist <= maxDelta || dist == 0.0f) return target;
   return cur + d * (maxDelta / dist);
 }

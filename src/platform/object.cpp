@@ -46,31 +46,18 @@ Vec3 Object::lossyScale() const {
   return {ps.x * localScale.x, ps.y * localScale.y, ps.z * localScale.z};
 }
 
-Vec3 Object::TransformPoint(Vec3 p) const {
-  Vec3 s = lossyScale();
-  float r = worldRotationZ() * kDeg2Rad;
-  float c = std::cos(r), sn = std::sin(r);
-  float x = p.x * s.x, y = p.y * s.y;
-  Vec3 origin = position();
-  return {origin.x + x * c - y * sn, origin.y + x * sn + y * c, origin.z + p.z * s.z};
+WorldFrame Object::Frame() const {
+  WorldFrame f;
+  f.placed = true;
+  f.scale = lossyScale();
+  f.turn = worldRotationZ() * kDeg2Rad;
+  f.origin = position();
+  return f;
 }
 
-Vec3 Object::InverseTransformPoint(Vec3 w) const {
-  Vec3 s = lossyScale();
-  float r = -worldRotationZ() * kDeg2Rad;
-  float c = std::cos(r), sn = std::sin(r);
-  Vec3 d = w - position();
-  float x = d.x * c - d.y * sn, y = d.x * sn + d.y * c;
-  return {s.x != 0 ? x / s.x : 0, s.y != 0 ? y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
-}
+Vec3 Object::TransformPoint(Vec3 p) const { return Frame().ToWorld(p); }
 
-Vec3 Object::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
-}
-
-void Object::SetPosition(Vec3 world) {
-  localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
-}
+Vec3 Object::InverseTransformPoint(Vec3 w) const { return Frame().ToLocal(w); }
 
 std::string Object::Path() const { return parent_ ? parent_->Path() + "/" + name : name; }
 

@@ -1,6 +1,7 @@
 // Scene objects: a name, a tag, an active flag, a transform hierarchy and components.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,45 @@
 #include "ref.h"
 
 namespace sw {
+
+// An object's placement in the world taken once, to carry several points between its axes and
+// the world's with exactly the arithmetic of TransformPoint and InverseTransformPoint. The empty
+// frame is the world's own: points pass unchanged.
+struct WorldFrame {
+  bool placed = false;
+  Vec3 origin, scale{1, 1, 1};
+  float turn = 0;  // radians
+
+  Vec3 ToWorld(Vec3 p) const {
+    if (!placed) return p;
+    float c, sn;
+    CosSin(turn, c, sn);
+    float x = p.x * scale.x, y = p.y * scale.y;
+    return {origin.x + x * c - y * sn, origin.y + x * sn + y * c, origin.z + p.z * scale.z};
+  }
+  Vec3 ToLocal(Vec3 w) const {
+    if (!placed) return w;
+    float c, sn;
+    CosSin(-turn, c, sn);
+    Vec3 d = w - origin;
+    float x = d.x * c - d.y * sn, y = d.x * sn + d.y * c;
+    return {Over(x, scale.x), Over(y, scale.y), Over(d.z, scale.z)};
+  }
+
+  // v / s, nothing on a flat axis. An unscaled axis skips the division: v / 1 is exactly v.
+  static float Over(float v, float s) { return s == 1.0f ? v : (s != 0 ? v / s : 0); }
+  // Nearly nothing in this game is turned, and there the library calls are skipped:
+  // cos(±0) is exactly 1 and sin(±0) exactly ±0, what the calls return.
+  static void CosSin(float r, float& c, float& sn) {
+    if (r == 0.0f) {
+      c = 1.0f;
+      sn = r;
+      return;
+    }
+    c = std::cos(r);
+    sn = std::sin(r);
+  }
+};
 
 class Object : public Lifetime {
  public:
@@ -28,12 +68,21 @@ class Object : public Lifetime {
   Object* parent() const { return parent_; }
   const std::vector<Object*>& children() const { return children_; }
   void SetParent(Object* p, bool worldPositionStays = true);
-  Vec3 position() const;  // world
-  void SetPosition(Vec3 world);
+  Vec3 position() const {  // world
+    return parent_ ? parent_->Frame().ToWorld(localPosition) : localPosition;
+  }
+  void SetPosition(Vec3 world) {
+    localPosition = parent_ ? parent_->Frame().ToLocal(world) : world;
+  }
   float worldRotationZ() const;
   Vec3 lossyScale() const;
   Vec3 TransformPoint(Vec3 local) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
+  WorldFrame Frame() const;  // this object's axes in the world
+  // The axes its local position is measured in: the parent's, or the world's. A component that
+  // reads, moves and reads back its object in one go takes this once instead of walking the
+  // parents for each `position()` and `SetPosition()`.
+  WorldFrame ParentFrame() const { return parent_ ? parent_->Frame() : WorldFrame{}; }
   void Translate(Vec3 delta) { SetPosition(position() + delta); }
   void RotateZ(float degrees) { localEuler.z += degrees; }
   std::string Path() const;  // "Canvas/Hearts/Heart0"

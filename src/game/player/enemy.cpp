@@ -94,10 +94,11 @@ sw::Routine Enemy::MoveObject(sw::Vec3 target) {
   // The art faces left; the picture is mirrored exactly on the legs that begin with dir -1.
   if (sprite_) sprite_->flipX = dir == -1;
   sw::Object& o = object();
-  while (o.position().x != target.x) {
-    const sw::Vec3 p = o.position();
+  // The place is read once a frame (a leg runs for hundreds of frames, for every bird of the
+  // tower); the leg runs along x alone, which MoveTowards takes without a square root.
+  for (sw::Vec3 p = o.position(); p.x != target.x; p = o.position()) {
     const float step = speed * speedFactor * sw::Time::deltaTime();
-    o.SetPosition(sw::MoveTowards(p, {target.x, target.y, target.z}, step));
+    o.SetPosition(sw::MoveTowards(p, target, step));
     co_await sw::EndOfFrame();
   }
 }

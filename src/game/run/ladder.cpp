@@ -50,19 +50,26 @@ void Cloud::Start() {
   target = {float(dir) * (Helper::_screenLimit.x + 3), p.y, p.z};
 }
 
+// A tall tower has well over a hundred of these drifting every frame: the parent's placement is
+// taken once for the read, the move and the read back (the same arithmetic as position() and
+// SetPosition(), so the same places).
 void Cloud::Update() {
   sw::Object& o = object();
-  o.SetPosition(sw::MoveTowards(o.position(), target, speed * sw::Time::deltaTime()));
-  if (WentOutOfScreen()) {
+  const sw::WorldFrame parent = o.ParentFrame();
+  const sw::Vec3 from = parent.ToWorld(o.localPosition);
+  o.localPosition = parent.ToLocal(sw::MoveTowards(from, target, speed * sw::Time::deltaTime()));
+  const sw::Vec3 p = parent.ToWorld(o.localPosition);
+  if (OutOfScreen(p.x)) {
     dir = -dir;
-    sw::Vec3 p = o.position();
     target = {float(dir) * (Helper::_screenLimit.x + 3), p.y, p.z};
   }
 }
 
-bool Cloud::WentOutOfScreen() const {
-  const float x = object().position().x, edge = Helper::_screenLimit.x + 2;
+bool Cloud::OutOfScreen(float x) const {
+  const float edge = Helper::_screenLimit.x + 2;
   return dir == -1 ? x < -edge : x > edge;
 }
+
+bool Cloud::WentOutOfScreen() const { return OutOfScreen(object().position().x); }
 
 }  // namespace game

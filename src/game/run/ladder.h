@@ -53,6 +53,9 @@ class Cloud : public sw::Component {
   void Start() override;
   void Update() override;
   bool WentOutOfScreen() const;
+
+ private:
+  bool OutOfScreen(float x) const;
 };
 
 }  // namespace game
