@@ -1,0 +1,21 @@
+#include "navigation/pause_key.h"
+
+#include "platform/input.h"
+#include "platform/object.h"
+#include "platform/time.h"
+#include "platform/ui.h"
+
+namespace game {
+
+SW_COMPONENT(PauseKey);
+
+void PauseKey::Update() {
+  if (!sw::Input::GetKeyDown("Escape") && !sw::Input::GetKeyDown("P")) return;
+  sw::Button* b = pauseButton.get();
+  // Only while the game runs and the button could be pressed: a key on the continue offer or on
+  // the open panel does nothing.
+  if (!b || sw::Time::timeScale() <= 0 || !b->object().activeInHierarchy()) return;
+  b->Click();
+}
+
+}  // namespace game

@@ -1,0 +1,25 @@
+// The keyboard's way to the pause panel: Escape (the back key) or P during a dive presses the
+// pause button, so a player at a keyboard stops the game the way a finger does.
+#pragma once
+
+#include "platform/component.h"
+#include "platform/ref.h"
+#include "platform/schema.h"
+
+namespace sw {
+class Button;
+}
+
+namespace game {
+
+class PauseKey : public sw::Component {
+ public:
+  sw::Ref<sw::Button> pauseButton;
+  template <class S>
+  static void Describe(S& s) {
+    s.field("pauseButton", &PauseKey::pauseButton);
+  }
+  void Update() override;
+};
+
+}  // namespace game

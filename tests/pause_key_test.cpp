@@ -1,0 +1,41 @@
+// At a keyboard, Escape or P during a dive stops the game on the pause panel, as the button does.
+#include <gtest/gtest.h>
+
+#include "platform/host.h"
+#include "platform/time.h"
+#include "platform/world.h"
+#include "tests/harness.h"
+
+namespace {
+
+void Key(const char* name) {
+  sw::InputFrame down;
+  down.keys.push_back({name, true});
+  seaward::test::Step(1, down);
+  sw::InputFrame up;
+  up.keys.push_back({name, false});
+  seaward::test::Step(1, up);
+}
+
+TEST(PauseKey, EscapeOrPStopsTheDiveOnThePanelAndDoesNothingWhenStopped) {
+  for (const char* key : {"Escape", "P"}) {
+    seaward::test::Fresh();
+    sw::Host::SetFactory(
+        [](const std::string&, std::string*) { return std::make_shared<sw::RecordingHost>(); });
+    sw::World::Get().LoadSceneNow("GAMEPLAY");
+    seaward::test::Step(40);
+    sw::Object* panel = sw::World::Get().FindByPath("Canvas/PausePanel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_FALSE(panel->activeSelf());
+    sw::RecordingHost::sent.clear();
+    Key(key);
+    EXPECT_EQ(sw::Time::timeScale(), 0.0f) << key;
+    EXPECT_TRUE(panel->activeSelf()) << key;
+    EXPECT_EQ(sw::RecordingHost::sent, (std::vector<std::string>{"PauseGame"})) << key;
+    Key(key);  // already stopped: the panel stays and the host hears nothing more
+    EXPECT_TRUE(panel->activeSelf()) << key;
+    EXPECT_EQ(sw::RecordingHost::sent.size(), 1u) << key;
+  }
+}
+
+}  // namespace
