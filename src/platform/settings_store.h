@@ -66,4 +66,8 @@ class SettingsStore {
 // Where the game keeps its data: $XDG_DATA_HOME/seaward, else $HOME/.local/share/seaward.
 std::string DefaultDataDir();
 
+// Where a damaged store is moved: "<path>.corrupt-YYYYMMDD-HHMMSS" in local time (the stores add
+// "-N" when that is taken).
+std::string CorruptAsideBase(const std::string& path);
+
 }  // namespace sw

@@ -1,6 +1,7 @@
 // What every settings store does the same way, whatever keeps the values (SQLite on the
 // desktop, a file on IndexedDB in the browser): typed reads over Find, writes through Write.
 #include <climits>
+#include <ctime>
 
 #include "settings_store.h"
 
@@ -24,6 +25,15 @@ void SettingsStore::SetInt(const std::string& key, int value) { Write(key, true,
 
 void SettingsStore::SetString(const std::string& key, const std::string& value) {
   Write(key, false, 0, value);
+}
+
+std::string CorruptAsideBase(const std::string& path) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  return path + ".corrupt-" + stamp;
 }
 
 bool SettingsStore::Has(const std::string& key) const { return Find(key).has_value(); }

@@ -143,12 +143,7 @@ bool WriteWhole(const std::string& path, const std::string& data, std::string* e
 // Moves a damaged file to "<path>.corrupt-YYYYMMDD-HHMMSS[-N]" so that nothing the player had is
 // thrown away.
 bool MoveAside(const std::string& path, std::string* aside, std::string* error) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  const std::string base = path + ".corrupt-" + stamp;
+  const std::string base = CorruptAsideBase(path);
   for (int n = 0; n < 1000; ++n) {
     const std::string candidate = n == 0 ? base : base + "-" + std::to_string(n);
     std::error_code ec;
