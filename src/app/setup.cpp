@@ -44,7 +44,11 @@ bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
   std::string dir = o.dataDir.empty() ? sw::DefaultDataDir() : o.dataDir;
   std::string report;
   auto store = sw::SettingsStore::Open(dir, &report);
-  if (!store) return *err = "cannot open the saves: " + report, false;
+  if (!store) {
+    // The saves stay where they are, untouched, for a later start; this one plays from scratch.
+    report += "; playing without saving";
+    store = sw::SettingsStore::Open(":memory:", nullptr);
+  }
   if (!report.empty()) {
     std::cerr << "seaward: " << report << "\n";
     sw::Debug::LogWarning(report);

@@ -27,7 +27,7 @@
 #include "platform/time/time.h"
 #include "setup.h"
 
-#if __has_include("platform/dev_host.h")
+#if __has_include("platform/device/dev_host.h")
 #include "platform/device/dev_host.h"
 #define SEAWARD_HAVE_DEV_HOST 1
 #endif

@@ -89,7 +89,7 @@ int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
   std::unique_ptr<SettingsStore> store =
       SettingsStore::Open(haveDataDir ? dataDir : DefaultDataDir(), &report);
   if (!report.empty()) err << report << '\n';
-  if (!store) return 1;
+  if (!store) return 2;
 
   if (command == "list") {
     for (const SettingsEntry& entry : store->List()) {

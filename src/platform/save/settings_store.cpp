@@ -58,66 +58,10 @@ int QueryColumn(sqlite3* db, const char* sql, std::vector<std::string>* rows) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-// The file is ours only if it carries our id and exactly our one table with our columns.
-bool SchemaIsOurs(sqlite3* db, std::string* reason) {
-  std::vector<std::string> rows;
-  if (QueryColumn(db,
-                  "SELECT type || ' ' || name FROM sqlite_master"
-                  " WHERE substr(name, 1, 7) <> 'sqlite_' ORDER BY 1",
-                  &rows) != SQLITE_OK) {
-    *reason = ErrorOf(db);
-    return false;
-  }
-  if (rows.empty()) {
-    *reason = "it holds no settings";
-    return false;
-  }
-  if (rows != std::vector<std::string>{"table settings"}) {
-    *reason = "it holds another program's tables";
-    return false;
-  }
-  rows.clear();
-  if (QueryColumn(db, "PRAGMA application_id", &rows) != SQLITE_OK) {
-    *reason = ErrorOf(db);
-    return false;
-  }
-  if (rows.size() != 1 || rows[0] != std::to_string(kApplicationId)) {
-    *reason = "it is another program's settings database";
-    return false;
-  }
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info('settings')", -1, &stmt,
-                         nullptr) != SQLITE_OK) {
-    *reason = ErrorOf(db);
-    return false;
-  }
-  std::string columns;
-  int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    for (int column = 0; column < 2; ++column) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-      columns += text ? text : "";
-      columns += ':';
-    }
-    columns += std::to_string(sqlite3_column_int(stmt, 2));
-    columns += ' ';
-  }
-  sqlite3_finalize(stmt);
-  if (rc != SQLITE_DONE) {
-    *reason = ErrorOf(db);
-    return false;
-  }
-  if (columns != "key:TEXT:1 type:TEXT:0 int_value:INTEGER:0 text_value:TEXT:0 ") {
-    *reason = "the settings table has unexpected columns";
-    return false;
-  }
-  return true;
-}
-
 enum class OpenStatus {
   kOk,
   kDamaged,  // the existing file is not a healthy settings database: move it aside
-  kFailed,   // nothing wrong with the file, but we cannot use it (or cannot create one)
+  kFailed,   // nothing wrong with the file, but we cannot use it now (or cannot create one)
 };
 
 struct OpenResult {
@@ -131,51 +75,139 @@ OpenResult Fail(OpenStatus status, sqlite3* db, std::string reason) {
   return {status, nullptr, std::move(reason)};
 }
 
+// Only what SQLite says about the bytes of the file is damage. A full disk, an I/O error, a
+// missing permission or a busy file say nothing about the saves in it, so they never move it.
+OpenResult FailFor(int rc, sqlite3* db) {
+  const int primary = rc & 0xff;
+  if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+    return Fail(OpenStatus::kDamaged, db, ErrorOf(db));
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+    return Fail(OpenStatus::kFailed, db, "the file is in use by another program");
+  return Fail(OpenStatus::kFailed, db, ErrorOf(db));
+}
+
+// What the schema check found in a file that passed the integrity check.
+enum class Contents { kOurs, kEmpty, kForeign, kError };
+
+// The file is ours only if it carries our id and exactly our one table with our columns. A file
+// with no tables at all and no other program's id is a store whose creation never finished (the
+// game was killed, or the disk was full): it holds nothing, so it is completed, not moved.
+Contents SchemaOf(sqlite3* db, std::string* reason, int* rc) {
+  std::vector<std::string> rows, id;
+  if ((*rc = QueryColumn(db,
+                         "SELECT type || ' ' || name FROM sqlite_master"
+                         " WHERE substr(name, 1, 7) <> 'sqlite_' ORDER BY 1",
+                         &rows)) != SQLITE_OK ||
+      (*rc = QueryColumn(db, "PRAGMA application_id", &id)) != SQLITE_OK) {
+    *reason = ErrorOf(db);
+    return Contents::kError;
+  }
+  const bool ourId = id.size() == 1 && id[0] == std::to_string(kApplicationId);
+  const bool noId = id.size() == 1 && id[0] == "0";
+  if (rows.empty()) {
+    if (ourId || noId) return Contents::kEmpty;
+    *reason = "it is another program's database";
+    return Contents::kForeign;
+  }
+  if (rows != std::vector<std::string>{"table settings"}) {
+    *reason = "it holds another program's tables";
+    return Contents::kForeign;
+  }
+  if (!ourId) {
+    *reason = "it is another program's settings database";
+    return Contents::kForeign;
+  }
+  sqlite3_stmt* stmt = nullptr;
+  if ((*rc = sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info('settings')", -1,
+                                &stmt, nullptr)) != SQLITE_OK) {
+    *reason = ErrorOf(db);
+    return Contents::kError;
+  }
+  std::string columns;
+  while ((*rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (int column = 0; column < 2; ++column) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+      columns += text ? text : "";
+      columns += ':';
+    }
+    columns += std::to_string(sqlite3_column_int(stmt, 2));
+    columns += ' ';
+  }
+  sqlite3_finalize(stmt);
+  if (*rc != SQLITE_DONE) {
+    *reason = ErrorOf(db);
+    return Contents::kError;
+  }
+  *rc = SQLITE_OK;
+  if (columns != "key:TEXT:1 type:TEXT:0 int_value:INTEGER:0 text_value:TEXT:0 ") {
+    *reason = "the settings table has unexpected columns";
+    return Contents::kForeign;
+  }
+  return Contents::kOurs;
+}
+
+bool IsRegularFile(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(fs::symlink_status(path, ec)) ||
+         (fs::is_symlink(fs::symlink_status(path, ec)) && fs::is_regular_file(path, ec));
+}
+
 // Opens `path` and makes sure it is a healthy settings database, creating the schema when the
-// file is new. Nothing is written to an existing file before it has passed the checks, so a file
-// that fails them is still byte for byte what was there.
+// file is new or was left empty. Nothing is written to an existing file that holds anything
+// before it has passed the checks, so a file that fails them is still byte for byte what was
+// there.
 OpenResult OpenDatabase(const std::string& path, bool existed) {
-  const OpenStatus problem = existed ? OpenStatus::kDamaged : OpenStatus::kFailed;
+  if (existed && !IsRegularFile(path))
+    return Fail(OpenStatus::kDamaged, nullptr, "it is not a file");
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) return Fail(problem, db, ErrorOf(db));
+  if (rc != SQLITE_OK) return FailFor(rc, db);
   // While we only look, closing must not fold a foreign WAL into its database.
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_extended_result_codes(db, 1);
   // Another copy of the game may hold the file for a moment.
   sqlite3_busy_timeout(db, 2000);
 
+  bool create = !existed;
   if (existed) {
     std::vector<std::string> rows;
     rc = QueryColumn(db, "PRAGMA quick_check", &rows);
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-      return Fail(OpenStatus::kFailed, db, "the file is in use by another program");
-    }
-    if (rc == SQLITE_NOMEM) return Fail(OpenStatus::kFailed, db, "out of memory");
-    if (rc != SQLITE_OK) return Fail(OpenStatus::kDamaged, db, ErrorOf(db));
+    if (rc != SQLITE_OK) return FailFor(rc, db);
     if (rows != std::vector<std::string>{"ok"}) {
       return Fail(OpenStatus::kDamaged, db,
                   "integrity check failed: " + (rows.empty() ? std::string("no result") : rows[0]));
     }
     std::string reason;
-    if (!SchemaIsOurs(db, &reason)) return Fail(OpenStatus::kDamaged, db, reason);
-  } else {
-    // Created before switching to WAL, so the new file is never left without its table.
-    if (sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-      return Fail(OpenStatus::kFailed, db, ErrorOf(db));
+    switch (SchemaOf(db, &reason, &rc)) {
+      case Contents::kOurs:
+        break;
+      case Contents::kEmpty:
+        create = true;
+        break;
+      case Contents::kForeign:
+        return Fail(OpenStatus::kDamaged, db, reason);
+      case Contents::kError:
+        return FailFor(rc, db);
     }
+  }
+  // Created in one transaction before switching to WAL, so a store is either without its table
+  // (and completed at the next start) or whole.
+  if (create && (rc = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return FailFor(rc, db);
   }
 
   // WAL with FULL sync: a write is on disk when SetInt returns, and a crash mid-write loses at
   // most that one write, never the file.
   std::vector<std::string> mode;
-  if (QueryColumn(db, "PRAGMA journal_mode = WAL", &mode) != SQLITE_OK || mode.size() != 1 ||
-      (mode[0] != "wal" && mode[0] != "memory")) {
+  rc = QueryColumn(db, "PRAGMA journal_mode = WAL", &mode);
+  if (rc != SQLITE_OK) return FailFor(rc, db);
+  if (mode.size() != 1 || (mode[0] != "wal" && mode[0] != "memory")) {
     return Fail(OpenStatus::kFailed, db, "cannot switch to write-ahead logging: " + ErrorOf(db));
   }
-  if (sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    return Fail(OpenStatus::kFailed, db, ErrorOf(db));
-  }
+  if ((rc = sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+    return FailFor(rc, db);
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   return {OpenStatus::kOk, db, {}};
 }
@@ -304,8 +336,9 @@ std::unique_ptr<SettingsStore> SettingsStore::Open(const std::string& dir, std::
     }
   }
   if (opened.status != OpenStatus::kOk) {
-    SetReport(report, (note.empty() ? "" : note + "; then ") + "settings: cannot open " +
-                          Quoted(path) + ": " + opened.reason);
+    SetReport(report, (note.empty() ? "" : note + "; then ") + "settings: cannot use the saves " +
+                          Quoted(path) + " now: " + opened.reason +
+                          (note.empty() ? "; the file is left as it is" : ""));
     return nullptr;
   }
   std::unique_ptr<SettingsStore> store(new SettingsStore(opened.db, path));

@@ -24,11 +24,14 @@ struct SettingsEntry {
 class SettingsStore {
  public:
   // Opens or creates "<dir>/settings.db", creating dir and its parents. dir ":memory:" keeps the
-  // store in memory only. A damaged, unreadable or foreign file is never repaired or dropped: it
-  // (with its -wal, -shm and -journal companions) is renamed aside to
-  // "settings.db.corrupt-YYYYMMDD-HHMMSS[-N]", a fresh store takes its place and `report` gets one
-  // line naming both files. Returns null, with `report` saying why, only if no usable store can
-  // be made at all. `report` may be null; it is cleared when there is nothing to say.
+  // store in memory only. A damaged or foreign file (not a database, a failed integrity check,
+  // another program's tables) is never repaired or dropped: it (with its -wal, -shm and -journal
+  // companions) is renamed aside to "settings.db.corrupt-YYYYMMDD-HHMMSS[-N]", a fresh store takes
+  // its place and `report` gets one line naming both files. A store left without its table (its
+  // creation was cut short) is completed in place, quietly. A full disk, an I/O error, missing
+  // permissions or a busy file move nothing: Open returns null with `report` saying why, as it
+  // does when no store can be made at all. `report` may be null; it is cleared when there is
+  // nothing to say.
   static std::unique_ptr<SettingsStore> Open(const std::string& dir, std::string* report);
 
   ~SettingsStore();
