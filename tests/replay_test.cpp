@@ -14,8 +14,8 @@
 
 #include "app/desktop.h"
 #include "app/options.h"
-#include "platform/settings_store.h"
-#include "platform/time.h"
+#include "platform/save/settings_store.h"
+#include "platform/time/time.h"
 #include "tests/harness.h"
 #include "tests/run_game.h"
 

@@ -1,9 +1,9 @@
 #include "play_frame.h"
 
 #include "game/game.h"
-#include "platform/device.h"
-#include "platform/host.h"
-#include "platform/world.h"
+#include "platform/device/device.h"
+#include "platform/device/host.h"
+#include "platform/objects/world.h"
 
 namespace seaward {
 

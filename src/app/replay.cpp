@@ -6,13 +6,13 @@
 #include <set>
 #include <sstream>
 
-#include "platform/device.h"
-#include "platform/file_io.h"
-#include "platform/md5.h"
-#include "platform/prefs.h"
-#include "platform/scene_loader.h"
-#include "platform/settings_store.h"
-#include "platform/world.h"
+#include "platform/base/file_io.h"
+#include "platform/base/md5.h"
+#include "platform/device/device.h"
+#include "platform/objects/world.h"
+#include "platform/save/prefs.h"
+#include "platform/save/settings_store.h"
+#include "platform/scene/scene_loader.h"
 
 #ifndef SEAWARD_BUILD
 #define SEAWARD_BUILD "dev"

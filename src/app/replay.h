@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "options.h"
-#include "platform/input_state.h"
+#include "platform/device/input_state.h"
 
 namespace seaward {
 
