@@ -60,6 +60,7 @@ void Player::Finish(bool died) {
 }
 
 void Player::Die(bool explode) {
+  diveEnded_ = true;
   GameReady = false;
   if (sw::Object* fx = (explode ? explosion : dust).get()) {
     fx->SetPosition(object().position());
@@ -72,6 +73,7 @@ void Player::Die(bool explode) {
 }
 
 void Player::Win() {
+  diveEnded_ = true;
   Raise(OnSplash, "OnSplash");
   GameReady = false;
   if (sw::Object* fx = splash.get()) {
