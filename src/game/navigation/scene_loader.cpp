@@ -3,10 +3,10 @@
 #include <type_traits>
 
 #include "host/send_msg_android_util.h"
-#include "platform/log.h"
-#include "platform/statics.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/base/log.h"
+#include "platform/objects/statics.h"
+#include "platform/objects/world.h"
+#include "platform/time/time.h"
 #include "player/player.h"
 #include "presentation/fading_group.h"
 #include "presentation/screens.h"

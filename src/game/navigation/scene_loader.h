@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/routine.h"
-#include "platform/schema.h"
+#include "platform/objects/component.h"
+#include "platform/objects/ref.h"
+#include "platform/scene/schema.h"
+#include "platform/time/routine.h"
 
 namespace game {
 
