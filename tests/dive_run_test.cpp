@@ -24,6 +24,7 @@
 #include "player/height_readouts.h"
 #include "player/player.h"
 #include "presentation/ease_animation.h"
+#include "presentation/steer_hint.h"
 #include "run/helper.h"
 #include "run/ladder.h"
 #include "run/manager.h"
@@ -207,6 +208,34 @@ TEST_F(Run, TheTutorialShowsUntilTheFirstPressAndNeverAgain) {
   Load([] { sw::Prefs::SetInt(save::kTuto, 1); });
   ASSERT_TRUE(StandingReady());
   EXPECT_EQ(Manager::current->tutorial->GetComponent<sw::CanvasGroup>()->alpha, 0);
+}
+
+TEST_F(Run, TheSteerHintShowsOnEveryFallUntilThePlayerFirstSteers) {
+  Load();
+  auto* hint = sw::World::Get().FindObjectOfType<SteerHint>();
+  ASSERT_NE(hint, nullptr);
+  auto* group = hint->GetComponent<sw::CanvasGroup>();
+  auto dive = [&](bool steer) {
+    EXPECT_TRUE(StandingReady());
+    EXPECT_LT(group->alpha, 0.01f) << "not while standing";
+    seaward::test::Release();
+    Step(20);
+    const float shown = group->alpha;
+    if (steer) seaward::test::Press(100, 900);
+    EXPECT_TRUE(Until([] { return !Player::GameReady; }));
+    Step(30);
+    EXPECT_LT(group->alpha, 0.01f) << "gone once the dive is over";
+    return shown;
+  };
+  EXPECT_GT(dive(false), 0.9f) << "the first fall";
+  EXPECT_EQ(sw::Prefs::GetInt(save::kTutoSteer), 0) << "a fall without a steer teaches nothing";
+  EXPECT_GT(dive(true), 0.9f) << "the second fall, still not steered";
+  EXPECT_EQ(sw::Prefs::GetInt(save::kTutoSteer), 1);
+  EXPECT_LT(dive(false), 0.01f) << "learnt for good";
+
+  SetUp();
+  Load([] { sw::Prefs::SetInt(save::kTutoSteer, 1); });
+  EXPECT_LT(dive(false), 0.01f) << "nor in a later run";
 }
 
 // The touch.
