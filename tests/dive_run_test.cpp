@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "navigation/translator.h"
 #include "platform/components.h"
 #include "platform/host.h"
 #include "platform/input.h"
@@ -23,6 +24,7 @@
 #include "platform/world.h"
 #include "player/height_readouts.h"
 #include "player/player.h"
+#include "presentation/best_height.h"
 #include "presentation/ease_animation.h"
 #include "presentation/steer_hint.h"
 #include "run/helper.h"
@@ -442,6 +444,35 @@ TEST_F(Run, TheBestHeightIsKeptOnlyWhenBeaten) {
   }
   Player::current->SetHighestDive(51);
   EXPECT_EQ(sw::Prefs::GetInt(save::kHighMeter), 51);
+}
+
+TEST_F(Run, GameOverShowsTheBestAndABeatenBestPopsIn) {
+  struct Case {
+    int best;  // "HighMeter" before the run
+    bool beaten;
+    int shown;  // the best on the screen
+  };
+  for (const Case& c : {Case{10, true, 16}, Case{16, false, 16}, Case{100, false, 100}}) {
+    SetUp();
+    Load([&] { sw::Prefs::SetInt(save::kHighMeter, c.best); });
+    ASSERT_TRUE(StandingReady());
+    Player::health = 1;
+    Player::current->Die(false);
+    ASSERT_TRUE(Until([] { return sw::World::Get().activeScene() == "GAMEOVER"; }, 240));
+    auto* moment = sw::World::Get().FindObjectOfType<NewBest>();
+    ASSERT_NE(moment, nullptr);
+    Step(90);
+    sw::Object* badge = moment->badge.get();
+    EXPECT_EQ(badge->activeSelf(), c.beaten) << c.best;
+    if (c.beaten) {
+      EXPECT_GT(badge->localScale.x, 0.9f) << "popped in";
+    }
+    auto* best = sw::World::Get().FindObjectOfType<BestHeight>();
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(best->GetComponent<sw::Text>()->text,
+              Translator::Translate("BEST") + std::to_string(c.shown) + "M");
+    EXPECT_FALSE(NewBest::beaten) << "the moment shows once";
+  }
 }
 
 TEST_F(Run, ADeathZoneInInvincibleModeOnlyEndsTheSlowMotion) {
