@@ -3,19 +3,19 @@
 #include <iostream>
 
 #include "game/game.h"
-#include "platform/device.h"
-#include "platform/host.h"
-#include "platform/input.h"
-#include "platform/localization.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/resources.h"
-#include "platform/scene_loader.h"
-#include "platform/schema.h"
-#include "platform/settings_store.h"
-#include "platform/statics.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/base/log.h"
+#include "platform/device/device.h"
+#include "platform/device/host.h"
+#include "platform/device/input.h"
+#include "platform/objects/statics.h"
+#include "platform/objects/world.h"
+#include "platform/save/prefs.h"
+#include "platform/save/settings_store.h"
+#include "platform/scene/localization.h"
+#include "platform/scene/resources.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/scene/schema.h"
+#include "platform/time/time.h"
 
 namespace seaward {
 
@@ -44,7 +44,11 @@ bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
   std::string dir = o.dataDir.empty() ? sw::DefaultDataDir() : o.dataDir;
   std::string report;
   auto store = sw::SettingsStore::Open(dir, &report);
-  if (!store) return *err = "cannot open the saves: " + report, false;
+  if (!store) {
+    // The saves stay where they are, untouched, for a later start; this one plays from scratch.
+    report += "; playing without saving";
+    store = sw::SettingsStore::Open(":memory:", nullptr);
+  }
   if (!report.empty()) {
     std::cerr << "seaward: " << report << "\n";
     sw::Debug::LogWarning(report);

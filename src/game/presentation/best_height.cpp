@@ -3,13 +3,13 @@
 #include <string>
 
 #include "navigation/translator.h"
-#include "platform/components.h"
-#include "platform/object.h"
-#include "platform/prefs.h"
-#include "platform/routine.h"
-#include "platform/statics.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "platform/builtin/components.h"
+#include "platform/objects/object.h"
+#include "platform/objects/statics.h"
+#include "platform/render/ui.h"
+#include "platform/save/prefs.h"
+#include "platform/time/routine.h"
+#include "platform/tween/tween.h"
 #include "run/save_keys.h"
 
 namespace game {

@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "platform/audio_clip.h"
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/routine.h"
-#include "platform/schema.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/objects/component.h"
+#include "platform/objects/ref.h"
+#include "platform/scene/schema.h"
+#include "platform/time/routine.h"
 
 namespace game {
 

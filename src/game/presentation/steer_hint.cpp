@@ -1,10 +1,10 @@
 #include "presentation/steer_hint.h"
 
-#include "platform/components.h"
-#include "platform/object.h"
-#include "platform/prefs.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "platform/builtin/components.h"
+#include "platform/objects/object.h"
+#include "platform/render/ui.h"
+#include "platform/save/prefs.h"
+#include "platform/tween/tween.h"
 #include "player/player.h"
 #include "run/save_keys.h"
 

@@ -3,8 +3,8 @@
 // takes them away for good ("tutoSteer" := 1). The hold hint of the run manager stays as it is.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/schema.h"
+#include "platform/objects/component.h"
+#include "platform/scene/schema.h"
 
 namespace game {
 
