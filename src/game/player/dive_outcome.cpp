@@ -13,6 +13,7 @@
 #include "player/follow_player.h"
 #include "player/height_readouts.h"
 #include "player/player.h"
+#include "presentation/best_height.h"
 #include "presentation/ease_animation.h"
 #include "run/helper.h"
 #include "run/ladder.h"
@@ -104,6 +105,7 @@ void Player::SetHighestDive(int disMeter) {
   if (best < disMeter) {
     Logger::LogError("开始储存跳水最高米数");
     sw::Prefs::SetInt(save::kHighMeter, disMeter);
+    NewBest::beaten = true;
   }
 }
 
