@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/schema.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/scene/schema.h"
+#include "platform/time/time.h"
+#include "platform/objects/world.h"
 #include "tests/harness.h"
 
 namespace {

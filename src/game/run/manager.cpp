@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "platform/components.h"
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/prefs.h"
-#include "platform/statics.h"
-#include "platform/time.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/base/log.h"
+#include "platform/builtin/components.h"
+#include "platform/objects/object.h"
+#include "platform/objects/statics.h"
+#include "platform/objects/world.h"
+#include "platform/render/ui.h"
+#include "platform/save/prefs.h"
+#include "platform/time/time.h"
 #include "player/height_readouts.h"
 #include "player/player.h"
 #include "presentation/ease_animation.h"
