@@ -6,6 +6,7 @@ what="${1:-test}"
 pkgs=(build-essential cmake pkg-config libsdl2-dev libsqlite3-dev nlohmann-json3-dev libstb-dev
       libgtest-dev libbenchmark-dev fonts-wqy-microhei)
 if [ "$what" = "play" ]; then pkgs+=(xvfb); fi
+if [ "$what" = "balance" ]; then pkgs+=(python3-matplotlib); fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
