@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/full_disk.h"
 #include "tests/harness.h"
 #include "tests/run_game.h"
 
@@ -102,6 +103,26 @@ TEST(CommandLine, PrefsPersistAcrossProcesses) {
   EXPECT_NE(list.out.find("character=\"2captain\""), std::string::npos) << list.out;
   EXPECT_NE(list.out.find("diamonds=250"), std::string::npos) << list.out;
   EXPECT_EQ(Seaward({"prefs", "get", "nothing", "--data-dir", data}).status, 1);
+}
+
+// On a full disk the game plays without saving, says so once, and leaves the saves alone.
+TEST(CommandLine, FullDiskPlaysWithoutSavingAndSaysSoOnce) {
+  seaward::test::FullDisk disk(TempDir("disk").string());
+  if (!disk.mounted()) GTEST_SKIP() << "needs root and a mountable tmpfs";
+  const std::string data = disk.dir() + "/data";
+  ASSERT_EQ(Seaward({"prefs", "set", "progress", "4", "--data-dir", data}).status, 0);
+  const std::string before = ReadFile(data + "/settings.db");
+  disk.Fill();
+  GameOutput r = Seaward({"--headless", "--scene", "SMOKE", "--frames", "5", "--data-dir", data});
+  disk.Free();
+  EXPECT_EQ(r.status, 0) << r.err;
+  size_t said = 0;
+  for (size_t at = 0; (at = r.err.find("playing without saving", at)) != std::string::npos; ++at)
+    ++said;
+  EXPECT_EQ(said, 1u) << r.err;
+  EXPECT_EQ(ReadFile(data + "/settings.db"), before);
+  GameOutput get = Seaward({"prefs", "get", "progress", "--data-dir", data});
+  EXPECT_EQ(get.out, "4\n") << get.err;
 }
 
 }  // namespace

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "game.h"
-#include "platform/host.h"
-#include "platform/object.h"
-#include "platform/scene_loader.h"
-#include "platform/time.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/device/host.h"
+#include "platform/objects/object.h"
+#include "platform/objects/world.h"
+#include "platform/render/ui.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/time/time.h"
 #include "player/player.h"
 #include "run/manager.h"
 #include "tests/harness.h"

@@ -9,21 +9,24 @@
 #include <string>
 #include <vector>
 
-#include "platform/components.h"
-#include "platform/host.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/physics.h"
-#include "platform/prefs.h"
-#include "platform/scene_loader.h"
-#include "platform/time.h"
-#include "platform/trace.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "navigation/translator.h"
+#include "platform/base/log.h"
+#include "platform/base/trace.h"
+#include "platform/builtin/components.h"
+#include "platform/device/host.h"
+#include "platform/device/input.h"
+#include "platform/objects/object.h"
+#include "platform/objects/world.h"
+#include "platform/physics/physics.h"
+#include "platform/render/ui.h"
+#include "platform/save/prefs.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/time/time.h"
 #include "player/height_readouts.h"
 #include "player/player.h"
+#include "presentation/best_height.h"
 #include "presentation/ease_animation.h"
+#include "presentation/steer_hint.h"
 #include "run/helper.h"
 #include "run/ladder.h"
 #include "run/manager.h"
@@ -207,6 +210,34 @@ TEST_F(Run, TheTutorialShowsUntilTheFirstPressAndNeverAgain) {
   Load([] { sw::Prefs::SetInt(save::kTuto, 1); });
   ASSERT_TRUE(StandingReady());
   EXPECT_EQ(Manager::current->tutorial->GetComponent<sw::CanvasGroup>()->alpha, 0);
+}
+
+TEST_F(Run, TheSteerHintShowsOnEveryFallUntilThePlayerFirstSteers) {
+  Load();
+  auto* hint = sw::World::Get().FindObjectOfType<SteerHint>();
+  ASSERT_NE(hint, nullptr);
+  auto* group = hint->GetComponent<sw::CanvasGroup>();
+  auto dive = [&](bool steer) {
+    EXPECT_TRUE(StandingReady());
+    EXPECT_LT(group->alpha, 0.01f) << "not while standing";
+    seaward::test::Release();
+    Step(20);
+    const float shown = group->alpha;
+    if (steer) seaward::test::Press(100, 900);
+    EXPECT_TRUE(Until([] { return !Player::GameReady; }));
+    Step(30);
+    EXPECT_LT(group->alpha, 0.01f) << "gone once the dive is over";
+    return shown;
+  };
+  EXPECT_GT(dive(false), 0.9f) << "the first fall";
+  EXPECT_EQ(sw::Prefs::GetInt(save::kTutoSteer), 0) << "a fall without a steer teaches nothing";
+  EXPECT_GT(dive(true), 0.9f) << "the second fall, still not steered";
+  EXPECT_EQ(sw::Prefs::GetInt(save::kTutoSteer), 1);
+  EXPECT_LT(dive(false), 0.01f) << "learnt for good";
+
+  SetUp();
+  Load([] { sw::Prefs::SetInt(save::kTutoSteer, 1); });
+  EXPECT_LT(dive(false), 0.01f) << "nor in a later run";
 }
 
 // The touch.
@@ -413,6 +444,35 @@ TEST_F(Run, TheBestHeightIsKeptOnlyWhenBeaten) {
   }
   Player::current->SetHighestDive(51);
   EXPECT_EQ(sw::Prefs::GetInt(save::kHighMeter), 51);
+}
+
+TEST_F(Run, GameOverShowsTheBestAndABeatenBestPopsIn) {
+  struct Case {
+    int best;  // "HighMeter" before the run
+    bool beaten;
+    int shown;  // the best on the screen
+  };
+  for (const Case& c : {Case{10, true, 16}, Case{16, false, 16}, Case{100, false, 100}}) {
+    SetUp();
+    Load([&] { sw::Prefs::SetInt(save::kHighMeter, c.best); });
+    ASSERT_TRUE(StandingReady());
+    Player::health = 1;
+    Player::current->Die(false);
+    ASSERT_TRUE(Until([] { return sw::World::Get().activeScene() == "GAMEOVER"; }, 240));
+    auto* moment = sw::World::Get().FindObjectOfType<NewBest>();
+    ASSERT_NE(moment, nullptr);
+    Step(90);
+    sw::Object* badge = moment->badge.get();
+    EXPECT_EQ(badge->activeSelf(), c.beaten) << c.best;
+    if (c.beaten) {
+      EXPECT_GT(badge->localScale.x, 0.9f) << "popped in";
+    }
+    auto* best = sw::World::Get().FindObjectOfType<BestHeight>();
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(best->GetComponent<sw::Text>()->text,
+              Translator::Translate("BEST") + std::to_string(c.shown) + "M");
+    EXPECT_FALSE(NewBest::beaten) << "the moment shows once";
+  }
 }
 
 TEST_F(Run, ADeathZoneInInvincibleModeOnlyEndsTheSlowMotion) {

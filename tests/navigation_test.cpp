@@ -7,9 +7,9 @@
 
 #include "host/send_msg_android_util.h"
 #include "navigation/scene_loader.h"
-#include "platform/components.h"
-#include "platform/scene_loader.h"
-#include "platform/time.h"
+#include "platform/builtin/components.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/time/time.h"
 #include "player/player.h"
 #include "presentation/characters.h"
 #include "presentation/ease_animation.h"

@@ -1,4 +1,4 @@
-#include "platform/settings_store.h"
+#include "platform/save/settings_store.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -20,7 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/prefs_command.h"
+#include "platform/save/prefs_command.h"
+#include "tests/full_disk.h"
 
 namespace {
 
@@ -64,7 +65,8 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 // The aside copies of the database itself (not their -wal/-shm companions), full paths, sorted.
 std::vector<std::string> AsideDatabases(const std::string& dir) {
   std::vector<std::string> found;
-  for (const auto& entry : fs::directory_iterator(dir)) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
     const std::string name = entry.path().filename().string();
     if (name.rfind("settings.db.corrupt-", 0) != 0) continue;
     if (EndsWith(name, "-wal") || EndsWith(name, "-shm") || EndsWith(name, "-journal")) continue;
@@ -288,7 +290,6 @@ const DamageCase kDamageCases[] = {
        ASSERT_GT(whole.size(), 8192u);
        WriteFile(dir + "/settings.db", whole.substr(0, whole.size() / 2));
      }},
-    {"empty file", [](const std::string& dir) { WriteFile(dir + "/settings.db", ""); }},
     {"another program's database",
      [](const std::string& dir) {
        MakeSqliteFile(dir + "/settings.db",
@@ -303,12 +304,10 @@ const DamageCase kDamageCases[] = {
      }},
     {"a directory in the file's place",
      [](const std::string& dir) { fs::create_directory(dir + "/settings.db"); }},
-    {"a file we may not read",
+    {"another program's empty database",
      [](const std::string& dir) {
-       MakeSqliteFile(dir + "/settings.db", "CREATE TABLE t (x);");
-       fs::permissions(dir + "/settings.db", fs::perms::none);
-     },
-     true},
+       MakeSqliteFile(dir + "/settings.db", "PRAGMA application_id = 42; VACUUM;");
+     }},
 };
 
 TEST(SettingsStore, DamagedFileIsMovedAsideAndReplacedByAFreshStore) {
@@ -360,7 +359,7 @@ TEST(SettingsStore, DamagedFileIsMovedAsideAndReplacedByAFreshStore) {
 
 TEST(SettingsStore, EachDamageGetsItsOwnAsideName) {
   TempDir dir;
-  const std::string first = Garbage(2000, 7), second = Garbage(3000, 8), third = "";
+  const std::string first = Garbage(2000, 7), second = Garbage(3000, 8), third = Garbage(900, 9);
   std::vector<std::string> reports;
   for (const std::string& bytes : {first, second, third}) {
     WriteFile(dir / "settings.db", bytes);
@@ -403,6 +402,12 @@ TEST(SettingsStore, ReturnsNullWithAReportWhenNoStoreCanBeMade) {
          fs::permissions(tmp / "locked", fs::perms::owner_read | fs::perms::owner_exec);
          return tmp / "locked";
        }},
+      {"a file we may not read", true,
+       [](const TempDir& tmp) {
+         MakeSqliteFile(tmp / "settings.db", "CREATE TABLE t (x);");
+         fs::permissions(tmp / "settings.db", fs::perms::none);
+         return tmp.path();
+       }},
       {"a damaged file in a folder we may not write", true,
        [](const TempDir& tmp) {
          fs::create_directory(tmp / "locked");
@@ -421,8 +426,127 @@ TEST(SettingsStore, ReturnsNullWithAReportWhenNoStoreCanBeMade) {
     EXPECT_FALSE(sw::SettingsStore::Open(dataDir, &report));
     EXPECT_NE(report, "");
     EXPECT_EQ(ReadFile(dataDir + "/settings.db"), before) << "nothing may be lost on the way";
+    EXPECT_TRUE(AsideDatabases(dataDir).empty());
   }
   if (geteuid() == 0) GTEST_SKIP() << "permission cases need a non-root user";
+}
+
+// A store whose creation was cut short holds nothing yet: it is finished where it lies, without
+// a word, and works like any other.
+TEST(SettingsStore, HalfMadeStoreIsCompletedInPlaceQuietly) {
+  const DamageCase cases[] = {
+      {"an empty file", [](const std::string& dir) { WriteFile(dir + "/settings.db", ""); }},
+      {"a database without tables",
+       [](const std::string& dir) { MakeSqliteFile(dir + "/settings.db", "VACUUM;"); }},
+      {"our id but no table yet",
+       [](const std::string& dir) {
+         MakeSqliteFile(dir + "/settings.db", "PRAGMA application_id = 1398228017; VACUUM;");
+       }},
+      {"an empty file with an empty journal",
+       [](const std::string& dir) {
+         WriteFile(dir + "/settings.db", "");
+         WriteFile(dir + "/settings.db-journal", "");
+       }},
+  };
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    c.make(dir.path());
+    std::string report;
+    auto store = sw::SettingsStore::Open(dir.path(), &report);
+    ASSERT_TRUE(store) << report;
+    EXPECT_EQ(report, "");
+    EXPECT_TRUE(AsideDatabases(dir.path()).empty());
+    store->SetInt("progress", 3);
+    store.reset();
+    store = sw::SettingsStore::Open(dir.path(), &report);
+    ASSERT_TRUE(store) << report;
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(store->GetInt("progress"), 3);
+  }
+}
+
+// Whenever the game dies while it first creates its store, the next start finds a store it can
+// use as it is: nothing moved aside, nothing said.
+TEST(SettingsStore, KillsDuringFirstCreationLeaveAUsableStore) {
+  TempDir dir;
+  int delayUs = 0;
+  for (int round = 0; round < 60; ++round) {
+    const std::string dataDir = dir / ("round" + std::to_string(round));
+    const pid_t pid = fork();
+    if (pid == 0) {
+      auto store = sw::SettingsStore::Open(dataDir, nullptr);
+      if (store) store->SetInt("tuto", 1);
+      _exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    // Spread the kills over the creation: from before the file exists to after it is done.
+    delayUs = (round * 7919) % 4000;
+    usleep(static_cast<useconds_t>(delayUs));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+
+    std::string report;
+    auto store = sw::SettingsStore::Open(dataDir, &report);
+    ASSERT_TRUE(store) << "round " << round << ": " << report;
+    EXPECT_EQ(report, "") << "round " << round << " (killed after " << delayUs << " us)";
+    EXPECT_TRUE(AsideDatabases(dataDir).empty()) << "round " << round;
+    const std::optional<sw::SettingsEntry> tuto = store->Find("tuto");
+    if (tuto) {
+      EXPECT_EQ(tuto->intValue, 1);
+    }
+  }
+}
+
+TEST(SettingsStore, FullDiskNeverMovesHealthySaves) {
+  TempDir tmp;
+  seaward::test::FullDisk disk(tmp / "disk");
+  if (!disk.mounted()) GTEST_SKIP() << "needs root and a mountable tmpfs";
+  const std::string dataDir = tmp / "disk/data";
+  {
+    auto store = sw::SettingsStore::Open(dataDir, nullptr);
+    ASSERT_TRUE(store);
+    store->SetInt("progress", 7);
+    store->SetInt("SumMeter", 700);
+  }
+  const std::string before = ReadFile(dataDir + "/settings.db");
+  disk.Fill();
+
+  // Three starts on the full disk: the store, the prefs command, and the store again.
+  for (int start = 0; start < 2; ++start) {
+    std::string report;
+    EXPECT_FALSE(sw::SettingsStore::Open(dataDir, &report));
+    EXPECT_NE(report.find("cannot use the saves"), std::string::npos) << report;
+    EXPECT_EQ(report.find('\n'), std::string::npos) << report;
+    std::ostringstream out, err;
+    EXPECT_EQ(sw::RunPrefsCommand({"get", "progress", "--data-dir", dataDir}, out, err), 2);
+    EXPECT_NE(err.str().find("cannot use the saves"), std::string::npos) << err.str();
+  }
+  EXPECT_EQ(ReadFile(dataDir + "/settings.db"), before);
+  EXPECT_TRUE(AsideDatabases(dataDir).empty());
+
+  disk.Free();
+  std::string report;
+  auto store = sw::SettingsStore::Open(dataDir, &report);
+  ASSERT_TRUE(store) << report;
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(store->GetInt("progress"), 7);
+  EXPECT_EQ(store->GetInt("SumMeter"), 700);
+
+  // A disk that fills while the store is open costs the writes made then, and nothing else.
+  disk.Fill();
+  for (int i = 0; i < 4; ++i) store->SetString("filler" + std::to_string(i), std::string(900, 'x'));
+  store->SetInt("progress", 8);
+  store.reset();
+  disk.Free();
+  store = sw::SettingsStore::Open(dataDir, &report);
+  ASSERT_TRUE(store) << report;
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(store->GetInt("SumMeter"), 700);
+  const int progress = store->GetInt("progress");
+  EXPECT_TRUE(progress == 7 || progress == 8) << progress;
+  EXPECT_TRUE(AsideDatabases(dataDir).empty());
 }
 
 TEST(SettingsStore, FailedWriteIsReportedOnceAndLeavesTheStoreUsable) {

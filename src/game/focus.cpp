@@ -3,10 +3,10 @@
 #include "game.h"
 #include "host/ext_init.h"
 #include "host/send_msg_android_util.h"
-#include "platform/object.h"
-#include "platform/statics.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/objects/object.h"
+#include "platform/objects/statics.h"
+#include "platform/objects/world.h"
+#include "platform/time/time.h"
 #include "run/manager.h"
 
 namespace game {

@@ -6,13 +6,14 @@
 #include "host/logger.h"
 #include "host/send_msg_android_util.h"
 #include "navigation/scene_loader.h"
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/prefs.h"
-#include "platform/time.h"
+#include "platform/base/log.h"
+#include "platform/objects/object.h"
+#include "platform/save/prefs.h"
+#include "platform/time/time.h"
 #include "player/follow_player.h"
 #include "player/height_readouts.h"
 #include "player/player.h"
+#include "presentation/best_height.h"
 #include "presentation/ease_animation.h"
 #include "run/helper.h"
 #include "run/ladder.h"
@@ -104,6 +105,7 @@ void Player::SetHighestDive(int disMeter) {
   if (best < disMeter) {
     Logger::LogError("开始储存跳水最高米数");
     sw::Prefs::SetInt(save::kHighMeter, disMeter);
+    NewBest::beaten = true;
   }
 }
 

@@ -1,9 +1,9 @@
 #include "presentation/ease_animation.h"
 
-#include "platform/components.h"
-#include "platform/object.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/builtin/components.h"
+#include "platform/objects/object.h"
+#include "platform/objects/world.h"
+#include "platform/render/ui.h"
 
 namespace game {
 

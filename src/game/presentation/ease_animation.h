@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/ref.h"
-#include "platform/schema.h"
-#include "platform/tween.h"
+#include "platform/objects/component.h"
+#include "platform/base/math.h"
+#include "platform/objects/ref.h"
+#include "platform/scene/schema.h"
+#include "platform/tween/tween.h"
 
 namespace game {
 

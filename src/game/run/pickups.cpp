@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/components.h"
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/physics.h"
-#include "platform/prefs.h"
-#include "platform/statics.h"
-#include "platform/time.h"
-#include "platform/ui.h"
+#include "platform/base/log.h"
+#include "platform/builtin/components.h"
+#include "platform/objects/object.h"
+#include "platform/objects/statics.h"
+#include "platform/physics/physics.h"
+#include "platform/render/ui.h"
+#include "platform/save/prefs.h"
+#include "platform/time/time.h"
 #include "player/player.h"
 #include "run/manager.h"
 #include "run/save_keys.h"

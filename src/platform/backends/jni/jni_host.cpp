@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/log.h"
-#include "platform/trace.h"
+#include "platform/base/log.h"
+#include "platform/base/trace.h"
 #include "utf16.h"
 
 namespace sw::jni {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/device/host.h"
 
 namespace sw::jni {
 
