@@ -14,6 +14,7 @@
 #include "player/height_readouts.h"
 #include "player/player.h"
 #include "presentation/ease_animation.h"
+#include "run/counters.h"
 #include "run/helper.h"
 #include "run/ladder.h"
 #include "run/manager.h"
@@ -22,8 +23,6 @@
 namespace game {
 
 namespace {
-
-void AddInt(const char* key, int delta) { sw::Prefs::SetInt(key, sw::Prefs::GetInt(key) + delta); }
 
 // The music lives on the long-lived services object, beside the hub.
 Helper* ServicesHelper() {
@@ -67,7 +66,7 @@ void Player::Die(bool explode) {
   }
   Finish(true);
   Raise(OnDie, "OnDie");
-  AddInt(save::kDiveDieNum, 1);
+  save::AddCount(save::kDiveDieNum, 1);
   StartRoutine(Kill());
 }
 
@@ -85,7 +84,7 @@ void Player::Win() {
     ArmDropIn(*top);
   }
   sw::Debug::Log("成功一次跳水");
-  AddInt(save::kAchievement, 1);
+  save::AddCount(save::kAchievement, 1);
   SetAchievement();
   Manager::currCheckpointCount += 1;
   if (Manager::currCheckpointCount >= Manager::nextCheckpoint)

@@ -17,6 +17,7 @@
 #include "player/player.h"
 #include "presentation/ease_animation.h"
 #include "presentation/fading_group.h"
+#include "run/counters.h"
 #include "run/falling_antagonist.h"
 #include "run/helper.h"
 #include "run/ladder.h"
@@ -137,8 +138,9 @@ void Manager::Awake() {
   if (Helper::_isIOS10 && REC) REC->SetActive(true);
   current = this;
 
-  startAtHeight =
-      ForceStartingJumpTo != 0 ? ForceStartingJumpTo : sw::Prefs::GetInt(save::kProgress);
+  startAtHeight = ForceStartingJumpTo != 0 ? save::Clamped("Manager.ForceStartingJumpTo",
+                                                           ForceStartingJumpTo, save::kMaxProgress)
+                                           : save::ReadCount(save::kProgress, save::kMaxProgress);
   sw::Debug::Log(std::to_string(startAtHeight));
   Distance::Value = -1;
   Distance::Value += 17 * startAtHeight;
@@ -303,10 +305,10 @@ void Manager::ReInitiateCheckpoint() {
 }
 
 void Manager::Save() {
-  const int progress = sw::Prefs::GetInt(save::kProgress);
+  const int progress = save::ReadCount(save::kProgress, save::kMaxProgress);
   sw::Debug::Log("1111" + std::to_string(progress));
   sw::Debug::Log("2222" + std::to_string(nextCheckpoint));
-  sw::Prefs::SetInt(save::kProgress, progress + nextCheckpoint);
+  save::AddCount(save::kProgress, nextCheckpoint, save::kMaxProgress);
   currCheckpointCount = 0;
 }
 
