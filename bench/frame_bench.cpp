@@ -1,9 +1,9 @@
 // The cost of the frame loop itself: objects with an updating component and a running routine.
 #include <benchmark/benchmark.h>
 
-#include "platform/routine.h"
-#include "platform/statics.h"
-#include "platform/world.h"
+#include "platform/objects/statics.h"
+#include "platform/objects/world.h"
+#include "platform/time/routine.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 
 #include "app/options.h"
 #include "app/setup.h"
-#include "platform/input_state.h"
-#include "platform/object.h"
-#include "platform/scene_loader.h"
-#include "platform/statics.h"
-#include "platform/world.h"
+#include "platform/device/input_state.h"
+#include "platform/objects/object.h"
+#include "platform/objects/statics.h"
+#include "platform/objects/world.h"
+#include "platform/scene/scene_loader.h"
 #include "player/player.h"
 
 namespace {

@@ -9,10 +9,10 @@
 
 #include "app/options.h"
 #include "app/setup.h"
-#include "platform/object.h"
-#include "platform/scene_loader.h"
-#include "platform/statics.h"
-#include "platform/world.h"
+#include "platform/objects/object.h"
+#include "platform/objects/statics.h"
+#include "platform/objects/world.h"
+#include "platform/scene/scene_loader.h"
 #include "player/enemy.h"
 #include "player/player.h"
 

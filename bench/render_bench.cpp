@@ -14,11 +14,11 @@
 #include "app/options.h"
 #include "app/setup.h"
 #include "platform/backends/sdl_render.h"
-#include "platform/draw_list.h"
-#include "platform/render.h"
-#include "platform/scene_loader.h"
-#include "platform/statics.h"
-#include "platform/world.h"
+#include "platform/objects/statics.h"
+#include "platform/objects/world.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/render.h"
+#include "platform/scene/scene_loader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/audio_clip.h"
+#include "platform/audio/audio_clip.h"
 
 #include <gtest/gtest.h>
 

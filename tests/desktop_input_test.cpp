@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/quick_taps.h"
-#include "platform/host.h"
-#include "platform/scene_loader.h"
-#include "platform/world.h"
+#include "platform/device/host.h"
+#include "platform/objects/world.h"
+#include "platform/scene/scene_loader.h"
 #include "player/player.h"
 #include "tests/harness.h"
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/texture.h"
+#include "platform/render/texture.h"
 #include "tests/harness.h"
 #include "tests/run_game.h"
 

@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "platform/components.h"
-#include "platform/object.h"
-#include "platform/time.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/builtin/components.h"
+#include "platform/objects/object.h"
+#include "platform/objects/world.h"
+#include "platform/render/ui.h"
+#include "platform/time/time.h"
 #include "player/follow_player.h"
 #include "player/player.h"
 #include "presentation/ease_animation.h"

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "platform/input_state.h"
-#include "platform/resources.h"
-#include "platform/scene_loader.h"
-#include "platform/statics.h"
-#include "platform/world.h"
+#include "platform/device/input_state.h"
+#include "platform/scene/resources.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/objects/statics.h"
+#include "platform/objects/world.h"
 
 namespace seaward::test {
 

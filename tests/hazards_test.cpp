@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/components.h"
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/base/log.h"
+#include "platform/builtin/components.h"
+#include "platform/objects/object.h"
+#include "platform/objects/world.h"
+#include "platform/time/time.h"
 #include "player/enemy.h"
 #include "player/height_readouts.h"
 #include "player/player.h"

@@ -1,4 +1,4 @@
-#include "platform/md5.h"
+#include "platform/base/md5.h"
 
 #include <gtest/gtest.h>
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "host/ext_init.h"
-#include "platform/host.h"
-#include "platform/localization.h"
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/base/log.h"
+#include "platform/device/host.h"
+#include "platform/objects/object.h"
+#include "platform/objects/world.h"
+#include "platform/render/ui.h"
+#include "platform/scene/localization.h"
 #include "tests/harness.h"
 
 namespace seaward::test {

@@ -12,10 +12,10 @@
 #include "navigation/dialogs.h"
 #include "navigation/settings_menu.h"
 #include "navigation/translator.h"
-#include "platform/application.h"
-#include "platform/components.h"
-#include "platform/prefs.h"
-#include "platform/time.h"
+#include "platform/builtin/components.h"
+#include "platform/objects/application.h"
+#include "platform/save/prefs.h"
+#include "platform/time/time.h"
 #include "player/player.h"
 #include "presentation/characters.h"
 #include "presentation/device_adaptation.h"
@@ -497,8 +497,8 @@ TEST(Labels, GameplayWordsComeFromTheTable) {
   Load("GAMEPLAY");
   Step(2);
   At("Canvas/ContinuePanel")->SetActive(true);
-  EXPECT_EQ(At("Canvas/ContinuePanel/Window/Title")->GetComponent<sw::Text>()->text, "继续跳水?");
-  EXPECT_EQ(At("Canvas/HUD/Tutorial/Hint")->GetComponent<sw::Text>()->text, "按住蹲下 松开跳水");
+  EXPECT_EQ(At("Canvas/ContinuePanel/Window/Title")->GetComponent<sw::Text>()->text, "继续跳水？");
+  EXPECT_EQ(At("Canvas/HUD/Tutorial/Hint")->GetComponent<sw::Text>()->text, "按住蹲下，松开起跳");
 }
 
 TEST(Layout, SharedFontSizeIsTheSmallestChosen) {

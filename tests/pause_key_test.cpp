@@ -1,9 +1,9 @@
 // At a keyboard, Escape or P during a dive stops the game on the pause panel, as the button does.
 #include <gtest/gtest.h>
 
-#include "platform/host.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/device/host.h"
+#include "platform/objects/world.h"
+#include "platform/time/time.h"
 #include "tests/harness.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/physics.h"
-#include "platform/world.h"
+#include "platform/physics/physics.h"
+#include "platform/objects/world.h"
 #include "tests/harness.h"
 
 namespace {

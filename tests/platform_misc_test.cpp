@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/input.h"
-#include "platform/localization.h"
-#include "platform/math.h"
-#include "platform/object.h"
-#include "platform/render.h"
-#include "platform/resources.h"
-#include "platform/time.h"
-#include "platform/ui.h"
+#include "platform/base/math.h"
+#include "platform/device/input.h"
+#include "platform/objects/object.h"
+#include "platform/render/render.h"
+#include "platform/render/ui.h"
+#include "platform/scene/localization.h"
+#include "platform/scene/resources.h"
+#include "platform/time/time.h"
 #include "tests/harness.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_io.h"
+#include "platform/base/file_io.h"
 
 extern char** environ;
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/components.h"
-#include "platform/schema.h"
-#include "platform/world.h"
+#include "platform/builtin/components.h"
+#include "platform/objects/world.h"
+#include "platform/scene/schema.h"
 #include "tests/harness.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/texture.h"
+#include "platform/render/texture.h"
 #include "tests/run_game.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "platform/backends/sdl_window.h"
-#include "platform/texture.h"
+#include "platform/render/texture.h"
 
 namespace sw {
 namespace {

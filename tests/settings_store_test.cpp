@@ -1,4 +1,4 @@
-#include "platform/settings_store.h"
+#include "platform/save/settings_store.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/prefs_command.h"
+#include "platform/save/prefs_command.h"
 #include "tests/full_disk.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/texture.h"
+#include "platform/render/texture.h"
 
 #include <gtest/gtest.h>
 

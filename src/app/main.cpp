@@ -6,7 +6,7 @@
 #include "desktop.h"
 #include "headless.h"
 #include "options.h"
-#include "platform/prefs_command.h"
+#include "platform/save/prefs_command.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input_state.h"
+#include "platform/device/input_state.h"
 
 namespace seaward {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/draw_list.h"
+#include "platform/render/draw_list.h"
 
 namespace seaward {
 

@@ -3,21 +3,27 @@
 #include <iostream>
 
 #include "game/game.h"
-#include "platform/device.h"
-#include "platform/host.h"
-#include "platform/input.h"
-#include "platform/localization.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/resources.h"
-#include "platform/scene_loader.h"
-#include "platform/schema.h"
-#include "platform/settings_store.h"
-#include "platform/statics.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/base/log.h"
+#include "platform/device/dev_host.h"
+#include "platform/device/device.h"
+#include "platform/device/host.h"
+#include "platform/device/input.h"
+#include "platform/objects/statics.h"
+#include "platform/objects/world.h"
+#include "platform/save/prefs.h"
+#include "platform/save/settings_store.h"
+#include "platform/scene/localization.h"
+#include "platform/scene/resources.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/scene/schema.h"
+#include "platform/time/time.h"
 
 namespace seaward {
+
+std::string HostKind(const Options& o) {
+  if (!o.host.empty()) return o.host;
+  return o.headless ? "recording" : "dev";
+}
 
 bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
   sw::ResetProgram(o.seed);
@@ -43,7 +49,9 @@ bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
   if (!sw::Localization::LoadFolder(sw::Resources::root() + "/Localization", &locErr))
     return *err = locErr, false;
 
-  std::string dir = o.dataDir.empty() ? sw::DefaultDataDir() : o.dataDir;
+  std::string dir = o.storeInMemory     ? ":memory:"
+                    : o.dataDir.empty() ? sw::DefaultDataDir()
+                                        : o.dataDir;
   std::string report;
   auto store = sw::SettingsStore::Open(dir, &report);
   if (!store) {
@@ -58,19 +66,22 @@ bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
   sw::Prefs::Use(std::move(store));
 
   sw::DeviceInfo d;
+  if (o.device) d = *o.device;
   d.screenWidth = o.screenWidth;
   d.screenHeight = o.screenHeight;
-  if (o.headless) d.localDateTime = "2026-01-01 12:00:00";
+  if (o.headless && !o.device) d.localDateTime = "2026-01-01 12:00:00";
   sw::Device::Set(d);
   sw::Screen::Set(o.screenWidth, o.screenHeight);
 
-  if (o.headless) {
-    sw::Host::SetFactory(
-        [](const std::string& cls, std::string* e) -> std::shared_ptr<sw::HostObject> {
-          if (cls != kHostClass) return *e = "no host class " + cls, nullptr;
-          return std::make_shared<sw::RecordingHost>();
-        });
-  }
+  // Headless runs talk to a host that only records; the window's stand-in for the Android
+  // application logs every message and plays a pretend rewarded video.
+  const bool dev = HostKind(o) == "dev";
+  sw::Host::SetFactory(
+      [dev](const std::string& cls, std::string* e) -> std::shared_ptr<sw::HostObject> {
+        if (cls != kHostClass) return *e = "no host class " + cls, nullptr;
+        if (dev) return std::make_shared<sw::DevHost>();
+        return std::make_shared<sw::RecordingHost>();
+      });
   sw::World::Get().sceneBuilder = [](const std::string& name, std::vector<sw::Object*>& roots,
                                      std::string* e) {
     return sw::SceneLibrary::Build(name, roots, e);

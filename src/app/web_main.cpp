@@ -11,24 +11,24 @@
 
 #include "game/game.h"
 #include "options.h"
-#include "platform/application.h"
-#include "platform/audio_clip.h"
+#include "platform/audio/audio_clip.h"
 #include "platform/backends/sdl_audio.h"
 #include "platform/backends/sdl_window.h"
-#include "platform/components.h"
-#include "platform/device.h"
-#include "platform/draw_list.h"
-#include "platform/host.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/render.h"
-#include "platform/settings_store_web.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/base/log.h"
+#include "platform/builtin/components.h"
+#include "platform/device/device.h"
+#include "platform/device/host.h"
+#include "platform/device/input.h"
+#include "platform/objects/application.h"
+#include "platform/objects/world.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/render.h"
+#include "platform/save/settings_store_web.h"
+#include "platform/time/time.h"
 #include "setup.h"
 
-#if __has_include("platform/dev_host.h")
-#include "platform/dev_host.h"
+#if __has_include("platform/device/dev_host.h")
+#include "platform/device/dev_host.h"
 #define SEAWARD_HAVE_DEV_HOST 1
 #endif
 

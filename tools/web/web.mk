@@ -6,11 +6,10 @@ OBJ := $(OUT)/obj
 CXX := em++
 
 # The web build has its own settings store (no SQLite in the browser) and its own entry point.
-PLATFORM := $(filter-out %/settings_store.cpp,$(wildcard $(ROOT)/src/platform/*.cpp))
-BACKENDS := $(wildcard $(ROOT)/src/platform/backends/*.cpp)
+PLATFORM := $(filter-out %/settings_store.cpp,$(shell find $(ROOT)/src/platform -name '*.cpp' | sort))
 GAME := $(shell find $(ROOT)/src/game -name '*.cpp' | sort)
 APP := $(ROOT)/src/app/setup.cpp $(ROOT)/src/app/options.cpp $(ROOT)/src/app/web_main.cpp
-SOURCES := $(PLATFORM) $(BACKENDS) $(GAME) $(APP)
+SOURCES := $(PLATFORM) $(GAME) $(APP)
 OBJECTS := $(patsubst $(ROOT)/%.cpp,$(OBJ)/%.o,$(SOURCES))
 
 # The scenes to pack; another folder only to try the page with scenes of ones own.
@@ -79,8 +78,8 @@ $(OBJ)/gtest/gtest_main.o:
 	@mkdir -p $(dir $@)
 	@$(CXX) -std=c++20 -O1 -I$(GTEST_SRC)/include -c $(GTEST_SRC)/src/gtest_main.cc -o $@
 $(OBJ)/tools/web/store_test.o: CXXFLAGS += -I$(GTEST_SRC)/include
-$(STORE_TEST): $(OBJ)/tools/web/store_test.o $(OBJ)/src/platform/settings_store_web.o \
-    $(OBJ)/src/platform/settings_store_common.o \
+$(STORE_TEST): $(OBJ)/tools/web/store_test.o $(OBJ)/src/platform/save/settings_store_web.o \
+    $(OBJ)/src/platform/save/settings_store_common.o \
     $(OBJ)/gtest/gtest-all.o $(OBJ)/gtest/gtest_main.o
 	@echo "linking $@"
 	@$(CXX) $^ -O1 -fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node -lidbfs.js -o $@

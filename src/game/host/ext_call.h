@@ -2,9 +2,9 @@
 // buttons): it names an action, and a press (or the scene's start) performs it.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/routine.h"
-#include "platform/schema.h"
+#include "platform/objects/component.h"
+#include "platform/scene/schema.h"
+#include "platform/time/routine.h"
 
 namespace game {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/font.h"
-#include "platform/ref.h"
-#include "platform/schema.h"
+#include "platform/objects/component.h"
+#include "platform/objects/ref.h"
+#include "platform/render/font.h"
+#include "platform/scene/schema.h"
 
 namespace game {
 

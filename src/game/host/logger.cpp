@@ -1,10 +1,10 @@
 #include "host/logger.h"
 
-#include "platform/device.h"
-#include "platform/log.h"
-#include "platform/md5.h"
-#include "platform/prefs.h"
-#include "platform/statics.h"
+#include "platform/base/log.h"
+#include "platform/base/md5.h"
+#include "platform/device/device.h"
+#include "platform/objects/statics.h"
+#include "platform/save/prefs.h"
 
 namespace game {
 

@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "host/send_msg_android_util.h"
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/statics.h"
-#include "platform/world.h"
+#include "platform/base/log.h"
+#include "platform/objects/object.h"
+#include "platform/objects/statics.h"
+#include "platform/objects/world.h"
 
 namespace game {
 

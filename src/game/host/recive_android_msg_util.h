@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/schema.h"
+#include "platform/objects/component.h"
+#include "platform/objects/ref.h"
+#include "platform/scene/schema.h"
 
 namespace game {
 

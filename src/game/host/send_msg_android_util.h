@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/host.h"
-#include "platform/ref.h"
-#include "platform/schema.h"
+#include "platform/device/host.h"
+#include "platform/objects/component.h"
+#include "platform/objects/ref.h"
+#include "platform/scene/schema.h"
 
 namespace game {
 

@@ -1,14 +1,14 @@
 #include "navigation/dialogs.h"
 
-#include "platform/application.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/resources.h"
-#include "platform/statics.h"
-#include "platform/trace.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/base/log.h"
+#include "platform/base/trace.h"
+#include "platform/device/input.h"
+#include "platform/objects/application.h"
+#include "platform/objects/object.h"
+#include "platform/objects/statics.h"
+#include "platform/objects/world.h"
+#include "platform/render/ui.h"
+#include "platform/scene/resources.h"
 
 namespace game {
 

@@ -1,9 +1,9 @@
 #include "navigation/pause_key.h"
 
-#include "platform/input.h"
-#include "platform/object.h"
-#include "platform/time.h"
-#include "platform/ui.h"
+#include "platform/device/input.h"
+#include "platform/objects/object.h"
+#include "platform/render/ui.h"
+#include "platform/time/time.h"
 
 namespace game {
 

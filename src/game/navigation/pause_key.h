@@ -2,9 +2,9 @@
 // pause button, so a player at a keyboard stops the game the way a finger does.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/schema.h"
+#include "platform/objects/component.h"
+#include "platform/objects/ref.h"
+#include "platform/scene/schema.h"
 
 namespace sw {
 class Button;

@@ -4,15 +4,16 @@
 #include "host/send_msg_android_util.h"
 #include "navigation/dialogs.h"
 #include "navigation/translator.h"
-#include "platform/components.h"
-#include "platform/object.h"
-#include "platform/prefs.h"
-#include "platform/time.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/builtin/components.h"
+#include "platform/objects/object.h"
+#include "platform/objects/world.h"
+#include "platform/render/ui.h"
+#include "platform/save/prefs.h"
+#include "platform/time/time.h"
 #include "presentation/screens.h"
 #include "run/helper.h"
 #include "run/manager.h"
+#include "run/pickups.h"
 
 namespace game {
 
@@ -119,7 +120,8 @@ sw::Routine GamePause::CountDownText() {
     }
     co_await sw::NextFrame();
   }
-  sw::Time::SetTimeScale(1);
+  // Play goes on as it was: in slow motion if the pause came during one.
+  sw::Time::SetTimeScale(PowerUp::PlayScale());
   if (ExtInit* ext = ExtInit::Instance.get()) ext->m_gamepause = false;
   sw::World::Get().Destroy(this);
   if (Manager* m = Manager::current.get(); m && m->GamepauseText)

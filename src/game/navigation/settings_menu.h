@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/routine.h"
-#include "platform/schema.h"
-#include "platform/texture.h"
+#include "platform/objects/component.h"
+#include "platform/objects/ref.h"
+#include "platform/render/texture.h"
+#include "platform/scene/schema.h"
+#include "platform/time/routine.h"
 #include "presentation/ease_animation.h"
 
 namespace sw {

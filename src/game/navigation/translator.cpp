@@ -1,10 +1,10 @@
 #include "navigation/translator.h"
 
 #include "host/ext_init.h"
-#include "platform/localization.h"
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/ui.h"
+#include "platform/base/log.h"
+#include "platform/objects/object.h"
+#include "platform/render/ui.h"
+#include "platform/scene/localization.h"
 
 namespace game {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/font.h"
-#include "platform/schema.h"
+#include "platform/objects/component.h"
+#include "platform/render/font.h"
+#include "platform/scene/schema.h"
 
 namespace game {
 

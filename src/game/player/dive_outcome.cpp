@@ -6,13 +6,14 @@
 #include "host/logger.h"
 #include "host/send_msg_android_util.h"
 #include "navigation/scene_loader.h"
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/prefs.h"
-#include "platform/time.h"
+#include "platform/base/log.h"
+#include "platform/objects/object.h"
+#include "platform/save/prefs.h"
+#include "platform/time/time.h"
 #include "player/follow_player.h"
 #include "player/height_readouts.h"
 #include "player/player.h"
+#include "presentation/best_height.h"
 #include "presentation/ease_animation.h"
 #include "run/counters.h"
 #include "run/helper.h"
@@ -59,6 +60,7 @@ void Player::Finish(bool died) {
 }
 
 void Player::Die(bool explode) {
+  diveEnded_ = true;
   GameReady = false;
   if (sw::Object* fx = (explode ? explosion : dust).get()) {
     fx->SetPosition(object().position());
@@ -71,6 +73,7 @@ void Player::Die(bool explode) {
 }
 
 void Player::Win() {
+  diveEnded_ = true;
   Raise(OnSplash, "OnSplash");
   GameReady = false;
   if (sw::Object* fx = splash.get()) {
@@ -103,6 +106,7 @@ void Player::SetHighestDive(int disMeter) {
   if (best < disMeter) {
     Logger::LogError("开始储存跳水最高米数");
     sw::Prefs::SetInt(save::kHighMeter, disMeter);
+    NewBest::beaten = true;
   }
 }
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/components.h"
-#include "platform/object.h"
-#include "platform/statics.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/builtin/components.h"
+#include "platform/objects/object.h"
+#include "platform/objects/statics.h"
+#include "platform/objects/world.h"
+#include "platform/time/time.h"
 #include "run/helper.h"
 #include "run/manager.h"
 

@@ -4,10 +4,10 @@
 // companion on the other side, and takes its speed from the difficulty in force.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/routine.h"
-#include "platform/schema.h"
+#include "platform/base/math.h"
+#include "platform/objects/component.h"
+#include "platform/scene/schema.h"
+#include "platform/time/routine.h"
 
 namespace sw {
 class SpriteRenderer;

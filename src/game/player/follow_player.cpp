@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "platform/math.h"
-#include "platform/object.h"
-#include "platform/statics.h"
-#include "platform/time.h"
+#include "platform/base/math.h"
+#include "platform/objects/object.h"
+#include "platform/objects/statics.h"
+#include "platform/time/time.h"
 #include "player/player.h"
 #include "presentation/fading_group.h"
 #include "run/manager.h"

@@ -3,9 +3,9 @@
 // scenery when long.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/schema.h"
+#include "platform/objects/component.h"
+#include "platform/objects/ref.h"
+#include "platform/scene/schema.h"
 
 namespace game {
 

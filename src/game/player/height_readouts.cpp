@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/components.h"
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/statics.h"
-#include "platform/time.h"
-#include "platform/ui.h"
+#include "platform/base/log.h"
+#include "platform/builtin/components.h"
+#include "platform/objects/object.h"
+#include "platform/objects/statics.h"
+#include "platform/render/ui.h"
+#include "platform/time/time.h"
 #include "player/player.h"
 #include "run/manager.h"
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/schema.h"
+#include "platform/objects/component.h"
+#include "platform/objects/ref.h"
+#include "platform/scene/schema.h"
 
 namespace sw {
 class Text;

@@ -1,13 +1,13 @@
 #include "player/player.h"
 
-#include "platform/components.h"
-#include "platform/input.h"
-#include "platform/object.h"
-#include "platform/physics.h"
-#include "platform/prefs.h"
-#include "platform/statics.h"
-#include "platform/time.h"
-#include "platform/trace.h"
+#include "platform/base/trace.h"
+#include "platform/builtin/components.h"
+#include "platform/device/input.h"
+#include "platform/objects/object.h"
+#include "platform/objects/statics.h"
+#include "platform/physics/physics.h"
+#include "platform/save/prefs.h"
+#include "platform/time/time.h"
 #include "player/height_readouts.h"
 #include "player/player_state_machine.h"
 #include "run/counters.h"
@@ -71,6 +71,9 @@ void Player::Raise(sw::Tracker& event, const char* name) {
 
 void Player::Awake() {
   current = this;
+  // Every gameplay scene starts as the first one does: closed until its first Ready, whatever
+  // the last scene left (a game over or Home mid-dive leaves the gate open).
+  GameReady = false;
   if (!GetComponent<sw::Rigidbody>()) object().AddComponent<sw::Rigidbody>();
   auto* shape = object().AddComponent<sw::PolygonCollider>();
   shape->points = kOutline;
@@ -108,6 +111,7 @@ void Player::Ready() {
   sw::Time::SetTimeScale(1);
   if (RealTimeDistance* meter = RealTimeDistance::current.get()) meter->Init();
   GameReady = true;
+  diveEnded_ = false;
   Raise(OnIdle, "OnIdle");
 }
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/math.h"
-#include "platform/object.h"
+#include "platform/base/math.h"
+#include "platform/objects/object.h"
 #include "run/manager.h"
 
 namespace game {

@@ -1,8 +1,8 @@
 // The character's shadow: follows it across at a fixed height and shrinks as it climbs away.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/schema.h"
+#include "platform/objects/component.h"
+#include "platform/scene/schema.h"
 
 namespace game {
 

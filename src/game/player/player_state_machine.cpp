@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/components.h"
-#include "platform/object.h"
-#include "platform/resources.h"
-#include "platform/statics.h"
+#include "platform/builtin/components.h"
+#include "platform/objects/object.h"
+#include "platform/objects/statics.h"
+#include "platform/scene/resources.h"
 #include "player/player.h"
 
 namespace game {

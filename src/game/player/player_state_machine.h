@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/schema.h"
-#include "platform/texture.h"
+#include "platform/objects/component.h"
+#include "platform/render/texture.h"
+#include "platform/scene/schema.h"
 
 namespace sw {
 class SpriteRenderer;

@@ -2,9 +2,9 @@
 // group of labels shares one font size however long their localised texts are.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/schema.h"
+#include "platform/base/math.h"
+#include "platform/objects/component.h"
+#include "platform/scene/schema.h"
 
 namespace game {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/components.h"
-#include "platform/object.h"
-#include "platform/statics.h"
-#include "platform/world.h"
+#include "platform/builtin/components.h"
+#include "platform/objects/object.h"
+#include "platform/objects/statics.h"
+#include "platform/objects/world.h"
 #include "player/follow_player.h"
 #include "run/manager.h"
 

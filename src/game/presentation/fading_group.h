@@ -2,10 +2,10 @@
 // towards it from one side only while a fade runs.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/schema.h"
-#include "platform/tween.h"
+#include "platform/objects/component.h"
+#include "platform/objects/ref.h"
+#include "platform/scene/schema.h"
+#include "platform/tween/tween.h"
 
 namespace game {
 

@@ -1,9 +1,9 @@
 // The screen of each scene: its entry and exit cascades.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/schema.h"
+#include "platform/objects/component.h"
+#include "platform/objects/ref.h"
+#include "platform/scene/schema.h"
 #include "presentation/ease_animation.h"
 
 namespace game {

@@ -1,8 +1,8 @@
 #include "presentation/small_effects.h"
 
-#include "platform/components.h"
-#include "platform/object.h"
-#include "platform/time.h"
+#include "platform/builtin/components.h"
+#include "platform/objects/object.h"
+#include "platform/time/time.h"
 #include "player/player.h"
 
 namespace game {

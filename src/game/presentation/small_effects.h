@@ -3,8 +3,8 @@
 // once its sound is over, and a steady spin.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/schema.h"
+#include "platform/objects/component.h"
+#include "platform/scene/schema.h"
 
 namespace game {
 

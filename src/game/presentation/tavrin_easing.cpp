@@ -1,7 +1,7 @@
 #include "presentation/tavrin_easing.h"
 
-#include "platform/log.h"
-#include "platform/object.h"
+#include "platform/base/log.h"
+#include "platform/objects/object.h"
 #include "player/player.h"
 
 namespace game {

@@ -2,7 +2,7 @@
 // at the ladder top, ready, jumping, hit, splashing into the sea, or the run ending.
 #pragma once
 
-#include "platform/schema.h"
+#include "platform/scene/schema.h"
 #include "presentation/ease_animation.h"
 
 namespace game {

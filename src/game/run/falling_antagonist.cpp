@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "platform/components.h"
-#include "platform/object.h"
-#include "platform/time.h"
-#include "platform/trace.h"
+#include "platform/base/trace.h"
+#include "platform/builtin/components.h"
+#include "platform/objects/object.h"
+#include "platform/time/time.h"
 #include "player/player.h"
 #include "run/helper.h"
 #include "run/manager.h"

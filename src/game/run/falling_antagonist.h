@@ -4,9 +4,9 @@
 // and switches itself off once it has left the screen.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/schema.h"
+#include "platform/base/math.h"
+#include "platform/objects/component.h"
+#include "platform/scene/schema.h"
 
 namespace game {
 

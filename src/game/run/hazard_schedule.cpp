@@ -3,11 +3,11 @@
 // on a falling character. The difficulty tiers that unlock all this are in manager.cpp.
 #include <cmath>
 
-#include "platform/components.h"
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/base/log.h"
+#include "platform/builtin/components.h"
+#include "platform/objects/object.h"
+#include "platform/objects/world.h"
+#include "platform/time/time.h"
 #include "player/enemy.h"
 #include "player/height_readouts.h"
 #include "player/player.h"

@@ -1,12 +1,12 @@
 #include "run/helper.h"
 
-#include "platform/components.h"
-#include "platform/device.h"
-#include "platform/input.h"
-#include "platform/object.h"
-#include "platform/resources.h"
-#include "platform/statics.h"
-#include "platform/time.h"
+#include "platform/builtin/components.h"
+#include "platform/device/device.h"
+#include "platform/device/input.h"
+#include "platform/objects/object.h"
+#include "platform/objects/statics.h"
+#include "platform/scene/resources.h"
+#include "platform/time/time.h"
 #include "run/manager.h"
 
 namespace game {

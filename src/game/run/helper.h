@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio_clip.h"
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/ref.h"
-#include "platform/schema.h"
-#include "platform/texture.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/base/math.h"
+#include "platform/objects/component.h"
+#include "platform/objects/ref.h"
+#include "platform/render/texture.h"
+#include "platform/scene/schema.h"
 
 namespace sw {
 class AudioSource;

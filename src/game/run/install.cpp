@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/components.h"
-#include "platform/object.h"
-#include "platform/scene_loader.h"
-#include "platform/time.h"
-#include "platform/trace.h"
+#include "platform/base/trace.h"
+#include "platform/builtin/components.h"
+#include "platform/objects/object.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/time/time.h"
 #include "player/height_readouts.h"
 #include "player/player.h"
 #include "run/manager.h"

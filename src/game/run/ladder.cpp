@@ -1,8 +1,8 @@
 #include "run/ladder.h"
 
-#include "platform/object.h"
-#include "platform/statics.h"
-#include "platform/time.h"
+#include "platform/objects/object.h"
+#include "platform/objects/statics.h"
+#include "platform/time/time.h"
 #include "player/height_readouts.h"
 #include "presentation/ease_animation.h"
 #include "run/helper.h"

@@ -3,10 +3,10 @@
 // drifting sky decorations.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/math.h"
-#include "platform/ref.h"
-#include "platform/schema.h"
+#include "platform/base/math.h"
+#include "platform/objects/component.h"
+#include "platform/objects/ref.h"
+#include "platform/scene/schema.h"
 
 namespace game {
 

@@ -5,16 +5,17 @@
 
 #include <string>
 
-#include "platform/components.h"
-#include "platform/log.h"
-#include "platform/object.h"
-#include "platform/prefs.h"
-#include "platform/statics.h"
-#include "platform/time.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/base/log.h"
+#include "platform/builtin/components.h"
+#include "platform/objects/object.h"
+#include "platform/objects/statics.h"
+#include "platform/objects/world.h"
+#include "platform/render/ui.h"
+#include "platform/save/prefs.h"
+#include "platform/time/time.h"
 #include "player/height_readouts.h"
 #include "player/player.h"
+#include "presentation/best_height.h"
 #include "presentation/ease_animation.h"
 #include "presentation/fading_group.h"
 #include "run/counters.h"
@@ -137,6 +138,7 @@ void SetDropInStart(sw::Object& o) {
 void Manager::Awake() {
   if (Helper::_isIOS10 && REC) REC->SetActive(true);
   current = this;
+  NewBest::beaten = false;  // a new run has beaten nothing yet
 
   startAtHeight = ForceStartingJumpTo != 0 ? save::Clamped("Manager.ForceStartingJumpTo",
                                                            ForceStartingJumpTo, save::kMaxProgress)

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/draw_list.h"
+#include "platform/render/draw_list.h"
 
 namespace sw {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/backends/sdl_render.h"
-#include "platform/draw_list.h"
-#include "platform/input_state.h"
+#include "platform/device/input_state.h"
+#include "platform/render/draw_list.h"
 
 namespace sw {
 

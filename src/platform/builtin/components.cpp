@@ -1,0 +1,262 @@
+#include "platform/builtin/components.h"
+
+#include "platform/device/input.h"
+#include "platform/objects/object.h"
+#include "platform/objects/world.h"
+#include "platform/render/ui.h"
+#include "platform/time/time.h"
+
+namespace sw {
+
+SW_COMPONENT(SpriteRenderer);
+SW_COMPONENT(Camera);
+SW_COMPONENT(AudioSource);
+SW_COMPONENT(SpriteAnimator);
+SW_COMPONENT(TweenAnimation);
+
+// Camera
+
+Camera* Camera::main() {
+  for (auto& o : World::Get().objects())
+    if (!o->destroyed() && o->activeInHierarchy())
+      if (auto* c = o->GetComponent<Camera>(); c && c->enabled()) return c;
+  return nullptr;
+}
+
+float Camera::aspect() const {
+  return Screen::height() ? float(Screen::width()) / Screen::height() : 1;
+}
+
+float Camera::PixelsPerUnit() const {
+  return orthographicSize > 0 ? Screen::height() / (2 * orthographicSize) : 1;
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 s) const {
+  Vec3 c = object().position();
+  float ppu = PixelsPerUnit();
+  return {c.x + (s.x - Screen::width() / 2.0f) / ppu, c.y + (s.y - Screen::height() / 2.0f) / ppu,
+          s.z};
+}
+
+Vec3 Camera::WorldToScreenPoint(Vec3 w) const {
+  Vec3 c = object().position();
+  float ppu = PixelsPerUnit();
+  return {Screen::width() / 2.0f + (w.x - c.x) * ppu, Screen::height() / 2.0f + (w.y - c.y) * ppu,
+          w.z};
+}
+
+// Audio
+
+namespace {
+AudioOut* g_out = nullptr;
+SilentAudio g_silent;
+}  // namespace
+
+void AudioSource::SetOutput(AudioOut* out) { g_out = out; }
+AudioOut* AudioSource::output() { return g_out ? g_out : &g_silent; }
+
+void AudioListener::SetVolume(float v) {
+  volume_ = v;
+  AudioSource::output()->SetListenerVolume(v);
+}
+
+uint64_t AudioSource::sourceId() const { return reinterpret_cast<uintptr_t>(this); }
+
+void AudioSource::Play() {
+  if (!clip) return;
+  startedAt_ = Time::realtimeAsDouble();
+  output()->Play(sourceId(), clip, loop, volume);
+}
+
+void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> c) {
+  if (!c) return;
+  // One-shots get a voice of their own so they do not cut the source's clip.
+  output()->Play(sourceId() ^ 0x5eed, c, false, volume);
+}
+
+void AudioSource::Stop() {
+  startedAt_ = -1;
+  output()->Stop(sourceId());
+}
+
+bool AudioSource::isPlaying() const {
+  if (!clip || startedAt_ < 0) return false;
+  return loop || Time::realtimeAsDouble() - startedAt_ < clip->Length();
+}
+
+void AudioSource::OnEnable() {
+  if (playOnAwake) Play();
+}
+
+void AudioSource::OnDisable() {
+  if (startedAt_ >= 0) Stop();
+}
+
+// Frame animation
+
+void SpriteAnimator::Update() {
+  if (frames.empty() || fps <= 0) return;
+  time_ += Time::deltaTime();
+  int i = int(time_ * fps);
+  int n = int(frames.size());
+  i = loop ? i % n : std::min(i, n - 1);
+  SpriteRenderer* r = renderer_.get();
+  if (!r || r->objectPtr() != objectPtr()) renderer_ = r = GetComponent<SpriteRenderer>();
+  if (r && r->sprite != frames[i]) r->sprite = frames[i];
+}
+
+// Alpha of whatever shows the object.
+
+float GetAlpha(Component* c) {
+  if (auto* g = dynamic_cast<CanvasGroup*>(c)) return g->alpha;
+  if (auto* s = dynamic_cast<SpriteRenderer*>(c)) return s->color.a;
+  if (auto* i = dynamic_cast<Image*>(c)) return i->color.a;
+  if (auto* t = dynamic_cast<Text*>(c)) return t->color.a;
+  return 1;
+}
+
+void SetAlpha(Component* c, float a) {
+  if (auto* g = dynamic_cast<CanvasGroup*>(c))
+    g->alpha = a;
+  else if (auto* s = dynamic_cast<SpriteRenderer*>(c))
+    s->color.a = a;
+  else if (auto* i = dynamic_cast<Image*>(c))
+    i->color.a = a;
+  else if (auto* t = dynamic_cast<Text*>(c))
+    t->color.a = a;
+}
+
+Tween DOFade(Component* c, float alpha, float duration) {
+  if (!c) return {};
+  Ref<Component> ref(c);
+  return World::Get()
+      .tweens()
+      .To([ref] { return ref ? GetAlpha(ref.get()) : 0.0f; },
+          [ref](float a) {
+            if (ref) SetAlpha(ref.get(), a);
+          },
+          alpha, duration)
+      .SetLink(c->LifetimeToken());
+}
+
+Tween DOMove(Object* o, Vec3 world, float duration) {
+  return World::Get()
+      .tweens()
+      .To([o] { return o->position(); }, [o](Vec3 v) { o->SetPosition(v); }, world, duration)
+      .SetLink(o->LifetimeToken());
+}
+
+Tween DOLocalMove(Object* o, Vec3 local, float duration) {
+  return World::Get()
+      .tweens()
+      .To([o] { return o->localPosition; }, [o](Vec3 v) { o->localPosition = v; }, local, duration)
+      .SetLink(o->LifetimeToken());
+}
+
+Tween DOScale(Object* o, Vec3 s, float duration) {
+  return World::Get()
+      .tweens()
+      .To([o] { return o->localScale; }, [o](Vec3 v) { o->localScale = v; }, s, duration)
+      .SetLink(o->LifetimeToken());
+}
+
+Tween DOLocalRotate(Object* o, Vec3 e, float duration) {
+  return World::Get()
+      .tweens()
+      .Rotate([o] { return o->localEuler; }, [o](Vec3 v) { o->localEuler = v; }, e, duration)
+      .SetLink(o->LifetimeToken());
+}
+
+Tween DOShakePosition(Object* o, float duration, float strength, int vibrato, float randomness,
+                      bool fadeOut) {
+  return World::Get()
+      .tweens()
+      .Shake([o] { return o->localPosition; }, [o](Vec3 v) { o->localPosition = v; }, duration,
+             strength, vibrato, randomness, fadeOut,
+             [](float a, float b) { return Random::Float(a, b); })
+      .SetLink(o->LifetimeToken());
+}
+
+Tween DOFloat(std::function<float()> get, std::function<void(float)> set, float end, float duration,
+              std::weak_ptr<void> link) {
+  auto t = World::Get().tweens().To(std::move(get), std::move(set), end, duration);
+  if (!link.expired()) t.SetLink(std::move(link));
+  return t;
+}
+
+// Configured tweens
+
+void TweenAnimation::Awake() {
+  Object& o = object();
+  switch (kind) {
+    case LocalMove:
+      initial_ = o.localPosition;
+      break;
+    case Scale:
+      initial_ = o.localScale;
+      break;
+    case Rotate:
+      initial_ = o.localEuler;
+      break;
+    case AnchorMove:
+      if (auto* r = GetComponent<RectTransform>())
+        initial_ = {r->anchoredPosition.x, r->anchoredPosition.y, 0};
+      break;
+    case Fade:
+      for (auto& c : o.components())
+        if (dynamic_cast<SpriteRenderer*>(c.get()) || dynamic_cast<Image*>(c.get()) ||
+            dynamic_cast<Text*>(c.get()) || dynamic_cast<CanvasGroup*>(c.get()))
+          initialAlpha_ = GetAlpha(c.get());
+      break;
+  }
+}
+
+void TweenAnimation::Start() {
+  if (autoPlay) Play();
+}
+
+void TweenAnimation::Play() {
+  if (tween_.IsActive() && !tween_.IsComplete()) {
+    tween_.Play();
+    return;
+  }
+  Object* o = &object();
+  Vec3 start = initial_, end = relative ? initial_ + endValue : endValue;
+  if (from) std::swap(start, end);
+  Tween t;
+  switch (kind) {
+    case LocalMove:
+      o->localPosition = start;
+      t = DOLocalMove(o, end, duration);
+      break;
+    case Scale:
+      o->localScale = start;
+      t = DOScale(o, end, duration);
+      break;
+    case Rotate:
+      o->localEuler = start;
+      t = DOLocalRotate(o, end, duration);
+      break;
+    case AnchorMove:
+      if (auto* r = GetComponent<RectTransform>()) {
+        r->anchoredPosition = {start.x, start.y};
+        t = DOAnchorPos(r, {end.x, end.y}, duration);
+      }
+      break;
+    case Fade: {
+      float a0 = from ? endValue.x : initialAlpha_, a1 = from ? initialAlpha_ : endValue.x;
+      for (auto& c : o->components())
+        if (dynamic_cast<SpriteRenderer*>(c.get()) || dynamic_cast<Image*>(c.get()) ||
+            dynamic_cast<Text*>(c.get()) || dynamic_cast<CanvasGroup*>(c.get())) {
+          SetAlpha(c.get(), a0);
+          t = DOFade(c.get(), a1, duration);
+        }
+      break;
+    }
+  }
+  t.SetEase(ease).SetDelay(delay).SetUpdate(ignoreTimeScale).SetAutoKill(false);
+  if (loops != 1) t.SetLoops(loops, LoopType(loopType));
+  tween_ = t;
+}
+
+}  // namespace sw

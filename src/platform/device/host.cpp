@@ -1,0 +1,60 @@
+#include "platform/device/host.h"
+
+#include "platform/base/log.h"
+#include "platform/base/trace.h"
+#include "platform/objects/object.h"
+#include "platform/objects/world.h"
+#include "platform/scene/schema.h"
+
+namespace sw {
+
+std::shared_ptr<HostObject> Host::Create(const std::string& className, std::string* error) {
+  if (!factory_) {
+    if (error) *error = "no host application provides " + className;
+    return nullptr;
+  }
+  return factory_(className, error);
+}
+
+void Host::Post(const std::string& objectName, const std::string& method, const std::string& text) {
+  inbox_.push_back({objectName, method, text});
+}
+
+void Host::Deliver() {
+  auto batch = std::move(inbox_);
+  inbox_.clear();
+  for (auto& m : batch) {
+    // An empty name reaches the first object that answers the operation.
+    Object* o = m.object.empty() ? nullptr : World::Get().FindByName(m.object);
+    if (m.object.empty())
+      for (auto& op : World::Get().objects())
+        if (!op->destroyed())
+          for (auto& c : op->components())
+            if (!o && c->info() && !c->destroyed() && c->info()->FindOp(m.method)) o = op.get();
+    bool delivered = false;
+    if (o) {
+      for (auto& c : o->components()) {
+        if (c->destroyed() || !c->info()) continue;
+        if (const OpInfo* op = c->info()->FindOp(m.method); op && op->arg == ArgKind::String) {
+          op->call(c.get(), Json(m.text));
+          delivered = true;
+          break;
+        }
+      }
+    }
+    if (!delivered)
+      Debug::LogWarning("host message " + m.method + " to \"" + m.object + "\" found no receiver");
+  }
+}
+
+void Host::Reset() {
+  inbox_.clear();
+  RecordingHost::sent.clear();
+}
+
+void RecordingHost::Call(const std::string& method, const std::string& text) {
+  sent.push_back(text);
+  Trace::Emit("host", {{"method", method}, {"text", text}});
+}
+
+}  // namespace sw

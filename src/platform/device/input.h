@@ -1,0 +1,56 @@
+// What the game reads of the player's input this frame. Positions are screen pixels of the game
+// picture, origin bottom-left.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/base/math.h"
+#include "platform/device/input_state.h"
+
+namespace sw {
+
+struct InputStateData {
+  InputFrame frame;
+  std::vector<std::string> held;
+  bool overUI = false;
+};
+
+class Input {
+ public:
+  static bool GetPointerDown() { return s_.frame.pointerPressed; }  // pressed this frame
+  static bool GetPointer() { return s_.frame.pointerHeld; }         // held down now
+  static bool GetPointerUp() { return s_.frame.pointerReleased; }   // released this frame
+  static Vec2 pointerPosition() { return s_.frame.pointerPos; }
+  static bool GetKey(const std::string& name);      // held
+  static bool GetKeyDown(const std::string& name);  // went down this frame
+  static bool GetKeyUp(const std::string& name);    // went up this frame
+  // Whether the primary pointer is over an interface element that catches it (a button or an
+  // image marked as a raycast target) — so a tap on a button does not also play.
+  static bool IsPointerOverUI() { return s_.overUI; }
+
+  // Engine side.
+  static void BeginFrame(const InputFrame& f);
+  static void SetOverUI(bool over) { s_.overUI = over; }
+  static const InputFrame& frame() { return s_.frame; }
+  static void Reset() { s_ = State{}; }
+
+ private:
+  using State = InputStateData;
+  static inline State s_;
+};
+
+class Screen {
+ public:
+  static int width() { return w_; }
+  static int height() { return h_; }
+  static void Set(int w, int h) {
+    w_ = w;
+    h_ = h;
+  }
+
+ private:
+  static inline int w_ = 1080, h_ = 1920;
+};
+
+}  // namespace sw

@@ -1,0 +1,77 @@
+// The base of every behaviour: lifecycle hooks in the engine's order, routines and timed calls.
+//
+// Lifecycle (see engine.cpp for the frame order):
+//   Awake      once, when the object is first active in the hierarchy (at once on creation)
+//   OnEnable   each time it becomes active and enabled; OnDisable on the way back
+//   Start      once, before its first Update (objects made during a frame: the next frame)
+//   Update / LateUpdate every frame while active and enabled, after Start
+//   OnTriggerEnter when one of its object's trigger shapes starts to overlap another
+//   OnDestroy  at the end of the frame in which it (or its object) was destroyed
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/math.h"
+#include "platform/objects/ref.h"
+#include "platform/time/routine.h"
+
+namespace sw {
+
+class Object;
+struct ComponentInfo;
+
+class Component : public Lifetime {
+ public:
+  virtual ~Component();
+
+  Object& object() const { return *object_; }
+  Object* objectPtr() const { return object_; }
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool e);
+  bool isActiveAndEnabled() const;
+  const ComponentInfo* info() const { return info_; }
+  const char* TypeName() const;
+  bool destroyed() const { return destroyed_; }
+
+  // Runs at once up to the routine's first wait. Nothing happens on an inactive object.
+  RoutineHandle StartRoutine(Routine r);
+  void StopAllRoutines();
+  // Calls fn after `seconds` of game time (survives deactivation, dies with the component).
+  void Invoke(std::function<void()> fn, float seconds);
+
+  template <class T>
+  T* GetComponent() const;
+
+  // Lifecycle hooks.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnTriggerEnter(Object& /*other*/) {}
+  virtual void OnDestroy() {}
+
+ private:
+  friend class Object;
+  friend class World;
+  friend class RoutineScheduler;
+  Object* object_ = nullptr;
+  const ComponentInfo* info_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool live_ = false;  // OnEnable has run without a matching OnDisable
+  bool destroyed_ = false;
+  bool wantsStart_ = false;
+  std::vector<RoutineState*> routines_;
+  void KillRoutines();  // the routines, not the timed calls; their frames go at the frame's end
+  // The component is about to go: every routine it owns ends now, frames and all (also those
+  // its last hooks started).
+  void EndRoutines();
+};
+
+}  // namespace sw

@@ -1,0 +1,334 @@
+#include "platform/objects/world.h"
+
+#include <algorithm>
+
+#include "platform/base/log.h"
+#include "platform/base/trace.h"
+#include "platform/device/host.h"
+#include "platform/device/input.h"
+#include "platform/physics/physics.h"
+#include "platform/render/ui.h"
+#include "platform/scene/schema.h"
+#include "platform/time/time.h"
+#include "platform/tween/tween.h"
+
+namespace sw {
+
+World& World::Get() {
+  static World w;
+  return w;
+}
+
+World::World() : tweens_(std::make_unique<TweenEngine>()), physics_(std::make_unique<Physics>()) {}
+World::~World() = default;
+
+Object* World::CreateObject(const std::string& name, Object* parent) {
+  objects_.push_back(std::make_unique<Object>(name));
+  Object* o = objects_.back().get();
+  if (parent) o->SetParent(parent, false);
+  return o;
+}
+
+Object* World::CreateDormant(const std::string& name, Object* parent) {
+  Object* o = CreateObject(name, parent);
+  o->constructing_ = true;
+  return o;
+}
+
+void World::Register(Component* c) {
+  // Kinds without Update or LateUpdate of their own never need the frame loop's visit.
+  const ComponentInfo* info = c->info();
+  if (!info || info->updates || info->lateUpdates) components_.push_back(c);
+}
+
+void World::AwakeAndEnable(Component* c) {
+  if (c->destroyed_) return;
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    c->Awake();
+  }
+  if (c->enabled_ && !c->live_ && !c->destroyed_ && c->object_->activeInHierarchy())
+    EnableComponent(c);
+}
+
+void World::EnableComponent(Component* c) {
+  c->live_ = true;
+  c->OnEnable();
+  if (!c->started_ && !c->wantsStart_) {
+    c->wantsStart_ = true;
+    pendingStart_.push_back(c);
+  }
+}
+
+void World::ActivateTree(Object* o) {
+  if (o->destroyed_ || o->constructing_) return;
+  // Index loops: a hook may add components or children.
+  for (size_t i = 0; i < o->components_.size(); ++i) {
+    if (!o->activeInHierarchy()) return;
+    AwakeAndEnable(o->components_[i].get());
+  }
+  for (size_t i = 0; i < o->children_.size(); ++i) {
+    Object* ch = o->children_[i];
+    if (ch->active_ && o->activeInHierarchy()) ActivateTree(ch);
+  }
+}
+
+void World::DeactivateTree(Object* o) {
+  for (size_t i = 0; i < o->components_.size(); ++i) {
+    Component* c = o->components_[i].get();
+    c->KillRoutines();
+    if (c->live_) {
+      c->live_ = false;
+      c->OnDisable();
+    }
+  }
+  for (size_t i = 0; i < o->children_.size(); ++i)
+    if (o->children_[i]->active_) DeactivateTree(o->children_[i]);
+}
+
+void World::FinishConstruction(Object* o) {
+  o->constructing_ = false;
+  for (Object* ch : o->children_) FinishConstruction(ch);
+}
+
+void World::Destroy(Object* o) {
+  if (!o || o->destroyed_) return;
+  pendingDestroyObjects_.push_back(o);
+  // Marked at once so that finds and updates skip it for the rest of the frame.
+  std::vector<Object*> stack{o};
+  while (!stack.empty()) {
+    Object* x = stack.back();
+    stack.pop_back();
+    x->destroyed_ = true;
+    for (Object* ch : x->children_) stack.push_back(ch);
+  }
+}
+
+void World::Destroy(Component* c) {
+  if (!c || c->destroyed_) return;
+  pendingDestroyComponents_.push_back(c);
+}
+
+void World::DontDestroyOnLoad(Object* o) {
+  if (!o) return;
+  while (o->parent_) o = o->parent_;  // survives with its whole tree
+  o->persistent_ = true;
+}
+
+void World::DestroyNow(Object* o) {
+  // Children first, then the object's own components: their routines end before any hook runs,
+  // while the whole object is there for the routines' locals.
+  while (!o->children_.empty()) DestroyNow(o->children_.back());
+  for (auto& c : o->components_) c->EndRoutines();
+  for (auto& c : o->components_) {
+    Component* comp = c.get();
+    if (comp->live_) {
+      comp->live_ = false;
+      comp->OnDisable();
+    }
+    if (comp->awoken_) comp->OnDestroy();
+    comp->destroyed_ = true;
+    comp->EndLifetime();
+  }
+  componentsDirty_ = true;
+  if (o->parent_) {
+    auto& sib = o->parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
+    o->parent_ = nullptr;
+  }
+  o->destroyed_ = true;
+  o->EndLifetime();
+  auto it = std::find_if(objects_.begin(), objects_.end(),
+                         [o](const std::unique_ptr<Object>& p) { return p.get() == o; });
+  if (it != objects_.end()) {
+    std::unique_ptr<Object> keep = std::move(*it);
+    objects_.erase(it);
+    // Routines the last hooks started end too, before the components are freed with `keep`.
+    for (auto& c : keep->components_) c->EndRoutines();
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                       [&](Component* c) { return c->object_ == o; }),
+                        pendingStart_.end());
+    components_.erase(std::remove_if(components_.begin(), components_.end(),
+                                     [&](Component* c) { return c->object_ == o; }),
+                      components_.end());
+  }
+}
+
+void World::ProcessDestroys() {
+  while (!pendingDestroyComponents_.empty()) {
+    auto list = std::move(pendingDestroyComponents_);
+    pendingDestroyComponents_.clear();
+    for (Component* c : list) {
+      Object* o = c->object_;
+      if (!o || o->destroyed_) continue;
+      auto it = std::find_if(o->components_.begin(), o->components_.end(),
+                             [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+      if (it == o->components_.end()) continue;
+      c->EndRoutines();
+      if (c->live_) {
+        c->live_ = false;
+        c->OnDisable();
+      }
+      if (c->awoken_) c->OnDestroy();
+      c->destroyed_ = true;
+      c->EndLifetime();
+      c->EndRoutines();
+      components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
+      pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), c),
+                          pendingStart_.end());
+      o->components_.erase(it);
+    }
+  }
+  while (!pendingDestroyObjects_.empty()) {
+    auto list = std::move(pendingDestroyObjects_);
+    pendingDestroyObjects_.clear();
+    for (Object* o : list) {
+      bool stillThere = std::any_of(objects_.begin(), objects_.end(),
+                                    [o](const std::unique_ptr<Object>& p) { return p.get() == o; });
+      if (stillThere) DestroyNow(o);
+    }
+  }
+}
+
+Object* World::FindWithTag(const std::string& tag) const {
+  for (auto& o : objects_)
+    if (!o->destroyed_ && o->tag == tag && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+Object* World::FindByName(const std::string& name) const {
+  for (auto& o : objects_)
+    if (!o->destroyed_ && o->name == name && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+Object* World::FindByPath(const std::string& path) const {
+  size_t slash = path.find('/');
+  std::string head = path.substr(0, slash);
+  for (auto& o : objects_) {
+    if (o->destroyed_ || o->parent_ || o->name != head) continue;
+    if (slash == std::string::npos) return o.get();
+    if (Object* f = o->Find(path.substr(slash + 1))) return f;
+  }
+  return nullptr;
+}
+
+std::vector<Object*> World::Roots() const {
+  std::vector<Object*> out;
+  for (auto& o : objects_)
+    if (!o->parent_ && !o->destroyed_) out.push_back(o.get());
+  return out;
+}
+
+void World::LoadScene(const std::string& name) { pendingLoad_ = name; }
+
+void World::UnloadScene() {
+  std::vector<Object*> doomed;
+  for (auto& o : objects_)
+    if (!o->parent_ && !o->persistent_ && !o->constructing_) doomed.push_back(o.get());
+  for (Object* o : doomed) Destroy(o);
+  ProcessDestroys();
+}
+
+void World::ActivateBuilt(const std::vector<Object*>& roots) {
+  for (Object* r : roots) FinishConstruction(r);
+  for (Object* r : roots)
+    if (!r->destroyed_ && r->activeInHierarchy()) ActivateTree(r);
+}
+
+void World::DiscardBuilt(const std::vector<Object*>& roots) {
+  for (Object* r : roots) {
+    FinishConstruction(r);
+    DestroyNow(r);  // never awoken: no hooks run
+  }
+}
+
+void World::LoadSceneNow(const std::string& name) {
+  if (!sceneBuilder) return;
+  std::string err;
+  // Built aside first: a scene that fails to build leaves the current one in place.
+  std::vector<Object*> roots;
+  if (!sceneBuilder(name, roots, &err)) {
+    DiscardBuilt(roots);
+    Debug::LogError("cannot load scene \"" + name + "\": " + err);
+    return;
+  }
+  UnloadScene();
+  activeScene_ = name;
+  Trace::Emit("scene", {{"name", name}});
+  ActivateBuilt(roots);
+  if (onSceneLoaded) onSceneLoaded(name);
+}
+
+void World::RunStarts() {
+  // Components enabled during this step start next frame.
+  auto list = std::move(pendingStart_);
+  pendingStart_.clear();
+  for (Component* c : list) {
+    if (c->destroyed_ || c->started_) continue;
+    if (!c->live_) {  // disabled before it could start: waits for its next enabling
+      c->wantsStart_ = false;
+      continue;
+    }
+    c->wantsStart_ = false;
+    c->started_ = true;
+    c->Start();
+  }
+}
+
+void World::CompactComponents() {}
+
+void World::Frame(double dt, const InputFrame& input) {
+  Time::Advance(dt);
+  Input::BeginFrame(input);
+  Host::Deliver();
+  UiInput::Process();
+  if (inputHook) inputHook();
+  physics_->Step();
+  RunStarts();
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n && i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c->started_ && c->live_ && !c->destroyed_ && !c->object_->destroyed_) c->Update();
+  }
+  routines_.ResumeFrame();
+  tweens_->Update(Time::deltaTime(), Time::unscaledDeltaTime());
+  const size_t m = components_.size();
+  for (size_t i = 0; i < m && i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c->started_ && c->live_ && !c->destroyed_ && !c->object_->destroyed_) c->LateUpdate();
+  }
+  if (renderHook) renderHook();
+  Time::clock().inEndOfFrame = true;
+  routines_.ResumeEndOfFrame();
+  Time::clock().inEndOfFrame = false;
+  Trace::EmitFrameLine();
+  ProcessDestroys();
+  routines_.Collect();
+  if (!pendingLoad_.empty()) {
+    std::string name = std::move(pendingLoad_);
+    pendingLoad_.clear();
+    LoadSceneNow(name);
+    routines_.Collect();
+  }
+}
+
+void World::Reset() {
+  for (auto& o : objects_) o->persistent_ = false;
+  pendingLoad_.clear();
+  UnloadScene();
+  routines_.KillAll();
+  routines_.Collect();
+  objects_.clear();
+  components_.clear();
+  pendingStart_.clear();
+  pendingDestroyObjects_.clear();
+  pendingDestroyComponents_.clear();
+  tweens_ = std::make_unique<TweenEngine>();
+  physics_ = std::make_unique<Physics>();
+  activeScene_.clear();
+  Time::Reset();
+  Input::Reset();
+}
+
+}  // namespace sw

@@ -1,0 +1,231 @@
+#include "platform/physics/physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/objects/object.h"
+#include "platform/objects/world.h"
+#include "platform/scene/schema.h"
+
+namespace sw {
+
+SW_COMPONENT(CircleCollider);
+SW_COMPONENT(BoxCollider);
+SW_COMPONENT(PolygonCollider);
+SW_COMPONENT(Rigidbody);
+
+void Collider::Awake() { World::Get().physics().Add(this); }
+void Collider::OnDestroy() { World::Get().physics().Remove(this); }
+void Rigidbody::Awake() { World::Get().physics().AddBody(this); }
+void Rigidbody::OnDestroy() { World::Get().physics().RemoveBody(this); }
+
+namespace {
+float Norm(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+// The object's transform taken once for a whole outline: the same arithmetic as
+// TransformPoint, without walking the parents again for every corner.
+struct ToWorld {
+  Vec3 s, origin;
+  float c, sn;
+  explicit ToWorld(const Object& o) : s(o.lossyScale()), origin(o.position()) {
+    const float r = o.worldRotationZ() * kDeg2Rad;
+    c = std::cos(r);
+    sn = std::sin(r);
+  }
+  Vec2 operator()(Vec2 p) const {
+    const float x = p.x * s.x, y = p.y * s.y;
+    return {origin.x + x * c - y * sn, origin.y + x * sn + y * c};
+  }
+};
+}  // namespace
+
+float Collider::LocalExtent() const { return Norm(offset); }
+float CircleCollider::LocalExtent() const { return Norm(offset) + std::fabs(radius); }
+float BoxCollider::LocalExtent() const { return Norm(offset) + Norm({size.x / 2, size.y / 2}); }
+float PolygonCollider::LocalExtent() const {
+  float r = 0;
+  for (auto& p : points) r = std::max(r, Norm(p + offset));
+  return r;
+}
+
+bool Collider::HasArea() const {
+  Vec3 s = object().lossyScale();
+  return s.x != 0 && s.y != 0;
+}
+
+void Collider::WorldCircle(Vec2& center, float& radius) const {
+  Vec3 p = object().TransformPoint({offset.x, offset.y, 0});
+  center = {p.x, p.y};
+  radius = 0;
+}
+
+void Collider::WorldPolygon(std::vector<Vec2>& out) const { out.clear(); }
+
+void CircleCollider::WorldCircle(Vec2& center, float& r) const {
+  Vec3 p = object().TransformPoint({offset.x, offset.y, 0});
+  Vec3 s = object().lossyScale();
+  center = {p.x, p.y};
+  r = radius * std::max(std::fabs(s.x), std::fabs(s.y));
+}
+
+void BoxCollider::WorldPolygon(std::vector<Vec2>& out) const {
+  float hx = size.x / 2, hy = size.y / 2;
+  const Vec2 local[4] = {{-hx, -hy}, {hx, -hy}, {hx, hy}, {-hx, hy}};
+  const ToWorld to(object());
+  out.clear();
+  for (auto& l : local) out.push_back(to({l.x + offset.x, l.y + offset.y}));
+}
+
+void PolygonCollider::WorldPolygon(std::vector<Vec2>& out) const {
+  const ToWorld to(object());
+  out.clear();
+  for (auto& l : points) out.push_back(to({l.x + offset.x, l.y + offset.y}));
+}
+
+namespace {
+float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+
+void Project(const std::vector<Vec2>& poly, Vec2 axis, float& lo, float& hi) {
+  lo = hi = Dot(poly[0], axis);
+  for (auto& p : poly) {
+    float d = Dot(p, axis);
+    lo = std::min(lo, d);
+    hi = std::max(hi, d);
+  }
+}
+
+bool SeparatedOnEdges(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
+  for (size_t i = 0; i < a.size(); ++i) {
+    Vec2 e = a[(i + 1) % a.size()] - a[i];
+    Vec2 axis{-e.y, e.x};
+    float alo, ahi, blo, bhi;
+    Project(a, axis, alo, ahi);
+    Project(b, axis, blo, bhi);
+    if (ahi < blo || bhi < alo) return true;
+  }
+  return false;
+}
+
+bool PolyPoly(const std::vector<Vec2>& a, const std::vector<Vec2>& b) {
+  if (a.size() < 3 || b.size() < 3) return false;
+  return !SeparatedOnEdges(a, b) && !SeparatedOnEdges(b, a);
+}
+
+bool CirclePoly(Vec2 c, float r, const std::vector<Vec2>& poly) {
+  if (poly.size() < 3) return false;
+  // Inside, or within r of an edge.
+  bool inside = true;
+  float area = 0;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+    area += (b.x - a.x) * (b.y + a.y);
+  }
+  float sign = area < 0 ? 1.0f : -1.0f;  // counter-clockwise polygons have negative sum here
+  for (size_t i = 0; i < poly.size(); ++i) {
+    Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+    Vec2 ab = b - a, ac = c - a;
+    float cross = ab.x * ac.y - ab.y * ac.x;
+    if (cross * sign < 0) inside = false;
+    float len2 = Dot(ab, ab);
+    float t = len2 > 0 ? Clamp(Dot(ac, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    Vec2 closest = a + ab * t;
+    Vec2 d = c - closest;
+    if (Dot(d, d) <= r * r) return true;
+  }
+  return inside;
+}
+}  // namespace
+
+bool Overlaps(const Collider& a, const Collider& b) {
+  std::vector<Vec2> pa, pb;
+  Vec2 ca, cb;
+  float ra = 0, rb = 0;
+  if (a.IsCircle())
+    a.WorldCircle(ca, ra);
+  else
+    a.WorldPolygon(pa);
+  if (b.IsCircle())
+    b.WorldCircle(cb, rb);
+  else
+    b.WorldPolygon(pb);
+  if (a.IsCircle() && b.IsCircle()) {
+    Vec2 d = ca - cb;
+    return Dot(d, d) <= (ra + rb) * (ra + rb);
+  }
+  if (a.IsCircle()) return CirclePoly(ca, ra, pb);
+  if (b.IsCircle()) return CirclePoly(cb, rb, pa);
+  return PolyPoly(pa, pb);
+}
+
+void Physics::Add(Collider* c) {
+  c->colliderId = nextId_++;
+  colliders_.push_back(c);
+}
+
+void Physics::Remove(Collider* c) {
+  colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
+}
+
+void Physics::AddBody(Rigidbody* b) { bodies_.push_back(b); }
+
+void Physics::RemoveBody(Rigidbody* b) {
+  bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), b), bodies_.end());
+}
+
+void Physics::Step() {
+  auto usable = [](Collider* c) { return c->isActiveAndEnabled() && c->HasArea(); };
+  auto hasBody = [this](const Collider* c) {
+    for (const Rigidbody* b : bodies_)
+      if (b->objectPtr() == c->objectPtr() && !b->destroyed()) return true;
+    return false;
+  };
+  std::vector<Collider*> movers;
+  if (!bodies_.empty())
+    for (Collider* c : colliders_)
+      if (hasBody(c) && usable(c)) movers.push_back(c);
+
+  // A circle about each object's origin that holds its shape: most pairs are far apart.
+  auto bound = [](const Collider* c, Vec2& center, float& radius) {
+    const Object& o = c->object();
+    const Vec3 p = o.position(), s = o.lossyScale();
+    center = {p.x, p.y};
+    radius = c->LocalExtent() * std::max(std::fabs(s.x), std::fabs(s.y));
+  };
+  std::set<std::pair<uint64_t, uint64_t>> now;
+  std::vector<std::pair<Ref<Object>, Ref<Object>>> begun;
+  for (Collider* m : movers) {
+    Vec2 mc;
+    float mr;
+    bound(m, mc, mr);
+    for (Collider* o : colliders_) {
+      if (o == m || o->objectPtr() == m->objectPtr() || !usable(o)) continue;
+      Vec2 oc;
+      float orad;
+      bound(o, oc, orad);
+      const Vec2 d = oc - mc;
+      const float reach = (mr + orad) * 1.0001f + 1e-4f;  // rounding never drops a touch
+      if (d.x * d.x + d.y * d.y > reach * reach) continue;
+      auto key = std::minmax(m->colliderId, o->colliderId);
+      if (now.count(key)) continue;
+      if (!Overlaps(*m, *o)) continue;
+      now.insert(key);
+      if (!contacts_.count(key))
+        begun.push_back({Ref<Object>(m->objectPtr()), Ref<Object>(o->objectPtr())});
+    }
+  }
+  contacts_ = std::move(now);
+  // Both sides hear each new contact, the mover's side first.
+  for (auto& [a, b] : begun) {
+    auto tell = [](Object* self, Object* other) {
+      if (!self || !other) return;
+      for (size_t i = 0; i < self->components().size(); ++i) {
+        Component* c = self->components()[i].get();
+        if (c->isActiveAndEnabled()) c->OnTriggerEnter(*other);
+      }
+    };
+    tell(a.get(), b.get());
+    tell(b.get(), a.get());
+  }
+}
+
+}  // namespace sw

@@ -1,0 +1,100 @@
+// Trigger contacts. Shapes sit on objects; a contact begins when a shape on an object with a
+// Rigidbody starts to overlap any other shape, and both sides' components hear it once, with
+// the other object. Disabled shapes and objects scaled to zero make no contacts.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/base/math.h"
+#include "platform/objects/component.h"
+
+namespace sw {
+
+class Collider : public Component {
+ public:
+  Vec2 offset;
+  template <class S>
+  static void Describe(S& s) {
+    s.field("offset", &Collider::offset);
+  }
+  void Awake() override;
+  void OnDestroy() override;
+  // World-space outline: a circle (center, radius) or a convex polygon.
+  virtual bool IsCircle() const { return false; }
+  virtual void WorldCircle(Vec2& center, float& radius) const;
+  virtual void WorldPolygon(std::vector<Vec2>& out) const;
+  bool HasArea() const;
+  // Radius about the object's origin, in its own units, of a circle holding the whole shape:
+  // contacts are only looked for between shapes whose circles meet.
+  virtual float LocalExtent() const;
+  uint64_t colliderId = 0;
+};
+
+class CircleCollider : public Collider {
+ public:
+  float radius = 0.5f;
+  template <class S>
+  static void Describe(S& s) {
+    Collider::Describe(s);
+    s.field("radius", &CircleCollider::radius);
+  }
+  bool IsCircle() const override { return true; }
+  void WorldCircle(Vec2& center, float& r) const override;
+  float LocalExtent() const override;
+};
+
+class BoxCollider : public Collider {
+ public:
+  Vec2 size{1, 1};
+  template <class S>
+  static void Describe(S& s) {
+    Collider::Describe(s);
+    s.field("size", &BoxCollider::size);
+  }
+  void WorldPolygon(std::vector<Vec2>& out) const override;
+  float LocalExtent() const override;
+};
+
+class PolygonCollider : public Collider {
+ public:
+  std::vector<Vec2> points;  // convex, local space
+  template <class S>
+  static void Describe(S& s) {
+    Collider::Describe(s);
+    s.field("points", &PolygonCollider::points);
+  }
+  void WorldPolygon(std::vector<Vec2>& out) const override;
+  float LocalExtent() const override;
+};
+
+// Marks an object whose shapes look for contacts (the character).
+class Rigidbody : public Component {
+ public:
+  template <class S>
+  static void Describe(S&) {}
+  void Awake() override;
+  void OnDestroy() override;
+};
+
+bool Overlaps(const Collider& a, const Collider& b);
+
+class Physics {
+ public:
+  void Add(Collider* c);
+  void Remove(Collider* c);
+  void AddBody(Rigidbody* b);
+  void RemoveBody(Rigidbody* b);
+  void Step();  // finds new contacts and tells both sides
+  size_t ContactCount() const { return contacts_.size(); }
+
+ private:
+  std::vector<Collider*> colliders_;
+  std::vector<Rigidbody*> bodies_;
+  std::set<std::pair<uint64_t, uint64_t>> contacts_;
+  uint64_t nextId_ = 1;
+};
+
+}  // namespace sw

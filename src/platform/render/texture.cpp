@@ -1,0 +1,141 @@
+#include "platform/render/texture.h"
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <new>
+
+#include "platform/base/file_io.h"
+
+// The stb implementations live here and nowhere else in the engine.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_FAILURE_USERMSG
+#include <stb_image.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace sw {
+
+namespace {
+
+// Larger pictures than this are a corrupt header or a mistake in the art pipeline; decoding
+// them would only burn memory.
+constexpr int kMaxImageSide = 8192;
+
+uint64_t NextTextureId() {
+  static std::atomic<uint64_t> counter{0};
+  return ++counter;
+}
+
+uint8_t ToByte(float v) { return static_cast<uint8_t>(Clamp01(v) * 255.0f + 0.5f); }
+
+void SetError(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+}
+
+}  // namespace
+
+Texture::Texture() : id(NextTextureId()) {}
+
+Texture::Texture(int w, int h) : id(NextTextureId()) {
+  if (w > 0 && h > 0) {
+    width = w;
+    height = h;
+    rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+  }
+}
+
+Color Texture::GetPixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return Color{0, 0, 0, 0};
+  const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+  return Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+void Texture::SetPixel(int x, int y, Color c) {
+  if (x < 0 || y < 0 || x >= width || y >= height) return;
+  uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+  p[0] = ToByte(c.r);
+  p[1] = ToByte(c.g);
+  p[2] = ToByte(c.b);
+  p[3] = ToByte(c.a);
+}
+
+std::shared_ptr<Texture> DecodeImage(const std::vector<uint8_t>& bytes, std::string* error) {
+  if (bytes.empty()) {
+    SetError(error, "image data is empty");
+    return nullptr;
+  }
+  if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
+    SetError(error, "image data is too large");
+    return nullptr;
+  }
+  const int len = static_cast<int>(bytes.size());
+  int w = 0, h = 0, channels = 0;
+  // Read the header first so that an absurd size is refused before any pixels are allocated.
+  if (!stbi_info_from_memory(bytes.data(), len, &w, &h, &channels)) {
+    SetError(error, std::string("not a readable image: ") + stbi_failure_reason());
+    return nullptr;
+  }
+  if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) {
+    SetError(error, "image is " + std::to_string(w) + "x" + std::to_string(h) +
+                        ", larger than the " + std::to_string(kMaxImageSide) + "x" +
+                        std::to_string(kMaxImageSide) + " limit");
+    return nullptr;
+  }
+  unsigned char* pixels = stbi_load_from_memory(bytes.data(), len, &w, &h, &channels, 4);
+  if (!pixels) {
+    SetError(error, std::string("image could not be decoded: ") + stbi_failure_reason());
+    return nullptr;
+  }
+  std::shared_ptr<Texture> tex;
+  try {
+    tex = std::make_shared<Texture>();
+    tex->rgba.assign(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  } catch (const std::bad_alloc&) {
+    stbi_image_free(pixels);
+    SetError(error,
+             "out of memory for a " + std::to_string(w) + "x" + std::to_string(h) + " image");
+    return nullptr;
+  }
+  stbi_image_free(pixels);
+  tex->width = w;
+  tex->height = h;
+  tex->version = 1;
+  return tex;
+}
+
+std::shared_ptr<Texture> LoadImageFile(const std::string& path, std::string* error) {
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!ReadWholeFile(path, &bytes, &why)) {
+    SetError(error, path + ": " + why);
+    return nullptr;
+  }
+  auto tex = DecodeImage(bytes, &why);
+  if (!tex) {
+    SetError(error, path + ": " + why);
+    return nullptr;
+  }
+  // The base name without extension is how sprites and atlases refer to their pictures.
+  size_t slash = path.find_last_of("/\\");
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = base.find_last_of('.');
+  tex->name = dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
+  return tex;
+}
+
+bool WritePng(const std::string& path, int w, int h, const uint8_t* rgba) {
+  if (w <= 0 || h <= 0 || !rgba || path.empty()) return false;
+  return stbi_write_png(path.c_str(), w, h, 4, rgba, w * 4) != 0;
+}
+
+}  // namespace sw

@@ -1,0 +1,46 @@
+// Pixels the engine owns: textures (readable by pixel), sprites cut from them, and decoding.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/math.h"
+
+namespace sw {
+
+// An RGBA8 picture, rows top to bottom. `version` changes whenever the pixels change so that a
+// backend can re-upload its copy; `id` is unique for the program run.
+struct Texture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;  // width * height * 4, straight alpha
+  uint64_t id = 0;
+  uint64_t version = 0;
+  std::string name;
+
+  Texture();
+  Texture(int w, int h);
+  Color GetPixel(int x, int y) const;  // y counts from the top row
+  void SetPixel(int x, int y, Color c);
+  void Apply() { ++version; }
+};
+
+// A rectangle of a texture with a pivot, drawn at `pixelsPerUnit` pixels per world unit.
+struct Sprite {
+  std::string name;  // the file's base name without extension, e.g. "0walter-up"
+  std::string path;  // the resource path, e.g. "Players/0walter-up"
+  std::shared_ptr<Texture> texture;
+  Rect rect;                 // pixels within the texture, y from the top
+  Vec2 pivot{0.5f, 0.5f};    // fraction of the rect, y from the bottom
+  float pixelsPerUnit = 100;
+  Vec2 WorldSize() const { return {rect.w / pixelsPerUnit, rect.h / pixelsPerUnit}; }
+};
+
+// Decodes a PNG (or any format stb_image reads). Returns null and sets `error` on failure.
+std::shared_ptr<Texture> DecodeImage(const std::vector<uint8_t>& bytes, std::string* error);
+std::shared_ptr<Texture> LoadImageFile(const std::string& path, std::string* error);
+// Writes RGBA8 as PNG. Returns false on failure.
+bool WritePng(const std::string& path, int w, int h, const uint8_t* rgba);
+
+}  // namespace sw

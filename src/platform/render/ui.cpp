@@ -1,0 +1,219 @@
+#include "platform/render/ui.h"
+
+#include "platform/builtin/components.h"
+#include "platform/device/input.h"
+#include "platform/objects/world.h"
+#include "platform/scene/resources.h"
+
+namespace sw {
+
+SW_COMPONENT(Canvas);
+SW_COMPONENT(RectTransform);
+SW_COMPONENT(Image);
+SW_COMPONENT(Text);
+SW_COMPONENT(Button);
+SW_COMPONENT(CanvasGroup);
+
+float Canvas::ScaleFactor() const {
+  return referenceHeight > 0 ? Screen::height() / referenceHeight : 1.0f;
+}
+
+Vec2 Canvas::Size() const {
+  float s = ScaleFactor();
+  return {Screen::width() / s, Screen::height() / s};
+}
+
+Canvas* RectTransform::canvas() const {
+  for (Object* o = objectPtr(); o; o = o->parent())
+    if (auto* c = o->GetComponent<Canvas>()) return c;
+  return nullptr;
+}
+
+namespace {
+// The rect of an object in its canvas: a canvas root fills the canvas; an object without a
+// RectTransform passes its parent's rect on.
+Rect RectOf(const Object* o) {
+  if (!o) return {};
+  if (auto* c = o->GetComponent<Canvas>()) {
+    Vec2 s = c->Size();
+    return {0, 0, s.x, s.y};
+  }
+  Rect pr = RectOf(o->parent());
+  auto* rt = o->GetComponent<RectTransform>();
+  if (!rt) return pr;
+  float w = (rt->anchorMax.x - rt->anchorMin.x) * pr.w + rt->sizeDelta.x;
+  float h = (rt->anchorMax.y - rt->anchorMin.y) * pr.h + rt->sizeDelta.y;
+  float px =
+      pr.x + Lerp(rt->anchorMin.x, rt->anchorMax.x, rt->pivot.x) * pr.w + rt->anchoredPosition.x;
+  float py =
+      pr.y + Lerp(rt->anchorMin.y, rt->anchorMax.y, rt->pivot.y) * pr.h + rt->anchoredPosition.y;
+  // Scale applies around the pivot, and multiplies down the hierarchy.
+  Vec3 s = o->localScale;
+  for (const Object* p = o->parent(); p && !p->GetComponent<Canvas>(); p = p->parent()) {
+    s.x *= p->localScale.x;
+    s.y *= p->localScale.y;
+  }
+  w *= s.x;
+  h *= s.y;
+  return {px - w * rt->pivot.x, py - h * rt->pivot.y, w, h};
+}
+}  // namespace
+
+Rect RectTransform::CanvasRect() const { return RectOf(objectPtr()); }
+
+Font* Text::ResolvedFont() const {
+  if (font) return font.get();
+  static std::shared_ptr<Font> fallback;
+  if (!fallback) fallback = Resources::DefaultFont();
+  return fallback.get();
+}
+
+TextStyle Text::Style() const {
+  TextStyle s;
+  s.fontSize = fontSize;
+  s.autoSize = autoSize;
+  s.minSize = minSize;
+  s.maxSize = maxSize;
+  s.upperCase = upperCase;
+  s.wrap = wrap;
+  s.hAlign = HAlign(Clamp(hAlign, 0, 2));
+  s.vAlign = VAlign(Clamp(vAlign, 0, 2));
+  s.color = color;
+  return s;
+}
+
+std::vector<Vec2> Text::ShadowOffsets() const {
+  if (shadowColor.a <= 0) return {};
+  if (shadowSpread <= 0) return {shadowOffset};
+  // The diagonals at the same radius as the sides, so the rim is equally thick all round.
+  const float d = shadowSpread * 0.7071f;
+  const Vec2 ring[8] = {{shadowSpread, 0},  {d, d},   {0, shadowSpread},  {-d, d},
+                        {-shadowSpread, 0}, {-d, -d}, {0, -shadowSpread}, {d, -d}};
+  std::vector<Vec2> out{shadowOffset};
+  for (Vec2 r : ring) out.push_back(shadowOffset + r);
+  return out;
+}
+
+Vec2 Text::BoxSize() const {
+  if (auto* rt = GetComponent<RectTransform>()) {
+    Rect r = rt->CanvasRect();
+    return {r.w, r.h};
+  }
+  return worldSize;
+}
+
+float Text::ForceLayout() {
+  Font* f = ResolvedFont();
+  if (!f) return fontSize;
+  Vec2 box = BoxSize();
+  TextLayout l = f->Layout(text, box.x, box.y, Style());
+  if (autoSize) return l.chosenSize;
+  return fontSize;
+}
+
+void Button::Click() {
+  if (!interactable || !isActiveAndEnabled()) return;
+  onClick.Invoke();
+}
+
+// Pointer routing
+
+namespace {
+Ref<Button> g_pressed;
+
+bool Blocked(const Object* o) {
+  for (; o; o = o->parent())
+    if (auto* g = o->GetComponent<CanvasGroup>(); g && (!g->blocksRaycasts)) return true;
+  return false;
+}
+bool GroupInteractable(const Object* o) {
+  for (; o; o = o->parent())
+    if (auto* g = o->GetComponent<CanvasGroup>(); g && !g->interactable) return false;
+  return true;
+}
+
+// Walks canvases front to back and returns the topmost element under the point.
+struct Hit {
+  Object* element = nullptr;
+  Button* button = nullptr;
+};
+
+void Collect(Object* o, Vec2 p, float scale, Hit& hit) {
+  if (!o->activeInHierarchy() || o->destroyed()) return;
+  bool catches = false;
+  if (auto* img = o->GetComponent<Image>(); img && img->enabled() && img->raycastTarget)
+    catches = true;
+  auto* btn = o->GetComponent<Button>();
+  if (btn && btn->enabled()) catches = true;
+  if (catches && o->GetComponent<RectTransform>() && !Blocked(o)) {
+    Rect r = RectOf(o);
+    if (p.x >= r.x * scale && p.x <= (r.x + r.w) * scale && p.y >= r.y * scale &&
+        p.y <= (r.y + r.h) * scale) {
+      hit.element = o;  // later in draw order is on top
+      // The button that catches it: the element's own or its nearest parent's.
+      hit.button = nullptr;
+      for (Object* x = o; x; x = x->parent())
+        if (auto* b = x->GetComponent<Button>(); b && b->enabled()) {
+          hit.button = b;
+          break;
+        }
+    }
+  }
+  for (Object* ch : o->children()) Collect(ch, p, scale, hit);
+}
+
+Hit HitTest(Vec2 p) {
+  std::vector<Canvas*> canvases = RootCanvases();
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  Hit best;
+  for (Canvas* c : canvases) {
+    if (!c->enabled()) continue;
+    Hit h;
+    Collect(&c->object(), p, c->ScaleFactor(), h);
+    if (h.element) best = h;
+  }
+  return best;
+}
+}  // namespace
+
+std::vector<Canvas*> RootCanvases() {
+  std::vector<Canvas*> out;
+  for (Canvas* c : World::Get().FindObjectsOfType<Canvas>()) {
+    bool nested = false;
+    for (Object* p = c->object().parent(); p && !nested; p = p->parent())
+      nested = p->GetComponent<Canvas>() != nullptr;
+    if (!nested) out.push_back(c);
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  return out;
+}
+
+Button* UiInput::ButtonAt(Vec2 screen) { return HitTest(screen).button; }
+bool UiInput::OverElement(Vec2 screen) { return HitTest(screen).element != nullptr; }
+
+void UiInput::Process() {
+  const InputFrame& f = Input::frame();
+  bool relevant = f.pointerPressed || f.pointerHeld || f.pointerReleased;
+  Hit h = relevant ? HitTest(f.pointerPos) : Hit{};
+  Input::SetOverUI(h.element != nullptr);
+  if (f.pointerPressed) g_pressed.Reset(h.button);
+  if (f.pointerReleased) {
+    Button* b = g_pressed.get();
+    g_pressed.Reset();
+    if (b && b == h.button && b->interactable && GroupInteractable(&b->object())) b->Click();
+  }
+}
+
+void UiInput::Reset() { g_pressed.Reset(); }
+
+Tween DOAnchorPos(RectTransform* r, Vec2 to, float duration) {
+  return World::Get()
+      .tweens()
+      .To([r] { return r->anchoredPosition; }, [r](Vec2 v) { r->anchoredPosition = v; }, to,
+          duration)
+      .SetLink(r->LifetimeToken());
+}
+
+}  // namespace sw

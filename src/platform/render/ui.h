@@ -1,0 +1,155 @@
+// The interface layer: canvases drawn over the world, rect layout with anchors, images, text
+// labels, buttons and canvas groups. Canvas units: origin bottom-left, y up; a canvas is
+// `referenceHeight` units tall whatever the screen, so layouts scale with the window.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/math.h"
+#include "platform/objects/component.h"
+#include "platform/render/font.h"
+#include "platform/render/texture.h"
+#include "platform/scene/schema.h"
+
+namespace sw {
+
+class Canvas : public Component {
+ public:
+  float referenceHeight = 1920;  // 0: one unit per screen pixel
+  int sortingOrder = 0;
+  template <class S>
+  static void Describe(S& s) {
+    s.field("referenceHeight", &Canvas::referenceHeight)
+        .field("sortingOrder", &Canvas::sortingOrder);
+  }
+  float ScaleFactor() const;  // screen pixels per canvas unit
+  Vec2 Size() const;          // canvas units
+};
+
+class RectTransform : public Component {
+ public:
+  Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 anchoredPosition;
+  Vec2 sizeDelta{100, 100};
+  template <class S>
+  static void Describe(S& s) {
+    s.field("anchorMin", &RectTransform::anchorMin)
+        .field("anchorMax", &RectTransform::anchorMax)
+        .field("pivot", &RectTransform::pivot)
+        .field("anchoredPosition", &RectTransform::anchoredPosition)
+        .field("sizeDelta", &RectTransform::sizeDelta);
+  }
+  // The rect in its canvas's units (before scale), and the canvas it belongs to.
+  Rect CanvasRect() const;
+  Canvas* canvas() const;
+};
+
+class Image : public Component {
+ public:
+  std::shared_ptr<Sprite> sprite;  // none: a solid rectangle of `color`
+  Color color;
+  bool raycastTarget = true;
+  bool preserveAspect = false;
+  template <class S>
+  static void Describe(S& s) {
+    s.field("sprite", &Image::sprite)
+        .field("color", &Image::color)
+        .field("raycastTarget", &Image::raycastTarget)
+        .field("preserveAspect", &Image::preserveAspect);
+  }
+};
+
+class Text : public Component {
+ public:
+  std::string text;
+  std::shared_ptr<Font> font;  // none: the game's default font
+  float fontSize = 48;
+  bool autoSize = false;
+  float minSize = 10, maxSize = 72;
+  bool upperCase = false;
+  bool wrap = false;
+  int hAlign = 1;  // 0 left, 1 centre, 2 right
+  int vAlign = 1;  // 0 top, 1 middle, 2 bottom
+  Color color;
+  Vec2 worldSize{3, 1};      // box of a label in the world (no canvas), world units
+  int layer = 0, order = 0;  // sorting of a label in the world
+  // A dark copy of the glyphs drawn under them keeps a light label readable over light art
+  // (a white cloud behind a white number). Transparent: none. The offset is in canvas units
+  // (world units for a label in the world), y up; a spread above 0 draws the copy eight more
+  // times around the offset at that radius, which reads as a soft outline with a shadow.
+  Color shadowColor{0, 0, 0, 0};
+  Vec2 shadowOffset{0, 0};
+  float shadowSpread = 0;
+  template <class S>
+  static void Describe(S& s) {
+    s.field("text", &Text::text)
+        .field("font", &Text::font)
+        .field("fontSize", &Text::fontSize)
+        .field("autoSize", &Text::autoSize)
+        .field("minSize", &Text::minSize)
+        .field("maxSize", &Text::maxSize)
+        .field("upperCase", &Text::upperCase)
+        .field("wrap", &Text::wrap)
+        .field("hAlign", &Text::hAlign)
+        .field("vAlign", &Text::vAlign)
+        .field("color", &Text::color)
+        .field("worldSize", &Text::worldSize)
+        .field("layer", &Text::layer)
+        .field("order", &Text::order)
+        .field("shadowColor", &Text::shadowColor)
+        .field("shadowOffset", &Text::shadowOffset)
+        .field("shadowSpread", &Text::shadowSpread);
+  }
+  // Where the shadow copies go relative to the glyphs (none when the shadow is transparent).
+  std::vector<Vec2> ShadowOffsets() const;
+  Font* ResolvedFont() const;
+  // Lays the text out now and returns the size auto-size chose (the font size otherwise).
+  float ForceLayout();
+  TextStyle Style() const;
+  Vec2 BoxSize() const;
+};
+
+class Button : public Component {
+ public:
+  Event onClick;
+  bool interactable = true;
+  template <class S>
+  static void Describe(S& s) {
+    s.field("onClick", &Button::onClick).field("interactable", &Button::interactable);
+  }
+  void Click();  // as a press and release on it
+};
+
+class CanvasGroup : public Component {
+ public:
+  float alpha = 1;
+  bool interactable = true;
+  bool blocksRaycasts = true;
+  template <class S>
+  static void Describe(S& s) {
+    s.field("alpha", &CanvasGroup::alpha)
+        .field("interactable", &CanvasGroup::interactable)
+        .field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+  }
+};
+
+// Pointer routing over the interface: "is the pointer over an element", and button clicks.
+class UiInput {
+ public:
+  static void Process();  // once per frame, after the input snapshot
+  static Button* ButtonAt(Vec2 screen);
+  static bool OverElement(Vec2 screen);
+  static void Reset();
+};
+
+// Active canvases that are not inside another canvas, in drawing order (sortingOrder, then
+// creation).
+std::vector<Canvas*> RootCanvases();
+
+class Tween;
+Tween DOAnchorPos(RectTransform* r, Vec2 to, float duration);
+
+}  // namespace sw

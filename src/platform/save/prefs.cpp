@@ -1,0 +1,47 @@
+#include "platform/save/prefs.h"
+
+#include "platform/base/trace.h"
+#include "platform/save/settings_store.h"
+
+namespace sw {
+
+namespace {
+std::unique_ptr<SettingsStore> g_store;
+void Hook(SettingsStore& s) {
+  s.onWrite = [](const std::string& key, const std::string& json) {
+    Trace::Emit("save",
+                {{"key", key}, {"value", nlohmann::ordered_json::parse(json, nullptr, false)}});
+  };
+}
+}  // namespace
+
+SettingsStore& Prefs::store() {
+  if (!g_store) ResetToMemory();
+  return *g_store;
+}
+
+void Prefs::Use(std::unique_ptr<SettingsStore> s) {
+  g_store = std::move(s);
+  if (g_store) Hook(*g_store);
+}
+
+void Prefs::ResetToMemory() {
+  std::string report;
+  g_store = SettingsStore::Open(":memory:", &report);
+  Hook(*g_store);
+}
+
+int Prefs::GetInt(const std::string& key, int unsetValue) {
+  return store().GetInt(key, unsetValue);
+}
+void Prefs::SetInt(const std::string& key, int value) { store().SetInt(key, value); }
+void Prefs::SetInts(const std::vector<std::pair<std::string, int>>& values) {
+  store().SetInts(values);
+}
+std::string Prefs::GetString(const std::string& key) { return store().GetString(key); }
+void Prefs::SetString(const std::string& key, const std::string& value) {
+  store().SetString(key, value);
+}
+bool Prefs::HasKey(const std::string& key) { return store().Has(key); }
+
+}  // namespace sw

@@ -1,0 +1,205 @@
+#include "platform/time/routine.h"
+
+#include <algorithm>
+
+#include "platform/objects/component.h"
+#include "platform/time/time.h"
+
+namespace sw {
+
+Routine& Routine::operator=(Routine&& o) noexcept {
+  if (this != &o) {
+    if (handle_) handle_.destroy();
+    handle_ = o.handle_;
+    o.handle_ = nullptr;
+  }
+  return *this;
+}
+
+Routine::~Routine() {
+  if (handle_) handle_.destroy();
+}
+
+#ifdef SW_ROUTINE_NESTED_RESUME
+void Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+  auto& p = h.promise();
+  if (p.continuation) {
+    if (p.state) p.state->leaf = p.continuation;
+    // A child that ends inside its parent's co_await lets the parent go on by itself.
+    if (p.parentWaits) p.continuation.resume();
+    return;
+  }
+  if (p.state) p.state->done = true;
+}
+
+bool Routine::ChildAwaiter::await_suspend(Handle parent) noexcept {
+  child.promise().state = parent.promise().state;
+  child.promise().continuation = parent;
+  if (parent.promise().state) parent.promise().state->leaf = child;
+  child.resume();
+  if (child.done()) return false;  // ended without waiting: the parent goes straight on
+  child.promise().parentWaits = true;
+  return true;
+}
+#else
+coro::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
+  auto& p = h.promise();
+  if (p.continuation) {
+    if (p.state) p.state->leaf = p.continuation;
+    return p.continuation;
+  }
+  if (p.state) p.state->done = true;
+  return coro::noop_coroutine();
+}
+
+coro::coroutine_handle<> Routine::ChildAwaiter::await_suspend(Handle parent) noexcept {
+  child.promise().state = parent.promise().state;
+  child.promise().continuation = parent;
+  if (parent.promise().state) parent.promise().state->leaf = child;
+  return child;
+}
+#endif
+
+void RoutineState::DestroyFrames() {
+  Routine::Handle h = root;
+  root = nullptr;
+  leaf = nullptr;
+  if (h) h.destroy();  // a child's frame goes with the parent's, which holds it
+}
+
+RoutineState::~RoutineState() { DestroyFrames(); }
+
+bool RoutineHandle::Running() const {
+  auto s = state_.lock();
+  return s && !s->done && !s->killed;
+}
+
+void RoutineHandle::Stop() {
+  if (auto s = state_.lock()) s->killed = true;
+  state_.reset();
+}
+
+namespace {
+void SetWait(Routine::Handle h, WaitKind kind, double target) {
+  RoutineState* s = h.promise().state;
+  if (!s) return;
+  s->wait = kind;
+  s->target = target;
+  s->waitFrame = Time::frameCount();
+}
+}  // namespace
+
+void WaitForSeconds::await_suspend(Routine::Handle h) noexcept {
+  SetWait(h, WaitKind::GameTime, Time::timeAsDouble() + seconds);
+}
+void WaitForRealSeconds::await_suspend(Routine::Handle h) noexcept {
+  SetWait(h, WaitKind::RealTime, Time::realtimeAsDouble() + seconds);
+}
+void NextFrame::await_suspend(Routine::Handle h) noexcept { SetWait(h, WaitKind::NextFrame, 0); }
+void EndOfFrame::await_suspend(Routine::Handle h) noexcept {
+  SetWait(h, WaitKind::EndOfFrame, 0);
+  // Awaited from the end-of-frame step itself, it means the end of the next frame.
+  if (Time::inEndOfFrame())
+    h.promise().state->waitFrame = Time::frameCount();
+  else
+    h.promise().state->waitFrame = Time::frameCount() - 1;
+}
+void WaitUntil::await_suspend(Routine::Handle h) noexcept {
+  SetWait(h, WaitKind::Until, 0);
+  if (RoutineState* s = h.promise().state) s->until = std::move(pred);
+}
+
+std::shared_ptr<RoutineState> RoutineScheduler::Start(Component* owner, Routine r,
+                                                      bool keepOnDeactivate) {
+  auto s = std::make_shared<RoutineState>();
+  s->root = r.Release();
+  if (!s->root) return nullptr;
+  s->root.promise().state = s.get();
+  s->leaf = s->root;
+  s->owner = owner;
+  s->keepOnDeactivate = keepOnDeactivate;
+  states_.push_back(s);
+  if (owner) owner->routines_.push_back(s.get());
+  Resume(*s);
+  return s;
+}
+
+void RoutineScheduler::Resume(RoutineState& s) {
+  s.wait = WaitKind::None;
+  s.until = nullptr;
+  ++running_;
+  s.running = true;
+  s.leaf.resume();
+  s.running = false;
+  --running_;
+}
+
+void RoutineScheduler::ResumeFrame() {
+  const int64_t frame = Time::frameCount();
+  const double now = Time::timeAsDouble();
+  const double real = Time::realtimeAsDouble();
+  constexpr double kEps = 1e-6;
+  const size_t n = states_.size();  // routines started during this step wait for the next frame
+  for (size_t i = 0; i < n; ++i) {
+    RoutineState* s = states_[i].get();
+    if (s->done || s->killed || s->waitFrame >= frame) continue;
+    bool ready = false;
+    switch (s->wait) {
+      case WaitKind::NextFrame:
+        ready = true;
+        break;
+      case WaitKind::GameTime:
+        ready = now + kEps >= s->target;
+        break;
+      case WaitKind::RealTime:
+        ready = real + kEps >= s->target;
+        break;
+      case WaitKind::Until:
+        ready = !s->until || s->until();
+        break;
+      case WaitKind::EndOfFrame:
+      case WaitKind::None:
+        break;
+    }
+    if (ready) Resume(*states_[i]);
+  }
+}
+
+void RoutineScheduler::ResumeEndOfFrame() {
+  const int64_t frame = Time::frameCount();
+  const size_t n = states_.size();
+  for (size_t i = 0; i < n; ++i) {
+    RoutineState* s = states_[i].get();
+    if (s->done || s->killed || s->wait != WaitKind::EndOfFrame || s->waitFrame >= frame) continue;
+    Resume(*states_[i]);
+  }
+}
+
+void RoutineScheduler::Collect() {
+  if (running_ > 0) return;
+  auto dead = [](const std::shared_ptr<RoutineState>& s) {
+    if (!(s->done || s->killed)) return false;
+    if (s->owner) {
+      auto& v = s->owner->routines_;
+      auto it = std::find(v.begin(), v.end(), s.get());
+      if (it != v.end()) {
+        *it = v.back();
+        v.pop_back();
+      }
+      s->owner = nullptr;
+    }
+    return true;
+  };
+  states_.erase(std::remove_if(states_.begin(), states_.end(), dead), states_.end());
+}
+
+void RoutineScheduler::KillAll() {
+  for (auto& s : states_) {
+    s->killed = true;
+    if (s->owner) s->owner->routines_.clear();
+    s->owner = nullptr;
+  }
+  if (running_ == 0) states_.clear();
+}
+
+}  // namespace sw

@@ -1,0 +1,180 @@
+// Routines: timed sequences written as C++20 coroutines, owned by a component.
+//
+//   sw::Routine Blink() {
+//     co_await sw::WaitForSeconds(0.5f);      // game time: stands still while the scale is 0
+//     co_await sw::WaitForRealSeconds(0.2f);  // real time
+//     co_await sw::NextFrame();
+//     co_await sw::EndOfFrame();
+//     co_await sw::WaitUntil([] { return ready; });
+//     co_await Child();                        // runs the child inline and resumes when it ends
+//   }
+//   StartRoutine(Blink());                     // runs at once up to the first wait
+//
+// A wait set during a frame is checked from the next frame's routine step on (end-of-frame waits:
+// at the end of the same frame). Routines die with their component and when its object is
+// deactivated. A dying component's routine frames are destroyed before any of its object's
+// components is freed, so the locals' destructors may still use the component and its object;
+// a routine stopped or deactivated otherwise loses its frames at the end of the frame.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/time/coro.h"
+
+// Handing the next coroutine back from await_suspend compiles to a WebAssembly tail call, which
+// browsers before 2023 (and iPhones before iOS 18.2) cannot load. There the awaiters resume the
+// next routine with a plain call instead: the same order of events, one native frame deeper per
+// nested routine. SEAWARD_NO_SYMMETRIC_TRANSFER picks this path in a native build, to test it.
+#if defined(__EMSCRIPTEN__) || defined(SEAWARD_NO_SYMMETRIC_TRANSFER)
+#define SW_ROUTINE_NESTED_RESUME 1
+#endif
+
+namespace sw {
+
+class Component;
+struct RoutineState;
+
+class Routine {
+ public:
+  struct promise_type;
+  using Handle = coro::coroutine_handle<promise_type>;
+
+  struct FinalAwaiter {
+    bool await_ready() noexcept { return false; }
+#ifdef SW_ROUTINE_NESTED_RESUME
+    void await_suspend(Handle h) noexcept;
+#else
+    coro::coroutine_handle<> await_suspend(Handle h) noexcept;
+#endif
+    void await_resume() noexcept {}
+  };
+
+  struct promise_type {
+    RoutineState* state = nullptr;
+    coro::coroutine_handle<> continuation;
+#ifdef SW_ROUTINE_NESTED_RESUME
+    bool parentWaits = false;  // the parent stayed suspended on this child: the child resumes it
+#endif
+    Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { std::terminate(); }
+  };
+
+  Routine() = default;
+  explicit Routine(Handle h) : handle_(h) {}
+  Routine(Routine&& o) noexcept : handle_(o.handle_) { o.handle_ = nullptr; }
+  Routine& operator=(Routine&& o) noexcept;
+  Routine(const Routine&) = delete;
+  ~Routine();
+
+  Handle Release() {
+    Handle h = handle_;
+    handle_ = nullptr;
+    return h;
+  }
+
+  // Awaiting a routine runs it as part of the awaiting one.
+  struct ChildAwaiter {
+    Handle child;
+    bool await_ready() noexcept { return !child || child.done(); }
+#ifdef SW_ROUTINE_NESTED_RESUME
+    bool await_suspend(Handle parent) noexcept;
+#else
+    coro::coroutine_handle<> await_suspend(Handle parent) noexcept;
+#endif
+    void await_resume() noexcept {}
+  };
+  ChildAwaiter operator co_await() && { return ChildAwaiter{handle_}; }
+
+ private:
+  Handle handle_ = nullptr;
+};
+
+enum class WaitKind : uint8_t { None, NextFrame, GameTime, RealTime, EndOfFrame, Until };
+
+struct RoutineState {
+  Routine::Handle root = nullptr;
+  coro::coroutine_handle<> leaf = nullptr;
+  Component* owner = nullptr;
+  WaitKind wait = WaitKind::None;
+  bool done = false;
+  bool killed = false;
+  bool keepOnDeactivate = false;  // timed invokes keep running on an inactive object
+  int64_t waitFrame = 0;          // the frame in which the current wait began
+  double target = 0;              // game or real time at which a timed wait ends
+  std::function<bool()> until;
+  bool running = false;  // its frames are on the stack now: they can only go once it waits
+  // Destroys the coroutine frames at once (the locals' destructors run now); the state itself
+  // stays for the scheduler to collect.
+  void DestroyFrames();
+  ~RoutineState();
+};
+
+// A handle to a started routine, for stopping it later. Empty once the routine has ended.
+class RoutineHandle {
+ public:
+  RoutineHandle() = default;
+  explicit RoutineHandle(std::weak_ptr<RoutineState> s) : state_(std::move(s)) {}
+  bool Running() const;
+  void Stop();
+  explicit operator bool() const { return Running(); }
+
+ private:
+  std::weak_ptr<RoutineState> state_;
+};
+
+// Awaitables. Each names its clock.
+struct WaitForSeconds {
+  float seconds;
+  explicit WaitForSeconds(float s) : seconds(s) {}
+  bool await_ready() noexcept { return false; }
+  void await_suspend(Routine::Handle h) noexcept;
+  void await_resume() noexcept {}
+};
+struct WaitForRealSeconds {
+  float seconds;
+  explicit WaitForRealSeconds(float s) : seconds(s) {}
+  bool await_ready() noexcept { return false; }
+  void await_suspend(Routine::Handle h) noexcept;
+  void await_resume() noexcept {}
+};
+struct NextFrame {
+  bool await_ready() noexcept { return false; }
+  void await_suspend(Routine::Handle h) noexcept;
+  void await_resume() noexcept {}
+};
+struct EndOfFrame {
+  bool await_ready() noexcept { return false; }
+  void await_suspend(Routine::Handle h) noexcept;
+  void await_resume() noexcept {}
+};
+struct WaitUntil {
+  std::function<bool()> pred;
+  explicit WaitUntil(std::function<bool()> p) : pred(std::move(p)) {}
+  bool await_ready() noexcept { return false; }
+  void await_suspend(Routine::Handle h) noexcept;
+  void await_resume() noexcept {}
+};
+
+// Owns every running routine and resumes them in start order.
+class RoutineScheduler {
+ public:
+  std::shared_ptr<RoutineState> Start(Component* owner, Routine r, bool keepOnDeactivate);
+  void ResumeFrame();       // one-frame, timed and predicate waits
+  void ResumeEndOfFrame();  // end-of-frame waits
+  void Collect();           // frees ended and killed routines (never while one runs)
+  void KillAll();
+  size_t Count() const { return states_.size(); }
+
+ private:
+  void Resume(RoutineState& s);
+  std::vector<std::shared_ptr<RoutineState>> states_;
+  int running_ = 0;
+};
+
+}  // namespace sw
