@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/prefs.h"
-#include "platform/scene_loader.h"
-#include "platform/trace.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/base/trace.h"
+#include "platform/device/host.h"
+#include "platform/objects/world.h"
+#include "platform/render/ui.h"
+#include "platform/save/prefs.h"
+#include "platform/scene/scene_loader.h"
 #include "player/height_readouts.h"
 #include "player/player.h"
 #include "run/counters.h"

@@ -3,10 +3,10 @@
 #include <set>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/settings_store.h"
-#include "platform/statics.h"
+#include "platform/base/log.h"
+#include "platform/objects/statics.h"
+#include "platform/save/prefs.h"
+#include "platform/save/settings_store.h"
 
 namespace game::save {
 
