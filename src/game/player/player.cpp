@@ -10,6 +10,7 @@
 #include "platform/time/time.h"
 #include "player/height_readouts.h"
 #include "player/player_state_machine.h"
+#include "run/counters.h"
 #include "run/helper.h"
 #include "run/manager.h"
 #include "run/save_keys.h"
@@ -103,7 +104,7 @@ void Player::Init(bool progress) {
     }
   }
   Raise(OnInit, "OnInit");
-  sw::Prefs::SetInt(save::kSumMeter, sw::Prefs::GetInt(save::kSumMeter) + Distance::Value);
+  save::AddCount(save::kSumMeter, Distance::Value);
 }
 
 void Player::Ready() {

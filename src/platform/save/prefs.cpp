@@ -39,6 +39,10 @@ void Prefs::SetInt(const std::string& key, int value) {
   store().SetInt(key, value);
   ++g_revision;
 }
+void Prefs::SetInts(const std::vector<std::pair<std::string, int>>& values) {
+  store().SetInts(values);
+  ++g_revision;
+}
 std::string Prefs::GetString(const std::string& key) { return store().GetString(key); }
 void Prefs::SetString(const std::string& key, const std::string& value) {
   store().SetString(key, value);
