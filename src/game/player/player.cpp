@@ -10,6 +10,7 @@
 #include "platform/time/time.h"
 #include "player/height_readouts.h"
 #include "player/player_state_machine.h"
+#include "run/counters.h"
 #include "run/helper.h"
 #include "run/manager.h"
 #include "run/save_keys.h"
@@ -70,6 +71,9 @@ void Player::Raise(sw::Tracker& event, const char* name) {
 
 void Player::Awake() {
   current = this;
+  // Every gameplay scene starts as the first one does: closed until its first Ready, whatever
+  // the last scene left (a game over or Home mid-dive leaves the gate open).
+  GameReady = false;
   if (!GetComponent<sw::Rigidbody>()) object().AddComponent<sw::Rigidbody>();
   auto* shape = object().AddComponent<sw::PolygonCollider>();
   shape->points = kOutline;
@@ -100,13 +104,14 @@ void Player::Init(bool progress) {
     }
   }
   Raise(OnInit, "OnInit");
-  sw::Prefs::SetInt(save::kSumMeter, sw::Prefs::GetInt(save::kSumMeter) + Distance::Value);
+  save::AddCount(save::kSumMeter, Distance::Value);
 }
 
 void Player::Ready() {
   sw::Time::SetTimeScale(1);
   if (RealTimeDistance* meter = RealTimeDistance::current.get()) meter->Init();
   GameReady = true;
+  diveEnded_ = false;
   Raise(OnIdle, "OnIdle");
 }
 

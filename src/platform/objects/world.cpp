@@ -76,7 +76,7 @@ void World::ActivateTree(Object* o) {
 void World::DeactivateTree(Object* o) {
   for (size_t i = 0; i < o->components_.size(); ++i) {
     Component* c = o->components_[i].get();
-    c->KillRoutines(false);
+    c->KillRoutines();
     if (c->live_) {
       c->live_ = false;
       c->OnDisable();
@@ -116,11 +116,12 @@ void World::DontDestroyOnLoad(Object* o) {
 }
 
 void World::DestroyNow(Object* o) {
-  // Children first, then the object's own components.
+  // Children first, then the object's own components: their routines end before any hook runs,
+  // while the whole object is there for the routines' locals.
   while (!o->children_.empty()) DestroyNow(o->children_.back());
+  for (auto& c : o->components_) c->EndRoutines();
   for (auto& c : o->components_) {
     Component* comp = c.get();
-    comp->KillRoutines(true);
     if (comp->live_) {
       comp->live_ = false;
       comp->OnDisable();
@@ -142,11 +143,8 @@ void World::DestroyNow(Object* o) {
   if (it != objects_.end()) {
     std::unique_ptr<Object> keep = std::move(*it);
     objects_.erase(it);
-    // Components are freed after the object is unlinked; routines referencing them are killed.
-    for (auto& c : keep->components_) {
-      for (RoutineState* s : c->routines_) s->owner = nullptr;
-      c->routines_.clear();
-    }
+    // Routines the last hooks started end too, before the components are freed with `keep`.
+    for (auto& c : keep->components_) c->EndRoutines();
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
                                        [&](Component* c) { return c->object_ == o; }),
                         pendingStart_.end());
@@ -166,7 +164,7 @@ void World::ProcessDestroys() {
       auto it = std::find_if(o->components_.begin(), o->components_.end(),
                              [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
       if (it == o->components_.end()) continue;
-      c->KillRoutines(true);
+      c->EndRoutines();
       if (c->live_) {
         c->live_ = false;
         c->OnDisable();
@@ -174,8 +172,7 @@ void World::ProcessDestroys() {
       if (c->awoken_) c->OnDestroy();
       c->destroyed_ = true;
       c->EndLifetime();
-      for (RoutineState* s : c->routines_) s->owner = nullptr;
-      c->routines_.clear();
+      c->EndRoutines();
       components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
       pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), c),
                           pendingStart_.end());

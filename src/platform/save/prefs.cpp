@@ -35,6 +35,9 @@ int Prefs::GetInt(const std::string& key, int unsetValue) {
   return store().GetInt(key, unsetValue);
 }
 void Prefs::SetInt(const std::string& key, int value) { store().SetInt(key, value); }
+void Prefs::SetInts(const std::vector<std::pair<std::string, int>>& values) {
+  store().SetInts(values);
+}
 std::string Prefs::GetString(const std::string& key) { return store().GetString(key); }
 void Prefs::SetString(const std::string& key, const std::string& value) {
   store().SetString(key, value);

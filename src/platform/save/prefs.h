@@ -3,6 +3,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace sw {
 
@@ -12,6 +14,8 @@ class Prefs {
  public:
   static int GetInt(const std::string& key, int unsetValue = 0);
   static void SetInt(const std::string& key, int value);
+  // Several ints in one write (all or none).
+  static void SetInts(const std::vector<std::pair<std::string, int>>& values);
   static std::string GetString(const std::string& key);
   static void SetString(const std::string& key, const std::string& value);
   static bool HasKey(const std::string& key);
