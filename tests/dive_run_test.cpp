@@ -26,6 +26,7 @@
 #include "player/player.h"
 #include "presentation/best_height.h"
 #include "presentation/ease_animation.h"
+#include "presentation/hurt_moment.h"
 #include "presentation/steer_hint.h"
 #include "run/helper.h"
 #include "run/ladder.h"
@@ -214,10 +215,11 @@ TEST_F(Run, TheTutorialShowsUntilTheFirstPressAndNeverAgain) {
 
 TEST_F(Run, TheSteerHintShowsOnEveryFallUntilThePlayerFirstSteers) {
   Load();
-  auto* hint = sw::World::Get().FindObjectOfType<SteerHint>();
-  ASSERT_NE(hint, nullptr);
-  auto* group = hint->GetComponent<sw::CanvasGroup>();
   auto dive = [&](bool steer) {
+    auto* hint = sw::World::Get().FindObjectOfType<SteerHint>();
+    EXPECT_NE(hint, nullptr);
+    if (!hint) return 0.0f;
+    auto* group = hint->GetComponent<sw::CanvasGroup>();
     EXPECT_TRUE(StandingReady());
     EXPECT_LT(group->alpha, 0.01f) << "not while standing";
     seaward::test::Release();
@@ -387,6 +389,34 @@ TEST_F(Run, AHeartGoesHalfASecondAfterEachHitAndTheRunGoesOnFromTheSameTop) {
   ASSERT_TRUE(StandingReady());
   EXPECT_NEAR(Character().position().y, kFirstTop, 1e-4);
   EXPECT_EQ(Distance::Value, 16);
+}
+
+TEST_F(Run, AHitShowsAtOnceWhereItHappenedAndTheHeartPopsOffBeforeItDims) {
+  Load();
+  auto* moment = sw::World::Get().FindObjectOfType<HurtMoment>();
+  ASSERT_NE(moment, nullptr);
+  auto* ghost = moment->GetComponent<sw::SpriteRenderer>();
+  sw::Object* pop = moment->heartPop.get();
+  ASSERT_TRUE(ghost && pop);
+  ASSERT_TRUE(StandingReady());
+  seaward::test::Release();
+  Step(40);
+  const sw::Vec3 struck = Character().position();
+  sw::Image* heart = HealthUI::current->hearts[2].get();
+  Player::current->Die(false);
+  Step();
+  EXPECT_GT(ghost->color.a, 0.9f) << "the stand-in shows on the frame of the hit";
+  EXPECT_NEAR(moment->object().position().x, struck.x, 0.2f);
+  EXPECT_NEAR(moment->object().position().y, struck.y, 0.5f) << "where the character was struck";
+  EXPECT_TRUE(pop->activeSelf()) << "the heart pops off at once";
+  EXPECT_EQ(heart->object().localScale.x, 0) << "and leaves its place";
+  EXPECT_EQ(heart->color.a, 1) << "while the hearts display keeps its own timing";
+  Step(30);
+  EXPECT_EQ(heart->color.a, 0.2f);
+  EXPECT_EQ(heart->object().localScale.x, 1) << "back, as an empty heart";
+  EXPECT_FALSE(pop->activeSelf());
+  EXPECT_EQ(ghost->color.a, 0) << "the moment is over";
+  EXPECT_EQ(Player::health, 2);
 }
 
 // Contacts of one dive: whatever the character touches in the frame its dive ends, and on the
