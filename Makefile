@@ -40,5 +40,6 @@ web:
 	@tools/web/build.sh
 
 web-test: web
+	@tools/web/payload.sh
 	@tools/web/build.sh store-test
 	@tools/web/test.sh
