@@ -109,7 +109,9 @@ int RunHeadless(const Options& cl, const std::string& exe) {
   };
   sw::DrawList list;
   long long played = 0;
-  for (long long frame = 1; frame <= frames; ++frame) {
+  // What the run was asked to write and could not: the run stops there, with exit status 2.
+  std::string failed;
+  for (long long frame = 1; frame <= frames && failed.empty(); ++frame) {
     if (replaying) {
       in = replay.frames[size_t(frame - 1)];
     } else {
@@ -122,19 +124,31 @@ int RunHeadless(const Options& cl, const std::string& exe) {
       if (s.frame != frame) continue;
       sw::BuildDrawList(list);
       std::string e;
-      if (!SaveScreenshot(list, s.file, &e)) std::cerr << "seaward: screenshot: " << e << "\n";
+      if (!SaveScreenshot(list, s.file, &e) && failed.empty()) failed = "screenshot: " + e;
     }
     for (const FrameShot& d : o.dumps) {
       if (d.frame != frame) continue;
       std::ofstream f(d.file, std::ios::binary | std::ios::trunc);
       f << sw::DumpWorld().dump(1) << "\n";
-      if (!f) std::cerr << "seaward: cannot write the dump " << d.file << "\n";
+      f.close();
+      if (!f && failed.empty()) failed = "cannot write the dump " + d.file;
     }
     if (sw::Application::quitRequested()) break;  // the game quit (its exit dialog)
   }
   recorder.Finish(played);
-  sw::Trace::Emit("end", {{"frames", frames}});
+  if (failed.empty()) sw::Trace::Emit("end", {{"frames", frames}});
   sw::Trace::Close();
+  // A trace that did not reach its device (a full disk, a closed pipe) is no trace at all.
+  if (!o.traceFile.empty()) {
+    std::ostream& trace = o.traceFile == "-" ? std::cout : traceFile;
+    trace.flush();
+    if (o.traceFile != "-") traceFile.close();
+    if (!trace && failed.empty()) failed = "cannot write the trace " + o.traceFile;
+  }
+  if (!failed.empty()) {
+    std::cerr << "seaward: " << failed << "\n";
+    return 2;
+  }
   if (replaying) {
     const std::string differs =
         CompareEnd(replay, sw::World::Get().activeScene(), CurrentSaves(), played);
