@@ -30,6 +30,11 @@ std::string WriteFile(const std::string& name, const std::string& text) {
 
 TEST(CommandLine, BadArgumentsAndBadDataExitWithStatusTwoAndOneClearLine) {
   std::string badScript = WriteFile("bad.txt", "# a comment\n10 tap 100 200\n12 jump\n");
+  // Each in a folder of its own: WriteFile's folder starts empty at each call.
+  const std::string badKey = (TempDir("key") / "key.txt").string();
+  seaward::test::WriteFile(badKey, "3 key Spcae down\n");
+  const std::string nowhere = (TempDir("nowhere") / "nowhere.txt").string();
+  seaward::test::WriteFile(nowhere, "2 click Nowhere/Button\n");
   const std::string data = TempDir("bad-args").string();
   struct Case {
     std::vector<std::string> args;
@@ -49,6 +54,10 @@ TEST(CommandLine, BadArgumentsAndBadDataExitWithStatusTwoAndOneClearLine) {
       {{"--headless", "--data-dir", data, "--scene", "SMOKE", "--input", "/no/such/file"},
        "cannot read"},
       {{"prefs", "frobnicate", "--data-dir", data}, "usage"},
+      {{"--headless", "--data-dir", data, "--scene", "SMOKE", "--input", badKey},
+       badKey + ":1: unknown key \"Spcae\""},
+      {{"--headless", "--data-dir", data, "--scene", "SMOKE", "--input", nowhere},
+       nowhere + ": frame 2: click: no object at Nowhere/Button"},
       // Values that once wrapped or escaped: an unsigned past int is not -1.
       {{"--headless", "--data-dir", data, "--scene", "SMOKE", "--set",
         "SpriteRenderer.layer=18446744073709551615"},
@@ -67,7 +76,7 @@ TEST(CommandLine, BadArgumentsAndBadDataExitWithStatusTwoAndOneClearLine) {
 }
 
 TEST(CommandLine, TraceIsJsonLinesWithFrameTimeAndEvent) {
-  std::string script = WriteFile("click.txt", "5 click Nowhere/Button\n");
+  std::string script = WriteFile("click.txt", "5 click Canvas/Label\n");
   GameOutput r =
       Seaward({"--headless", "--scene", "SMOKE", "--frames", "20", "--trace", "-", "--trace-frames",
                "--input", script, "--data-dir", TempDir("trace").string()});
@@ -85,7 +94,7 @@ TEST(CommandLine, TraceIsJsonLinesWithFrameTimeAndEvent) {
   bool warned = false;
   for (auto& e : seaward::test::Events(evs, "log"))
     if (e["level"] == "warning" && e["frame"] == 5) warned = true;
-  EXPECT_TRUE(warned) << "a click on a missing button is logged in its frame";
+  EXPECT_TRUE(warned) << "a click on what is not a button is logged in its frame";
 }
 
 TEST(CommandLine, SameSeedAndInputGiveTheSameTraceByteForByte) {

@@ -14,6 +14,7 @@
 #include "platform/render/render.h"
 #include "platform/render/ui.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/time/time.h"
 #include "play_frame.h"
 #include "replay.h"
 #include "screenshot.h"
@@ -97,10 +98,16 @@ int RunHeadless(const Options& cl, const std::string& exe) {
   const long long frames = o.frames ? *o.frames : script.lastFrame + 600;
   FrameInput in;
   std::vector<std::string> clicks;
-  sw::World::Get().inputHook = [&clicks] {
+  // A click on a path where nothing is (a typing slip in the script) is an error; a button that
+  // exists but is hidden or inactive at that moment is only a warning, as a press on it would be.
+  std::string unknownClick;
+  sw::World::Get().inputHook = [&clicks, &unknownClick] {
     for (const std::string& path : clicks) {
       sw::Object* obj = sw::World::Get().FindByPath(path);
       sw::Button* b = obj ? obj->GetComponent<sw::Button>() : nullptr;
+      if (!obj && unknownClick.empty())
+        unknownClick =
+            "frame " + std::to_string(sw::Time::frameCount()) + ": click: no object at " + path;
       if (!b || !obj->activeInHierarchy())
         sw::Debug::LogWarning("click: no active button at " + path);
       else
@@ -119,6 +126,8 @@ int RunHeadless(const Options& cl, const std::string& exe) {
     }
     PlayFrame(in, clicks);
     played = frame;
+    if (!unknownClick.empty() && failed.empty())
+      failed = (o.inputFile.empty() ? "input" : o.inputFile) + ": " + unknownClick;
     recorder.Frame(frame, in);
     for (const FrameShot& s : o.screenshots) {
       if (s.frame != frame) continue;
