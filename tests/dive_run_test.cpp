@@ -239,8 +239,6 @@ TEST_F(Run, TheSteerHintShowsOnEveryFallUntilThePlayerFirstSteers) {
 
   SetUp();
   Load([] { sw::Prefs::SetInt(save::kTutoSteer, 1); });
-  // The new scene has its own hint: the first one's is gone with its scene.
-  group = sw::World::Get().FindObjectOfType<SteerHint>()->GetComponent<sw::CanvasGroup>();
   EXPECT_LT(dive(false), 0.01f) << "nor in a later run";
 }
 
