@@ -9,9 +9,10 @@
 #include <SDL_main.h>
 #include <jni.h>
 
+#include <cstdlib>
 #include <string>
-#include <vector>
 
+#include "apk_assets.h"
 #include "desktop.h"
 #include "options.h"
 #include "platform/backends/jni/jni_host.h"
@@ -31,7 +32,21 @@ int main(int argc, char** argv) {
   seaward::Options o;
   o.host = "app";
 #ifdef __ANDROID__
-  if (const char* dir = SDL_AndroidGetInternalStoragePath()) o.dataDir = dir;
+  // The saves, and the assets and scenes copied out of the package, live in the app's storage.
+  const char* dir = SDL_AndroidGetInternalStoragePath();
+  if (!dir) {
+    SDL_Log("seaward: no storage of the app's own: %s", SDL_GetError());  // logcat
+    return 2;
+  }
+  o.dataDir = dir;
+  const std::string data = o.dataDir + "/game";
+  std::string error;
+  if (!seaward::UnpackAssets("", data, &error)) {
+    SDL_Log("seaward: %s", error.c_str());
+    return 2;
+  }
+  setenv("SEAWARD_ASSETS", (data + "/assets").c_str(), 1);
+  setenv("SEAWARD_SCENES", (data + "/scenes").c_str(), 1);
 #endif
   sw::Host::SetFactory(sw::jni::HostFactory());
   return seaward::RunDesktop(o, argc > 0 ? argv[0] : "");
