@@ -8,14 +8,15 @@
 
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
+#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 
 namespace game {
 
 class ReciveAndroidMsgUtil : public sw::Component {
  public:
-  static inline sw::Ref<ReciveAndroidMsgUtil> instance;
-  static inline std::optional<std::string> mark;
+  SW_STATIC(sw::Ref<ReciveAndroidMsgUtil>, instance);
+  SW_STATIC(std::optional<std::string>, mark);
   std::function<void(int)> rewardAct;
 
   template <class S>

@@ -18,12 +18,6 @@ SW_COMPONENT(GameUI);
 SW_COMPONENT(TipMessage);
 SW_COMPONENT(TimeCD);
 SW_COMPONENT(Continue);
-SW_STATICS_RESET({
-  GameUI::current.Reset();
-  TipMessage::intance.Reset();
-  TimeCD::current.Reset();
-});
-
 void ExitApp::Start() { btn = sw::Resources::LoadAllSprites("Button"); }
 
 void ExitApp::Update() {

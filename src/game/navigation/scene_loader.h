@@ -6,13 +6,14 @@
 
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
+#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 
 namespace game {
 
 class SceneLoader : public sw::Component {
  public:
-  static inline sw::Ref<SceneLoader> current;
+  SW_STATIC(sw::Ref<SceneLoader>, current);
 
   template <class S>
   static void Describe(S& s) {

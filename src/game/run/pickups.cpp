@@ -22,11 +22,6 @@ SW_COMPONENT(Diamonds);
 SW_COMPONENT(PowerUp);
 SW_COMPONENT(RespawnPlayer);
 
-SW_STATICS_RESET({
-  Diamonds::current = nullptr;
-  PowerUp::remainningDuration = 0;
-});
-
 namespace {
 
 bool IsCharacter(const sw::Object& o) { return o.tag == "Player"; }

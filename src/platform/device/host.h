@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/objects/statics.h"
+
 namespace sw {
 
 class HostObject {
@@ -29,21 +31,21 @@ class Host {
   static void Post(const std::string& objectName, const std::string& method,
                    const std::string& text);
   static void Deliver();
-  static void Reset();
 
  private:
   struct Message {
     std::string object, method, text;
+    bool operator==(const Message&) const = default;
   };
-  static inline Factory factory_;
-  static inline std::vector<Message> inbox_;
+  static inline Factory factory_;  // installed by the program's setup
+  SW_STATIC(std::vector<Message>, inbox_);
 };
 
 // Records every outbound message in the trace (headless runs).
 class RecordingHost final : public HostObject {
  public:
   void Call(const std::string& method, const std::string& text) override;
-  static inline std::vector<std::string> sent;  // for tests
+  SW_STATIC(std::vector<std::string>, sent);  // for tests
 };
 
 }  // namespace sw

@@ -362,8 +362,6 @@ void World::Reset() {
   activeScene_.clear();
   inputHook = nullptr;
   drawStep = nullptr;
-  Time::Reset();
-  Input::Reset();
 }
 
 }  // namespace sw
