@@ -237,6 +237,7 @@ TEST_F(Run, TheSteerHintShowsOnEveryFallUntilThePlayerFirstSteers) {
 
   SetUp();
   Load([] { sw::Prefs::SetInt(save::kTutoSteer, 1); });
+  group = sw::World::Get().FindObjectOfType<SteerHint>()->GetComponent<sw::CanvasGroup>();
   EXPECT_LT(dive(false), 0.01f) << "nor in a later run";
 }
 
