@@ -47,6 +47,15 @@ TEST(CommandLine, BadArgumentsAndBadDataExitWithStatusTwoAndOneClearLine) {
       {{"--headless", "--data-dir", data, "--scene", "SMOKE", "--input", "/no/such/file"},
        "cannot read"},
       {{"prefs", "frobnicate", "--data-dir", data}, "usage"},
+      // Values that once wrapped or escaped: an unsigned past int is not -1.
+      {{"--headless", "--data-dir", data, "--scene", "SMOKE", "--set",
+        "SpriteRenderer.layer=18446744073709551615"},
+       "--set SpriteRenderer.layer: integer out of range"},
+      {{"--headless", "--data-dir", data, "--scene", "SMOKE", "--set", "Text.fontSize=1e999"},
+       "number overflow"},
+      {{"--headless", "--data-dir", data, "--scene", "SMOKE", "--set",
+        "Text.fontSize=" + std::string(100000, '[')},
+       "nested deeper than"},
   };
   for (const Case& c : cases) {
     GameOutput r = Seaward(c.args);

@@ -26,6 +26,7 @@
 #include "player/player.h"
 #include "presentation/best_height.h"
 #include "presentation/ease_animation.h"
+#include "presentation/hurt_moment.h"
 #include "presentation/steer_hint.h"
 #include "run/helper.h"
 #include "run/ladder.h"
@@ -214,10 +215,11 @@ TEST_F(Run, TheTutorialShowsUntilTheFirstPressAndNeverAgain) {
 
 TEST_F(Run, TheSteerHintShowsOnEveryFallUntilThePlayerFirstSteers) {
   Load();
-  auto* hint = sw::World::Get().FindObjectOfType<SteerHint>();
-  ASSERT_NE(hint, nullptr);
-  auto* group = hint->GetComponent<sw::CanvasGroup>();
   auto dive = [&](bool steer) {
+    auto* hint = sw::World::Get().FindObjectOfType<SteerHint>();
+    EXPECT_NE(hint, nullptr);
+    if (!hint) return 0.0f;
+    auto* group = hint->GetComponent<sw::CanvasGroup>();
     EXPECT_TRUE(StandingReady());
     EXPECT_LT(group->alpha, 0.01f) << "not while standing";
     seaward::test::Release();
@@ -237,7 +239,6 @@ TEST_F(Run, TheSteerHintShowsOnEveryFallUntilThePlayerFirstSteers) {
 
   SetUp();
   Load([] { sw::Prefs::SetInt(save::kTutoSteer, 1); });
-  group = sw::World::Get().FindObjectOfType<SteerHint>()->GetComponent<sw::CanvasGroup>();
   EXPECT_LT(dive(false), 0.01f) << "nor in a later run";
 }
 
@@ -289,20 +290,51 @@ TEST_F(Run, TheFallStopsAtTerminalSpeed) {
   }
 }
 
-TEST_F(Run, AFrameWhoseTouchIsOnTheInterfaceFreezesTheCharacter) {
+// The checkpoint panel, up from a success, over the lower third of the next fall: a press on it
+// that is not on its buttons is play (it jumps, it steers) and puts the panel away; a press on a
+// button is not play, but no touch holds the diver in the air.
+TEST_F(Run, TheCheckpointPanelGivesWayToPlay) {
   Load();
   ASSERT_TRUE(StandingReady());
-  seaward::test::Release();
-  Step(5);
-  const sw::Vec3 p = Character().position();
-  const float vy = Player::current->y;
-  // The checkpoint panel catches touches; a press on it neither steers nor moves anything.
+  sw::Object* panel = Manager::current->checkpoint.get();
+  const float onPanel = 960 - 380 + 100;  // on the panel, above its buttons
   Manager::current->Checkpoint();
-  seaward::test::Press(540, 960 - 380);
+  Step();
+  ASSERT_TRUE(panel->activeSelf());
+  // The press that starts the dive, on the panel.
+  seaward::test::Press(540, onPanel);
+  EXPECT_FALSE(panel->activeSelf()) << "put away by the first press of play";
+  EXPECT_EQ(Player::state, State::crouching);
+  seaward::test::Release(540, onPanel);
+  EXPECT_EQ(Player::state, State::jumping);
+  Step(5);
+
+  // Up again in the air: a tap on it steers.
+  Manager::current->Checkpoint();
+  Step();
+  ASSERT_TRUE(panel->activeSelf());
+  seaward::test::Press(900, onPanel);
+  EXPECT_GT(Player::current->x, 0);
+  EXPECT_FALSE(panel->activeSelf());
+  seaward::test::Release(900, onPanel);
+
+  // A touch held on a button neither steers nor stops the fall.
+  Manager::current->Checkpoint();
+  Step();
+  const sw::Vec2 save = {540 - 190, 960 - 380 - 190};  // the Save button
+  const float x0 = Player::current->x;
+  float y = Character().position().y, vy = Player::current->y;
+  seaward::test::Press(save.x, save.y);
   ASSERT_TRUE(sw::Input::IsPointerOverUI());
-  EXPECT_EQ(Character().position(), p);
-  EXPECT_EQ(Player::current->y, vy);
-  EXPECT_EQ(Player::current->x, 0);
+  for (int i = 0; i < 20; ++i) {
+    seaward::test::Hold(save.x, save.y);
+    EXPECT_LT(Player::current->y, vy) << "gravity goes on, frame " << i;
+    EXPECT_NE(Character().position().y, y) << "the diver moves, frame " << i;
+    vy = Player::current->y;
+    y = Character().position().y;
+  }
+  EXPECT_EQ(Player::current->x, x0) << "a press on a button does not steer";
+  EXPECT_TRUE(panel->activeSelf()) << "a press on a button is the button's";
 }
 
 // The end of a dive.
@@ -357,6 +389,115 @@ TEST_F(Run, AHeartGoesHalfASecondAfterEachHitAndTheRunGoesOnFromTheSameTop) {
   ASSERT_TRUE(StandingReady());
   EXPECT_NEAR(Character().position().y, kFirstTop, 1e-4);
   EXPECT_EQ(Distance::Value, 16);
+}
+
+TEST_F(Run, AHitShowsAtOnceWhereItHappenedAndTheHeartPopsOffBeforeItDims) {
+  Load();
+  auto* moment = sw::World::Get().FindObjectOfType<HurtMoment>();
+  ASSERT_NE(moment, nullptr);
+  auto* ghost = moment->GetComponent<sw::SpriteRenderer>();
+  sw::Object* pop = moment->heartPop.get();
+  ASSERT_TRUE(ghost && pop);
+  ASSERT_TRUE(StandingReady());
+  seaward::test::Release();
+  Step(40);
+  const sw::Vec3 struck = Character().position();
+  sw::Image* heart = HealthUI::current->hearts[2].get();
+  Player::current->Die(false);
+  Step();
+  EXPECT_GT(ghost->color.a, 0.9f) << "the stand-in shows on the frame of the hit";
+  EXPECT_NEAR(moment->object().position().x, struck.x, 0.2f);
+  EXPECT_NEAR(moment->object().position().y, struck.y, 0.5f) << "where the character was struck";
+  EXPECT_TRUE(pop->activeSelf()) << "the heart pops off at once";
+  EXPECT_EQ(heart->object().localScale.x, 0) << "and leaves its place";
+  EXPECT_EQ(heart->color.a, 1) << "while the hearts display keeps its own timing";
+  Step(30);
+  EXPECT_EQ(heart->color.a, 0.2f);
+  EXPECT_EQ(heart->object().localScale.x, 1) << "back, as an empty heart";
+  EXPECT_FALSE(pop->activeSelf());
+  EXPECT_EQ(ghost->color.a, 0) << "the moment is over";
+  EXPECT_EQ(Player::health, 2);
+}
+
+// Contacts of one dive: whatever the character touches in the frame its dive ends, and on the
+// way back up, it has one end only.
+TEST_F(Run, ADiveEndsOnceHoweverManyZonesItTouches) {
+  struct Case {
+    const char* name;
+    std::vector<bool> wins;  // the zones touched in one frame, in creation order
+    int deaths, successes;
+  };
+  const Case cases[] = {
+      {"two hazards", {false, false}, 1, 0},
+      {"three hazards", {false, false, false}, 1, 0},
+      {"water then hazard", {true, false}, 0, 1},
+      {"hazard then water", {false, true}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Load();
+    ASSERT_TRUE(StandingReady());
+    seaward::test::Release();
+    Step(10);
+    const int sumBefore = sw::Prefs::GetInt(save::kSumMeter);
+    std::vector<sw::Object*> zones;
+    for (bool win : c.wins) {
+      sw::Object* z = sw::World::Get().CreateObject("Zone");
+      z->SetPosition(Character().position());
+      z->AddComponent<sw::CircleCollider>()->radius = 0.5f;
+      z->AddComponent<RespawnPlayer>()->win = win;
+      zones.push_back(z);
+    }
+    trace_.str("");
+    Step();  // every zone's contact begins in this frame
+    ASSERT_FALSE(Player::GameReady);
+    ASSERT_TRUE(StandingReady());
+    Step(60);
+    const std::string t = trace_.str();
+    auto count = [&](const std::string& needle) {
+      int n = 0;
+      for (size_t at = t.find(needle); at != std::string::npos; at = t.find(needle, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count("\"OnDie\""), c.deaths);
+    EXPECT_EQ(count("\"OnSplash\""), c.successes);
+    EXPECT_EQ(count("\"OnIdle\""), 1) << "one next dive";
+    EXPECT_EQ(sw::Prefs::GetInt(save::kDiveDieNum), c.deaths);
+    EXPECT_EQ(sw::Prefs::GetInt(save::kAchievement), c.successes);
+    EXPECT_EQ(Player::health, 3 - c.deaths);
+    // The next Init adds the height once: the same height after a death, one segment more after
+    // a success.
+    EXPECT_EQ(sw::Prefs::GetInt(save::kSumMeter), sumBefore + Distance::Value);
+    // Only the zone that ended the dive vanished; the others were not touched at all.
+    int hidden = 0;
+    for (sw::Object* z : zones) hidden += z->localScale == sw::Vec3{0, 0, 0} ? 1 : 0;
+    EXPECT_EQ(hidden, c.deaths);
+  }
+}
+
+TEST_F(Run, EveryGameplaySceneStartsClosedUntilItsCharacterStandsReady) {
+  Load();
+  ASSERT_TRUE(StandingReady());
+  seaward::test::Release();
+  Step(20);
+  ASSERT_TRUE(Player::GameReady) << "left mid-dive, the gate is still open";
+  // The next game, as after Home mid-dive or a short run's game over.
+  trace_.str("");
+  sw::World::Get().LoadSceneNow("GAMEPLAY");
+  EXPECT_FALSE(Player::GameReady);
+  const sw::Vec3 camera = sw::Camera::main()->object().position();
+  // A press and release during the drop-in: the character is not there yet, nothing jumps.
+  seaward::test::Press();
+  seaward::test::Hold(540, 960, 3);
+  seaward::test::Release();
+  Step();
+  EXPECT_FALSE(Player::GameReady);
+  EXPECT_EQ(Player::state, State::idle);
+  EXPECT_EQ(sw::Camera::main()->object().position(), camera) << "the camera waits for the dive";
+  ASSERT_TRUE(StandingReady());
+  EXPECT_FALSE(Traced("\"OnJump\""));
+  EXPECT_NEAR(Character().position().y, Player::startingHeight, 1e-4);
 }
 
 TEST_F(Run, TheHeartsDisplayDimsFromTheLastHeartDownToTheHealthLeft) {
@@ -532,6 +673,40 @@ TEST_F(Run, SlowMotionLastsItsDurationInRealTimeAndASecondOneExtendsIt) {
   const float lasted = sw::Time::realtimeSinceStartup() - t0;
   EXPECT_NEAR(lasted, 2 * first->effectDuration, 0.25f);
   EXPECT_EQ(PowerUp::remainningDuration, 0);
+}
+
+// A pause during slow motion, whichever frame of the slow motion's tenth-of-a-second steps it
+// lands on: the slow motion neither runs down nor lets go of the scale behind the pause panel,
+// and goes on at its own scale after the resume countdown.
+TEST_F(Run, APauseHoldsTheSlowMotionWhereItIs) {
+  for (int phase = 0; phase < 6; ++phase) {
+    SCOPED_TRACE("paused " + std::to_string(phase) + " frames into a step");
+    SetUp();
+    Load();
+    ASSERT_TRUE(StandingReady());
+    sw::Object* a = sw::Instantiate("powerup", {0, 0, 0});
+    auto* p = a->GetComponent<PowerUp>();
+    const float slow = float(p->slowMoPercent) * 0.01f;
+    p->OnTriggerEnter(Character());
+    Step(30 + phase);
+    const float left = PowerUp::remainningDuration;
+    ASSERT_GT(left, 0.5f);
+    sw::World::Get().FindByPath("Canvas/PauseButton")->GetComponent<sw::Button>()->Click();
+    ASSERT_EQ(sw::Time::timeScale(), 0);
+    Step(240);
+    EXPECT_EQ(sw::Time::timeScale(), 0) << "still paused";
+    EXPECT_NEAR(PowerUp::remainningDuration, left, 0.1f + 1e-4f);
+    sw::World::Get()
+        .FindByPath("Canvas/PausePanel/Window/Resume")
+        ->GetComponent<sw::Button>()
+        ->Click();
+    ASSERT_TRUE(Until([] { return sw::Time::timeScale() > 0; }, 400));
+    EXPECT_FLOAT_EQ(sw::Time::timeScale(), slow) << "play goes on in slow motion";
+    // And the slow motion runs out as it would have: what was left, in real time.
+    const float t0 = sw::Time::realtimeSinceStartup();
+    ASSERT_TRUE(Until([] { return sw::Time::timeScale() == 1; }, 1200));
+    EXPECT_NEAR(sw::Time::realtimeSinceStartup() - t0, left, 0.2f);
+  }
 }
 
 TEST_F(Run, ACloudTurnsTwoUnitsPastTheEdgeNotBefore) {

@@ -210,6 +210,35 @@ TEST(HostBridge, OneReceiverLivesThroughEveryLoad) {
   EXPECT_EQ(log.Count("自定义:5"), 1) << "delivered once, to the one receiver";
 }
 
+// The host sends its rewards to the receiver by the object's name, whichever scene the program
+// started in and wherever it has gone since.
+TEST(HostBridge, TheHostReachesTheReceiverByNameFromAnyFirstScene) {
+  for (const char* first :
+       {"LOADING", "HOME", "GAMEPLAY", "GAMEOVER", "CHARACTERS", "CHARACTERS2"}) {
+    SCOPED_TRACE(first);
+    Boot();
+    Load(first);
+    Step(1);
+    for (const char* then : {first, "GAMEOVER"}) {
+      if (std::string(then) != first) {
+        Load(then);
+        Step(1);
+      }
+      auto* receiver = game::ReciveAndroidMsgUtil::Instance();
+      ASSERT_NE(receiver, nullptr);
+      EXPECT_EQ(receiver->object().name, game::ReciveAndroidMsgUtil::kObjectName);
+      int granted = 0;
+      receiver->rewardAct = [&](int n) { granted += n; };
+      LogCapture log;
+      sw::Host::Post(game::ReciveAndroidMsgUtil::kObjectName, "CustomReward", "m5");
+      Step(1);
+      EXPECT_EQ(granted, 5) << "in " << then;
+      EXPECT_FALSE(log.Contains("found no receiver"));
+      receiver->rewardAct = nullptr;
+    }
+  }
+}
+
 TEST(HostBridge, LoadingSceneReportsItsNameThenOpensHome) {
   Boot();
   Load("LOADING");

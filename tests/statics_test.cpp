@@ -55,6 +55,7 @@ TEST(Statics, AProgramResetPutsEveryValueBackToItsStart) {
 // rebuilds itself: the only mutable statics not declared with SW_STATIC.
 const std::set<std::string> kNotState = {
     "factory_",      // host factory, installed by the backend
+    "inboxLock_",    // the lock of the host's inbox
     "sink",          // log sink, installed by the program
     "echoToStderr",  // log echo, an option of the program
     "frameProbe",    // the game's per-frame trace contents, installed once
@@ -67,6 +68,7 @@ const std::set<std::string> kNotState = {
     "g_silent",      // the stand-in output when there is none
     "g_store",       // the settings store: ResetProgram swaps in a fresh one
     "g_nextId",      // object ids, unique for the program run
+    "g_revision",    // the count of settings writes: only grows, caches compare it
     "s",             // the random source's state: ResetProgram seeds it
 };
 

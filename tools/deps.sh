@@ -5,6 +5,8 @@ set -euo pipefail
 what="${1:-test}"
 pkgs=(build-essential cmake pkg-config libsdl2-dev libsqlite3-dev nlohmann-json3-dev libstb-dev
       libgtest-dev libbenchmark-dev fonts-wqy-microhei)
+# The JNI host's test needs a JDK; any one found will do.
+if [ "$what" = "test" ] && ! command -v javac >/dev/null; then pkgs+=(default-jdk-headless); fi
 if [ "$what" = "play" ]; then pkgs+=(xvfb); fi
 missing=()
 for p in "${pkgs[@]}"; do

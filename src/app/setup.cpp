@@ -33,8 +33,10 @@ bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
   for (const std::string& s : o.sets) {
     size_t dot = s.find('.'), eq = s.find('=');
     std::string comp = s.substr(0, dot), field = s.substr(dot + 1, eq - dot - 1);
-    sw::Json value = sw::Json::parse(s.substr(eq + 1), nullptr, false);
-    if (value.is_discarded()) return *err = "--set " + s + ": the value is not JSON", false;
+    sw::Json value;
+    std::string why;
+    if (!sw::ParseJson(s.substr(eq + 1), &value, &why))
+      return *err = "--set " + s.substr(0, eq) + ": the value is not JSON (" + why + ")", false;
     if (!sw::SceneLibrary::AddOverride(comp, field, value, err)) {
       *err = "--set " + s + ": " + *err;
       return false;

@@ -17,6 +17,8 @@ class ReciveAndroidMsgUtil : public sw::Component {
  public:
   SW_STATIC(sw::Ref<ReciveAndroidMsgUtil>, instance);
   SW_STATIC(std::optional<std::string>, mark);
+  // The name of the receiver's object in every scene: the host addresses its rewards to it.
+  static constexpr const char* kObjectName = "AndroidMsgReceiver";
   std::function<void(int)> rewardAct;
 
   template <class S>

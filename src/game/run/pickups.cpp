@@ -12,6 +12,7 @@
 #include "platform/save/prefs.h"
 #include "platform/time/time.h"
 #include "player/player.h"
+#include "run/counters.h"
 #include "run/manager.h"
 #include "run/save_keys.h"
 
@@ -25,8 +26,6 @@ SW_COMPONENT(RespawnPlayer);
 namespace {
 
 bool IsCharacter(const sw::Object& o) { return o.tag == "Player"; }
-
-void AddInt(const char* key, int delta) { sw::Prefs::SetInt(key, sw::Prefs::GetInt(key) + delta); }
 
 void Play(sw::Object& o) {
   if (auto* a = o.GetComponent<sw::AudioSource>()) a->Play();
@@ -45,17 +44,21 @@ void Diamond::OnTriggerEnter(sw::Object& other) {
   if (!IsCharacter(other)) return;
   if (auto* shape = GetComponent<sw::CircleCollider>()) shape->SetEnabled(false);
   Play(object());
-  AddInt(save::kDiamonds, 1);
+  // The balance and the collected total move together, or not at all.
+  save::AddCounts({{save::kDiamonds, 1}, {save::kGatherDiamonds, 1}});
   if (Diamonds* label = Diamonds::current.get()) label->UpdateUI();
   object().localScale = {0, 0, 0};
-  AddInt(save::kGatherDiamonds, 1);
 }
 
 void Diamonds::Awake() { current = this; }
 void Diamonds::Start() { UpdateUI(); }
+void Diamonds::LateUpdate() {
+  if (sw::Prefs::Revision() != shownRevision_) UpdateUI();
+}
 void Diamonds::UpdateUI() {
+  shownRevision_ = sw::Prefs::Revision();
   if (auto* t = GetComponent<sw::Text>())
-    t->text = std::to_string(sw::Prefs::GetInt(save::kDiamonds));
+    t->text = std::to_string(save::ReadCount(save::kDiamonds));
 }
 
 void PowerUp::OnTriggerEnter(sw::Object& other) {
@@ -63,7 +66,8 @@ void PowerUp::OnTriggerEnter(sw::Object& other) {
   sw::Debug::Log("Collected by: " + std::to_string(object().instanceId()));
   if (auto* shape = GetComponent<sw::CircleCollider>()) shape->SetEnabled(false);
   Play(object());
-  sw::Time::SetTimeScale(float(slowMoPercent) * 0.01f);
+  slowScale = float(slowMoPercent) * 0.01f;
+  sw::Time::SetTimeScale(slowScale);
   object().localScale = {0, 0, 0};
   if (remainningDuration <= 0.1f)
     StartRoutine(TrackEffect());
@@ -71,22 +75,33 @@ void PowerUp::OnTriggerEnter(sw::Object& other) {
     remainningDuration += effectDuration;
 }
 
+float PowerUp::PlayScale() { return remainningDuration > 0 ? slowScale : 1.0f; }
+
 sw::Routine PowerUp::TrackEffect() {
   remainningDuration = effectDuration;
   while (remainningDuration > 0) {
+    // Paused: the slow motion holds where it is, and the pause's end brings its scale back.
+    if (sw::Time::timeScale() <= 0) {
+      co_await sw::WaitUntil([] { return sw::Time::timeScale() > 0; });
+      continue;
+    }
     sw::Debug::Log(Short(remainningDuration));
     // A tenth of a second of real time per step, whatever the slow-motion factor.
     co_await sw::WaitForSeconds(sw::Time::timeScale() * 0.1f);
     remainningDuration -= 0.1f;
   }
   remainningDuration = 0;
-  sw::Time::SetTimeScale(1);
+  // A pause that came meanwhile keeps its stop; its end finds no slow motion left.
+  if (sw::Time::timeScale() > 0) sw::Time::SetTimeScale(1);
 }
 
 void RespawnPlayer::OnTriggerEnter(sw::Object& other) {
   if (!IsCharacter(other)) return;
-  PowerUp::remainningDuration = 0;
   Player* p = other.GetComponent<Player>();
+  // A dive ends once: a second zone touched in the same frame, or on the way back up, is not
+  // a second death.
+  if (p && p->DiveEnded()) return;
+  PowerUp::remainningDuration = 0;
   if (win) {
     if (p) p->Win();
     return;

@@ -25,7 +25,12 @@ class Diamonds : public sw::Component {
   }
   void Awake() override;
   void Start() override;
+  // The badge follows the saved balance whoever changes it (a purchase, a reward).
+  void LateUpdate() override;
   void UpdateUI();
+
+ private:
+  unsigned long long shownRevision_ = 0;
 };
 
 class PowerUp : public sw::Component {
@@ -40,6 +45,10 @@ class PowerUp : public sw::Component {
         .field("effectDuration", &PowerUp::effectDuration);
   }
   void OnTriggerEnter(sw::Object& other) override;
+  // The game-time scale play goes on at when a pause ends: the slow motion's while one runs,
+  // else 1.
+  static float PlayScale();
+  SW_STATIC(float, slowScale, 1);  // the scale of the slow motion last started
 
  private:
   sw::Routine TrackEffect();

@@ -99,14 +99,19 @@ std::vector<std::shared_ptr<Sprite>> Resources::LoadAllSprites(const std::string
 std::shared_ptr<AudioClip> Resources::LoadClip(const std::string& path, std::string* err) {
   auto& c = C();
   if (auto it = c.clips.find(path); it != c.clips.end()) return it->second;
-  std::string full = c.root + "/" + path + ".wav";
+  // Sounds ship as Ogg Vorbis; a WAV of the same name is read when there is no Ogg.
+  std::string full = c.root + "/" + path + ".ogg";
   std::vector<uint8_t> bytes;
   if (!ReadFile(full, bytes)) {
-    if (err) *err = "cannot read " + full;
-    return nullptr;
+    const std::string wav = c.root + "/" + path + ".wav";
+    if (!ReadFile(wav, bytes)) {
+      if (err) *err = "cannot read " + full;
+      return nullptr;
+    }
+    full = wav;
   }
   std::string e;
-  auto clip = DecodeWav(bytes, &e);
+  auto clip = DecodeSound(bytes, &e);
   if (!clip) {
     if (err) *err = full + ": " + e;
     return nullptr;
