@@ -20,6 +20,7 @@ namespace game {
 SW_COMPONENT(SettingsMenu);
 SW_COMPONENT(AudioController);
 SW_COMPONENT(GamePause);
+SW_COMPONENT(SoundState);
 
 namespace {
 void ShowButtons(bool show) {
@@ -89,6 +90,18 @@ void AudioController::SwitchAudio() {
   sw::Prefs::SetInt("audio", int(volume));
   if (sw::Text* t = label.get()) t->text = Translator::Translate(state);
   ShowIcon();
+}
+
+void SoundState::Update() {
+  const int on = sw::AudioListener::volume() == 0 ? 0 : 1;
+  if (on == shown_) return;
+  shown_ = on;
+  const std::string words = Translator::Translate(on ? "AUDIOON" : "AUDIOOFF");
+  std::vector<sw::Text*> labels;
+  object().GetComponentsInChildren<sw::Text>(labels, true);
+  for (sw::Text* t : labels) t->text = words;
+  if (sw::Image* image = icon.get())
+    if (const auto& sprite = on ? iconOn : iconOff) image->sprite = sprite;
 }
 
 void GamePause::Start() {

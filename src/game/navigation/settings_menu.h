@@ -13,8 +13,9 @@
 #include "presentation/ease_animation.h"
 
 namespace sw {
+class Image;
 class Text;
-}
+}  // namespace sw
 
 namespace game {
 
@@ -55,6 +56,24 @@ class AudioController : public sw::Component {
 
  private:
   void ShowIcon();
+};
+
+// On a second sound button (the settings panel's): its labels and picture follow the sound
+// switch, whichever button switched it.
+class SoundState : public sw::Component {
+ public:
+  std::shared_ptr<sw::Sprite> iconOn, iconOff;
+  sw::Ref<sw::Image> icon;
+  template <class S>
+  static void Describe(S& s) {
+    s.field("iconOn", &SoundState::iconOn)
+        .field("iconOff", &SoundState::iconOff)
+        .field("icon", &SoundState::icon);
+  }
+  void Update() override;
+
+ private:
+  int shown_ = -1;  // the volume the labels show; none yet
 };
 
 class GamePause : public sw::Component {
