@@ -54,6 +54,10 @@ void Character::Start() {
     else
       sw::Debug::LogWarning("Character: " + err);
   }
+  // The carousel steps from the character it shows, not from where the last visit left it.
+  for (size_t i = 0; i < characters.size(); ++i)
+    if (characters[i] && WithoutUp(characters[i]->name) == SelectCharacter::character)
+      index = int(i);
 }
 
 void Character::Next() { StartRoutine(enumNext()); }
@@ -125,7 +129,7 @@ void SelectCharacter::BuyCharacter() {
   const int diamonds = save::ReadCount(save::kDiamonds);
   if (diamonds < price) {
     // The Chinese text is its own key, so other languages can give theirs.
-    if (TipMessage* tip = TipMessage::Intance()) tip->Tip(Translator::Translate("砖石不足!"), 2);
+    if (TipMessage* tip = TipMessage::Intance()) tip->Tip(Translator::Translate("钻石不足!"), 2);
     return;
   }
   // Paid and owned in one write: a kill in between never takes diamonds for nothing.

@@ -58,7 +58,11 @@ void Diamond::OnTriggerEnter(sw::Object& other) {
 
 void Diamonds::Awake() { current = this; }
 void Diamonds::Start() { UpdateUI(); }
+void Diamonds::LateUpdate() {
+  if (sw::Prefs::Revision() != shownRevision_) UpdateUI();
+}
 void Diamonds::UpdateUI() {
+  shownRevision_ = sw::Prefs::Revision();
   if (auto* t = GetComponent<sw::Text>())
     t->text = std::to_string(save::ReadCount(save::kDiamonds));
 }

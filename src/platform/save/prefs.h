@@ -19,6 +19,9 @@ class Prefs {
   static std::string GetString(const std::string& key);
   static void SetString(const std::string& key, const std::string& value);
   static bool HasKey(const std::string& key);
+  // Counts the writes made through here, so that a display can follow the saves without
+  // reading the store every frame.
+  static unsigned long long Revision();
   // The program's store; an in-memory one until a backend opens the real one.
   static void Use(std::unique_ptr<SettingsStore> store);
   static SettingsStore& store();
