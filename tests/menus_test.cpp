@@ -10,6 +10,7 @@
 #include "host/recive_android_msg_util.h"
 #include "host/send_msg_android_util.h"
 #include "navigation/dialogs.h"
+#include "navigation/key_answers.h"
 #include "navigation/ranking_board.h"
 #include "navigation/settings_menu.h"
 #include "navigation/translator.h"
@@ -751,6 +752,80 @@ TEST(Actions, ContinueByVideoHidesThePanelWhenTheRewardComes) {
 }
 
 // ---------------------------------------------------------------- exit dialog
+
+// ---------------------------------------------------------------- keyboard
+
+void Key(const char* name) {
+  sw::InputFrame down;
+  down.keys.push_back({name, true});
+  Step(1, down);
+  sw::InputFrame up;
+  up.keys.push_back({name, false});
+  Step(1, up);
+}
+
+// The focus ring, if one is shown: the object it sits on.
+sw::Object* Ringed() {
+  for (auto* a : sw::World::Get().FindObjectsOfType<game::KeyAnswers>())
+    for (auto& b : a->buttons)
+      if (b)
+        for (sw::Object* ch : b->object().children())
+          if (ch->name == "Focus" && ch->activeSelf()) return &b->object();
+  return nullptr;
+}
+
+TEST(Keys, ReturnAnswersEscapeGoesBackAndTheRingShowsTheFocus) {
+  Boot();
+  sw::Prefs::SetString("ranking", "16 2026-01-01");
+  Load("HOME");
+  Step(90);
+  EXPECT_EQ(Ringed(), nullptr) << "no ring before the keyboard is used";
+  Key("Right");
+  EXPECT_EQ(Ringed(), At("Canvas/Bottom/Characters")) << "from Play, the default, onwards";
+  Key("Right");
+  EXPECT_EQ(Ringed(), At("Canvas/Bottom/Leaderboard"));
+  Key("Return");
+  sw::Object* board = At("Canvas/Ranking/Panel");
+  ASSERT_TRUE(board->activeSelf());
+  Step(2);
+  EXPECT_EQ(Ringed(), At("Canvas/Ranking/Panel/Window/Close"))
+      << "the panel over it takes the keys";
+  Key("Escape");
+  EXPECT_FALSE(board->activeSelf());
+  Step(2);
+  EXPECT_FALSE(At("Canvas/Exit/Dialog")->activeSelf()) << "the Escape that closed a panel";
+  EXPECT_EQ(Ringed(), At("Canvas/Bottom/Leaderboard")) << "the screen has its focus back";
+
+  // The exit dialog: Return is its safe answer.
+  sw::InputFrame back;
+  back.keys.push_back({"Escape", true});
+  Step(1, back);
+  sw::InputFrame letGo;
+  letGo.keys.push_back({"Escape", false});
+  Step(1, letGo);
+  ASSERT_TRUE(At("Canvas/Exit/Dialog")->activeSelf());
+  Key("Return");
+  EXPECT_FALSE(At("Canvas/Exit/Dialog")->activeSelf());
+  EXPECT_FALSE(sw::Application::quitRequested());
+
+  // In a dive: Space resumes from the pause panel; on the continue offer Escape declines.
+  Boot();
+  Load("GAMEPLAY");
+  Step(40);
+  Click("Canvas/PauseButton");
+  Step(2);
+  ASSERT_EQ(sw::Time::timeScale(), 0.0f);
+  Key("Space");
+  EXPECT_FALSE(At("Canvas/PausePanel")->activeSelf());
+  EXPECT_TRUE(game::ExtInit::Instance->m_gamepause) << "the countdown runs";
+  Step(200);
+  At("Canvas/ContinuePanel")->SetActive(true);
+  sw::Time::SetTimeScale(0);
+  Step(2);
+  Key("Escape");
+  EXPECT_EQ(sw::Time::timeScale(), 1.0f) << "declined: on to the game-over screen";
+  EXPECT_TRUE(StepUntil([] { return sw::World::Get().activeScene() == "GAMEOVER"; }, 240));
+}
 
 TEST(ExitDialog, BackKeyOpensNoClosesYesQuits) {
   Boot();

@@ -30,6 +30,7 @@ SendMsgAndroidUtil* Sender() { return SendMsgAndroidUtil::Instance(); }
 }  // namespace
 
 void SettingsMenu::Bring() {
+  isOpen = true;
   Home* home = Home::current.get();
   if (home) home->EaseOut(false);
   StartRoutine(BringAfter(2));
@@ -45,6 +46,7 @@ void SettingsMenu::Bring() {
 }
 
 void SettingsMenu::Close() {
+  isOpen = false;
   if (easeOut) easeOut->Play(-1, true);
   StartRoutine(BringAfter(2));
   ShowButtons(false);

@@ -23,6 +23,7 @@ class SettingsMenu : public sw::Component {
  public:
   sw::Ref<EaseAnimator> easeIn;
   sw::Ref<EaseAnimator> easeOut;
+  bool isOpen = false;  // brought in and not yet closed
 
   template <class S>
   static void Describe(S& s) {
