@@ -48,6 +48,7 @@ bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
   std::string locErr;
   if (!sw::Localization::LoadFolder(sw::Resources::root() + "/Localization", &locErr))
     return *err = locErr, false;
+  if (!game::CheckAssets(err)) return false;
 
   std::string dir = o.storeInMemory     ? ":memory:"
                     : o.dataDir.empty() ? sw::DefaultDataDir()

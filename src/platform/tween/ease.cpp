@@ -56,8 +56,11 @@ double Quad(int variant, double x) {
 }
 
 // shapeVariant: -1 linear, 0 quad in, 1 quad out, 2 quad in-out.
+// A flash count is a whole number of flashes (truncated, at least one): a fraction would stop the
+// curve partway, so the default overshoot 1.70158 is one flash, ending on the target.
 double Flash(double x, double flashes, double period, int shapeVariant) {
-  if (!(flashes > 0) || !std::isfinite(flashes)) flashes = 1;
+  flashes = std::isfinite(flashes) ? std::trunc(flashes) : 1;
+  if (!(flashes >= 1)) flashes = 1;
   double step = std::max(1.0, std::ceil(x * flashes));
   // Fraction through the current step; rounding can push it a hair outside [0, 1].
   double u = std::clamp(x * flashes - (step - 1), 0.0, 1.0);
