@@ -35,5 +35,6 @@ web:
 	@tools/web/build.sh
 
 web-test: web
+	@tools/web/payload.sh
 	@tools/web/build.sh store-test
 	@tools/web/test.sh
