@@ -302,6 +302,7 @@ bool Start(App& app) {
   app.audio->SetListenerVolume(sw::AudioListener::volume());
 
   InstallHost();
+  sw::World::Get().drawStep = [&app] { sw::BuildDrawList(app.list); };
   sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());
   app.pictureW = app.window->PictureWidth();
   app.pictureH = app.window->PictureHeight();
@@ -365,7 +366,6 @@ void Tick(void* data) {
     }
   }
   app.focusChange = 0;
-  sw::BuildDrawList(app.list);
   app.window->Present(app.list);
   if (sw::World::Get().activeScene() != app.scene) {
     app.scene = sw::World::Get().activeScene();
