@@ -11,6 +11,7 @@ if [ "$what" = "play" ]; then pkgs+=(xvfb); fi
 if [ "$what" = "fuzz" ]; then pkgs+=(clang libclang-rt-14-dev); fi
 if [ "$what" = "kill" ]; then pkgs+=(sqlite3); fi
 if [ "$what" = "soak" ]; then pkgs+=(time); fi
+if [ "$what" = "balance" ]; then pkgs+=(python3-matplotlib); fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
