@@ -370,6 +370,28 @@ TEST_F(Characters, ChoosingSetsTheNextDiveAndTheNextVisit) {
   Step(2);
   EXPECT_EQ(game::SelectCharacter::character, "3robo");
   EXPECT_EQ(At("Carousel")->GetComponent<sw::SpriteRenderer>()->sprite->name, "3robo-up");
+  EXPECT_EQ(sw::Prefs::GetString("chosenCharacter"), "3robo");
+}
+
+TEST(CharacterMemory, ARestartKeepsTheChosenDiverWhileItIsOwned) {
+  struct Case {
+    const char* saved;
+    int owned;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"3robo", 1, "3robo"}, Case{"3robo", 0, "0walter"},
+                        Case{"9nobody", 1, "0walter"}, Case{"", 0, "0walter"}}) {
+    SCOPED_TRACE(c.saved);
+    Boot();  // a new start of the program, on the same saves
+    sw::Prefs::SetString("chosenCharacter", c.saved);
+    sw::Prefs::SetInt(std::string("character") + c.saved, c.owned);
+    Load("HOME");
+    Step(2);
+    EXPECT_EQ(game::Player::character, c.expected);
+    Load("CHARACTERS");
+    Step(2);
+    EXPECT_EQ(game::SelectCharacter::character, c.expected) << "the screen opens on it";
+  }
 }
 
 // ---------------------------------------------------------------- share picture
