@@ -3,6 +3,7 @@
 // buttons and the exit dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -774,6 +775,49 @@ TEST(Actions, ContinueByVideoHidesThePanelWhenTheRewardComes) {
 }
 
 // ---------------------------------------------------------------- exit dialog
+
+// ---------------------------------------------------------------- interface sounds
+
+// The clips the game starts, by name.
+struct HeardAudio final : sw::AudioOut {
+  std::vector<std::string> clips;
+  void Play(uint64_t, std::shared_ptr<const sw::AudioClip> c, bool, float) override {
+    clips.push_back(c ? c->name : "");
+  }
+  void Stop(uint64_t) override {}
+  void SetListenerVolume(float) override {}
+  int Count(const std::string& part) const {
+    return int(std::count_if(clips.begin(), clips.end(),
+                             [&](const std::string& n) { return n.find(part) != n.npos; }));
+  }
+};
+
+TEST(UiSounds, EveryButtonPressClicksAndEveryCountdownDigitTicks) {
+  HeardAudio heard;
+  Boot();
+  sw::AudioSource::SetOutput(&heard);
+  Load("HOME");
+  Step(60);
+  for (const char* b : {"Canvas/Top/Sound", "Canvas/Top/Sound", "Canvas/Bottom/Leaderboard",
+                        "Canvas/Ranking/Panel/Window/Close"})
+    Click(b);
+  EXPECT_EQ(heard.Count("click"), 4);
+  sw::Button* off = At("Canvas/Bottom/NoAds")->GetComponent<sw::Button>();
+  off->interactable = false;
+  off->Click();
+  EXPECT_EQ(heard.Count("click"), 4) << "a button that cannot be pressed is silent";
+
+  Load("GAMEPLAY");
+  Step(40);
+  Click("Canvas/PauseButton");
+  Step(2);
+  heard.clips.clear();
+  Click("Canvas/PausePanel/Window/Resume");
+  Step(200);
+  EXPECT_EQ(heard.Count("countdown"), 3) << "3, 2, 1";
+  EXPECT_EQ(heard.Count("click"), 1);
+  sw::AudioSource::SetOutput(nullptr);
+}
 
 // ---------------------------------------------------------------- keyboard
 
