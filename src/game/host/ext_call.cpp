@@ -21,8 +21,6 @@
 namespace game {
 
 SW_COMPONENT(ExtCall);
-SW_STATICS_RESET({ ExtCall::CrossPromoDone = false; });
-
 namespace {
 bool NoAds() { return sw::Prefs::GetInt("noads") != 0; }
 }  // namespace

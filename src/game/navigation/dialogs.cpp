@@ -20,12 +20,6 @@ SW_COMPONENT(TipMessage);
 SW_COMPONENT(TimeCD);
 SW_COMPONENT(Continue);
 SW_COMPONENT(CloseOnPlay);
-SW_STATICS_RESET({
-  GameUI::current.Reset();
-  TipMessage::intance.Reset();
-  TimeCD::current.Reset();
-});
-
 void ExitApp::Start() {
   btn = sw::Resources::LoadAllSprites("Button");
   if (noObj)
