@@ -351,7 +351,7 @@ bool PlayBotRun(const BotOptions& bo, unsigned long long seed, const std::string
   long long frame = 0;
   View view, before;
   const auto onJump = Player::OnJump.Attach([&] {
-    dives.push_back(Dive{frame, 0, game::Distance::Value, "", -1});
+    dives.push_back(Dive{frame, 0, game::Distance::Value, "", -1, {}});
   });
   auto endDive = [&](const std::string& how, int tier) {
     if (dives.empty() || !dives.back().end.empty()) return;
