@@ -52,6 +52,7 @@ EM_JS(void, seaward_page_frame_shown, (double frame), {
   if (frame === 1) {
     var loading = document.getElementById('loading');
     if (loading) loading.style.display = 'none';
+    Module['seawardFirstFrameAt'] = performance.now();
   }
   Module['seawardFrames'] = frame;
 });
@@ -69,14 +70,30 @@ EM_JS(void, seaward_page_closed, (), {
 EM_JS(int, seaward_page_wants_english, (), {
   return new URLSearchParams(location.search).get('lang') === 'en' ? 1 : 0;
 });
+// When each scene first came on screen, in ms since the page was opened.
 EM_JS(void, seaward_page_scene, (const char* name), {
-  Module['seawardScene'] = UTF8ToString(name);
+  var scene = UTF8ToString(name);
+  Module['seawardScene'] = scene;
+  var at = Module['seawardSceneAt'] || (Module['seawardSceneAt'] = {});
+  if (!(scene in at)) at[scene] = performance.now();
 });
 // What the game's clock does, for the page's tests: paused by the page, game time, its scale.
 EM_JS(void, seaward_page_clock, (int paused, double time, double scale), {
   Module['seawardPaused'] = !!paused;
   Module['seawardTime'] = time;
   Module['seawardTimeScale'] = scale;
+});
+EM_JS(void, seaward_page_host_heard, (const char* text), {
+  var heard = Module['seawardHost'] || (Module['seawardHost'] = []);
+  if (heard.length >= 200) heard.shift();
+  heard.push({text: UTF8ToString(text), at: performance.now()});
+});
+// Whether the player tapped the page before the game could see it (the page counts those while it
+// loads); asking clears it.
+EM_JS(int, seaward_page_early_tap, (), {
+  var tapped = Module['seawardEarlyTap'] ? 1 : 0;
+  Module['seawardEarlyTap'] = false;
+  return tapped;
 });
 // Whether the player has touched the page yet: only then may sound start.
 EM_JS(int, seaward_page_touched, (), {
@@ -134,6 +151,21 @@ class LoggingHost final : public sw::HostObject {
 };
 #endif
 
+// The page's side of the host: it hears every message the game sends (Module.seawardHost lists
+// them with the time, for the page's scripts) and answers those a browser can (the phone's own
+// features), then hands each on to the development host as the desktop does.
+class PageHost final : public sw::HostObject {
+ public:
+  explicit PageHost(std::shared_ptr<sw::HostObject> next) : next_(std::move(next)) {}
+  void Call(const std::string& method, const std::string& text) override {
+    seaward_page_host_heard(text.c_str());
+    if (next_) next_->Call(method, text);
+  }
+
+ private:
+  std::shared_ptr<sw::HostObject> next_;
+};
+
 void InstallHost() {
   sw::Host::SetFactory(
       [](const std::string& cls, std::string* e) -> std::shared_ptr<sw::HostObject> {
@@ -143,9 +175,9 @@ void InstallHost() {
         }
 #ifdef SEAWARD_HAVE_DEV_HOST
         // As on the desktop: rewards come after a short simulated video.
-        return std::make_shared<sw::DevHost>();
+        return std::make_shared<PageHost>(std::make_shared<sw::DevHost>());
 #else
-        return std::make_shared<LoggingHost>();
+        return std::make_shared<PageHost>(std::make_shared<LoggingHost>());
 #endif
       });
 }
@@ -299,6 +331,12 @@ void Tick(void* data) {
   }
 
   app.window->PollInput(app.input);
+  // A tap made while the page loaded reaches the game as a tap on its first frame (the splash
+  // takes it as the go-ahead) instead of being lost.
+  if (app.frame == 0 && seaward_page_early_tap()) {
+    app.input.pointerPressed = app.input.pointerReleased = true;
+    app.input.pointerPos = {app.window->PictureWidth() * 0.5f, app.window->PictureHeight() * 0.5f};
+  }
   const double now = emscripten_get_now();
   const double measured = (now - app.lastMs) / 1000.0;
   app.lastMs = now;
