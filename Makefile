@@ -1,7 +1,7 @@
 # make play: set up, build and open the game.   make test: set up, build and run every test.
 JOBS ?= $(shell nproc)
 
-.PHONY: play test test-asan build deps bench format web web-test
+.PHONY: play test test-asan build deps bench format web web-test balance
 
 deps:
 	@tools/deps.sh test
@@ -23,6 +23,11 @@ test-asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
+
+# The bot plays both policies and tools/balance/report.py draws build/balance/index.html.
+balance: build
+	@tools/deps.sh balance
+	@tools/balance/run.sh
 
 bench: build
 	./build/release/seaward_bench

@@ -131,6 +131,25 @@ TEST(HostBridge, RewardCallbacksRunPerKeyAndStay) {
   EXPECT_EQ(first, 2);
 }
 
+// One video, one reward: a delivery the game did not ask for (the host replays it, or sends it
+// twice) is logged and grants nothing, while a request after it is rewarded as before.
+TEST(HostBridge, ARewardThatIsNotPendingIsLoggedAndIgnored) {
+  SendMsgAndroidUtil* s = Bridge();
+  LogCapture log;
+  int granted = 0;
+  s->ClickWatchAdBtn("IsContinuePlay", [&] { ++granted; });
+  Deliver("GetAndroidMsg", "RewardIsContinuePlay");
+  EXPECT_EQ(granted, 1);
+  for (int replay = 0; replay < 3; ++replay) Deliver("GetAndroidMsg", "RewardIsContinuePlay");
+  EXPECT_EQ(granted, 1);
+  EXPECT_EQ(log.Count("有参奖励发放!"), 1);
+  EXPECT_TRUE(log.HasAt(sw::LogLevel::Warning,
+                        "GetAndroidMsg: RewardIsContinuePlay was not asked for; ignored"));
+  s->ClickWatchAdBtn("IsContinuePlay", [&] { granted += 100; });  // the first callback stays
+  Deliver("GetAndroidMsg", "RewardIsContinuePlay");
+  EXPECT_EQ(granted, 2);
+}
+
 TEST(HostBridge, ARewardForThePreviousSceneIsDropped) {
   SendMsgAndroidUtil* s = Bridge();
   int ran = 0;

@@ -8,6 +8,7 @@ pkgs=(build-essential cmake pkg-config libsdl2-dev libsqlite3-dev nlohmann-json3
 # The JNI host's test needs a JDK; any one found will do.
 if [ "$what" = "test" ] && ! command -v javac >/dev/null; then pkgs+=(default-jdk-headless); fi
 if [ "$what" = "play" ]; then pkgs+=(xvfb); fi
+if [ "$what" = "balance" ]; then pkgs+=(python3-matplotlib); fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

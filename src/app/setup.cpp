@@ -48,6 +48,7 @@ bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
   std::string locErr;
   if (!sw::Localization::LoadFolder(sw::Resources::root() + "/Localization", &locErr))
     return *err = locErr, false;
+  if (!game::CheckAssets(err)) return false;
 
   std::string dir = o.storeInMemory     ? ":memory:"
                     : o.dataDir.empty() ? sw::DefaultDataDir()
@@ -75,13 +76,15 @@ bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
 
   // Headless runs talk to a host that only records; the window's stand-in for the Android
   // application logs every message and plays a pretend rewarded video.
+  // "app": the application around the game installed its own before start (Android: JNI).
   const bool dev = HostKind(o) == "dev";
-  sw::Host::SetFactory(
-      [dev](const std::string& cls, std::string* e) -> std::shared_ptr<sw::HostObject> {
-        if (cls != kHostClass) return *e = "no host class " + cls, nullptr;
-        if (dev) return std::make_shared<sw::DevHost>();
-        return std::make_shared<sw::RecordingHost>();
-      });
+  if (HostKind(o) != "app")
+    sw::Host::SetFactory(
+        [dev](const std::string& cls, std::string* e) -> std::shared_ptr<sw::HostObject> {
+          if (cls != kHostClass) return *e = "no host class " + cls, nullptr;
+          if (dev) return std::make_shared<sw::DevHost>();
+          return std::make_shared<sw::RecordingHost>();
+        });
   sw::World::Get().sceneBuilder = [](const std::string& name, std::vector<sw::Object*>& roots,
                                      std::string* e) {
     return sw::SceneLibrary::Build(name, roots, e);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -23,9 +24,10 @@
 #include "app/setup.h"
 #include "host/recive_android_msg_util.h"
 #include "host/send_msg_android_util.h"
+#include "platform/base/trace.h"
 #include "platform/scene/schema.h"
 #include "platform/time/time.h"
-#include "platform/base/trace.h"
+#include "player/height_readouts.h"
 #include "player/player.h"
 #include "tests/menus_support.h"
 #include "tests/run_game.h"
@@ -232,6 +234,8 @@ seaward::ScriptEvent Event(seaward::ScriptEvent::Kind kind, float x = 0, float y
   return e;
 }
 
+constexpr const char* kGranted = "有参奖励发放!";
+
 std::vector<std::string> TracedHostTexts(const std::string& trace) {
   std::vector<std::string> out;
   std::istringstream lines(trace);
@@ -251,12 +255,11 @@ TEST_F(JniHost, TheContinueVideoIsAnsweredFromJavaAndAppliedOnTheMainThread) {
   o.scene = "GAMEPLAY";
   o.sets = {"Manager.ForceStartingJumpTo=12"};
   o.dataDir = TempDir("data").string();
+  o.host = "app";  // as on a phone: the host installed before start stays
   std::string err;
   std::ostringstream trace;
   sw::Trace::Open(&trace);
   ASSERT_TRUE(seaward::SetUpEngine(o, SEAWARD_BINARY, &err)) << err;
-  ASSERT_TRUE(sw::jni::Bind(g_vm, {seaward::kHostClass}));
-  sw::Host::SetFactory(sw::jni::HostFactory());  // in place of the recording host
   seaward::InputScript script;
   ASSERT_TRUE(seaward::ParseInputScript(
       "60 down 540 900\n74 up\n84 tap 880 900\n95 tap 880 900\n117 tap 880 900\n"
@@ -284,8 +287,10 @@ TEST_F(JniHost, TheContinueVideoIsAnsweredFromJavaAndAppliedOnTheMainThread) {
 
   sw::InputFrame input;
   long long rewardFrame = 0, jumpFrame = 0;
-  int hearts = 0;
-  for (frame = 1; frame <= 4000; ++frame) {
+  int heightAsked = 0, heightAfter = 0, heartsAfter = 0;
+  float scaleAsked = -1, scaleAfter = -1;
+  auto deadline = std::chrono::steady_clock::time_point::max();
+  for (frame = 1; !jumpFrame && std::chrono::steady_clock::now() < deadline; ++frame) {
     input.pointerPressed = input.pointerReleased = false;
     if (auto it = script.byFrame.find(frame); it != script.byFrame.end())
       for (const seaward::ScriptEvent& e : it->second) {
@@ -297,13 +302,21 @@ TEST_F(JniHost, TheContinueVideoIsAnsweredFromJavaAndAppliedOnTheMainThread) {
           input.pointerHeld = false;
         }
       }
-    if (frame == 1500) Click("Canvas/ContinuePanel/Continue");
+    if (frame == 1500) {
+      ASSERT_TRUE(At("Canvas/ContinuePanel")->activeInHierarchy()) << "no continue offer";
+      heightAsked = game::Distance::Value;
+      scaleAsked = sw::Time::timeScale();
+      Click("Canvas/ContinuePanel/Continue");
+      deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    }
     sw::World::Get().Frame(1.0 / 60.0, input);
     seen.push_back({frame, "update", true});
     if (frame > 1500 && !rewardFrame) {
-      if (game::Player::health == 3) {
+      if (std::any_of(seen.begin(), seen.end(), [](const Seen& s) { return s.what == kGranted; })) {
         rewardFrame = frame;
-        hearts = game::Player::health;
+        heartsAfter = game::Player::health;
+        heightAfter = game::Distance::Value;
+        scaleAfter = sw::Time::timeScale();
         input = {};
         script.byFrame[frame + 60].push_back(Event(seaward::ScriptEvent::Down, 540, 900));
         script.byFrame[frame + 80].push_back(Event(seaward::ScriptEvent::Up));
@@ -311,19 +324,21 @@ TEST_F(JniHost, TheContinueVideoIsAnsweredFromJavaAndAppliedOnTheMainThread) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the video plays
       }
     }
-    if (rewardFrame && game::Player::state == game::State::jumping && !jumpFrame) jumpFrame = frame;
-    if (jumpFrame) break;
+    if (rewardFrame && game::Player::state == game::State::jumping) jumpFrame = frame;
   }
   sw::Debug::sink = nullptr;
   sw::Trace::Close();
 
   ASSERT_GT(rewardFrame, 1500) << "the reward never came";
-  EXPECT_EQ(hearts, 3);
+  EXPECT_EQ(scaleAsked, 0.0f) << "the game stands still while the video plays";
+  EXPECT_EQ(heartsAfter, 3);
+  EXPECT_EQ(heightAfter, heightAsked);
+  EXPECT_EQ(scaleAfter, 1.0f);
   EXPECT_GT(jumpFrame, rewardFrame) << "the run goes on";
   EXPECT_EQ(HelperInt("answered"), 1);
   int granted = -1;
   for (size_t i = 0; i < seen.size(); ++i)
-    if (seen[i].what == "有参奖励发放!") granted = int(i);
+    if (seen[i].what == kGranted) granted = int(i);
   ASSERT_GE(granted, 0);
   EXPECT_TRUE(seen[size_t(granted)].onMain);
   EXPECT_EQ(seen[size_t(granted)].frame, rewardFrame);
@@ -403,18 +418,24 @@ TEST_F(JniHost, ABurstFromManyThreadsArrivesWholeInOrderOnTheMainThread) {
     ExpectNoJavaException();
     threads = Env()->NewGlobalRef(local);
   }
-  // Frames go on while the threads send; then one more frame takes the last of them.
+  // Frames go on while the threads send (on a busy machine a thread may start late); then one
+  // more frame takes the last of them.
   int frames = 0;
-  for (bool done = false; !done && frames < 5000; ++frames) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (bool done = false; !done && std::chrono::steady_clock::now() < deadline; ++frames) {
     LocalFrame f;
     jclass h = HelperClass();
     done =
         Env()->CallStaticBooleanMethod(h, Static(h, "finished", "([Ljava/lang/Thread;)Z"), threads);
     ExpectNoJavaException();
     Step(1);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   Env()->DeleteGlobalRef(threads);
-  ASSERT_EQ(HostSink::got.size(), size_t(kThreads * kEach));
+  std::vector<int> per(kThreads, 0);
+  for (const std::string& text : HostSink::got) ++per[size_t(std::stoi(text))];
+  ASSERT_EQ(HostSink::got.size(), size_t(kThreads * kEach))
+      << "after " << frames << " frames, by thread: " << ::testing::PrintToString(per);
   EXPECT_EQ(HostSink::offMain, 0);
   std::vector<int> next(kThreads, 0);
   for (const std::string& text : HostSink::got) {

@@ -20,7 +20,8 @@ SCENES ?= $(ROOT)/scenes
 # nlohmann-json and stb are header-only: their own folders only, never all of /usr/include
 # (its native headers would shadow emscripten's). $(OUT)/include/nlohmann links to the
 # Debian folder so that <nlohmann/json.hpp> resolves.
-CXXFLAGS := -std=c++20 -O2 -Wall -Wextra -Wno-deprecated-experimental-coroutine \
+# -ffp-contract=off: the same arithmetic as the desktop build, so replays play the same there.
+CXXFLAGS := -std=c++20 -O2 -ffp-contract=off -Wall -Wextra -Wno-deprecated-experimental-coroutine \
   -fwasm-exceptions -I$(ROOT)/src -I$(ROOT)/src/game -I$(OUT)/include -I/usr/include/stb \
   -I$(SDL_PREFIX)/include/SDL2 -MMD -MP
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/fmath.h"
 #include "platform/objects/object.h"
 #include "platform/render/ui.h"
 #include "platform/time/time.h"
@@ -126,7 +127,7 @@ void HurtMoment::Update() {
   }
   // A jolt that dies down, a little hop, a tumble, and a fade over the last part.
   const float left = 1 - t_ / duration;
-  const float shake = 0.12f * std::sin(t_ * 70) * left;
+  const float shake = 0.12f * sw::fm::Sin(t_ * 70) * left;
   const float hop = 2.4f * t_ - 6 * t_ * t_;
   object().SetPosition(seenAt_ + sw::Vec3{shake, hop, 0});
   object().localEuler = {0, 0, (seenFlipX_ ? 1 : -1) * 160 * t_};

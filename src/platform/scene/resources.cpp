@@ -84,15 +84,23 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& path, std::stri
   return s;
 }
 
-std::vector<std::shared_ptr<Sprite>> Resources::LoadAllSprites(const std::string& folder) {
+std::vector<std::shared_ptr<Sprite>> Resources::LoadAllSprites(const std::string& folder,
+                                                               std::string* err) {
   std::vector<std::string> names;
   std::error_code ec;
-  for (auto& e : fs::directory_iterator(C().root + "/" + folder, ec))
+  const std::string dir = C().root + "/" + folder;
+  for (auto& e : fs::directory_iterator(dir, ec))
     if (e.path().extension() == ".png") names.push_back(e.path().stem().string());
+  if (ec && err && err->empty()) *err = dir + ": cannot read the folder: " + ec.message();
   std::sort(names.begin(), names.end());
   std::vector<std::shared_ptr<Sprite>> out;
-  for (auto& n : names)
-    if (auto s = LoadSprite(folder + "/" + n)) out.push_back(s);
+  for (auto& n : names) {
+    std::string e;
+    if (auto s = LoadSprite(folder + "/" + n, &e))
+      out.push_back(s);
+    else if (err && err->empty())
+      *err = e;
+  }
   return out;
 }
 
