@@ -8,6 +8,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/base/math.h"
 #include "platform/objects/component.h"
+#include "platform/objects/statics.h"
 #include "platform/render/texture.h"
 #include "platform/scene/schema.h"
 #include "platform/tween/tween.h"
@@ -56,7 +57,7 @@ class AudioListener {
   static void SetVolume(float v);
 
  private:
-  static inline float volume_ = 1;
+  SW_STATIC(float, volume_, 1);
 };
 
 class AudioSource : public Component {
