@@ -16,16 +16,10 @@ SW_COMPONENT(KeyAnswers);
 namespace {
 
 // The answers in view, in the order they came into view.
-std::vector<KeyAnswers*> g_shown;
-bool g_escapeTaken = false;
+SW_STATIC(std::vector<KeyAnswers*>, g_shown);
+SW_STATIC(bool, g_escapeTaken, false);
 
 }  // namespace
-
-SW_STATICS_RESET({
-  g_shown.clear();
-  g_escapeTaken = false;
-  KeyAnswers::keyboard = false;
-});
 
 bool KeyAnswers::EscapeTaken() {
   if (g_escapeTaken && !sw::Input::GetKey("Escape")) g_escapeTaken = false;

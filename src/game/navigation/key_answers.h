@@ -10,6 +10,7 @@
 
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
+#include "platform/objects/statics.h"
 #include "platform/render/texture.h"
 #include "platform/scene/schema.h"
 
@@ -44,7 +45,7 @@ class KeyAnswers : public sw::Component {
   // the screen below must not take it again.
   static bool EscapeTaken();
   // Whether the keyboard has been used since the pointer last was.
-  static inline bool keyboard = false;
+  SW_STATIC(bool, keyboard, false);
 
  private:
   bool Listening() const;
