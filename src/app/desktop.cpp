@@ -45,8 +45,9 @@ constexpr double kMaxStep = 1.0 / 15.0;
 // screen's refresh; after this many in a row the loop keeps time itself.
 constexpr int kFastFramesToDistrustVsync = 30;
 
-// Warnings and errors on stderr; every line in the data folder's log, so that a player can
-// send it along with a report.
+// Every line in the data folder's log, so that a player can send it along with a report; on
+// stderr only the lines told to the person (the game's own diagnostics, warnings and errors
+// included, stay in the log).
 class LogFile {
  public:
   explicit LogFile(const std::string& dir) {
@@ -55,14 +56,18 @@ class LogFile {
     path_ = dir + "/seaward.log";
     file_.open(path_, std::ios::binary | std::ios::trunc);
     sw::Debug::sink = [this](sw::LogLevel level, const std::string& text) { Write(level, text); };
+    sw::Debug::tell = [](sw::LogLevel level, const std::string& text) {
+      std::cerr << "seaward: " << sw::LevelName(level) << ": " << text << "\n";
+    };
   }
-  ~LogFile() { sw::Debug::sink = nullptr; }
+  ~LogFile() {
+    sw::Debug::sink = nullptr;
+    sw::Debug::tell = nullptr;
+  }
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
 
   void Write(sw::LogLevel level, const std::string& text) {
-    if (level != sw::LogLevel::Normal)
-      std::cerr << "seaward: " << sw::LevelName(level) << ": " << text << "\n";
     if (!file_) return;
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%10.3f ", sw::Time::realtimeAsDouble());

@@ -42,15 +42,8 @@ int RunHeadless(const Options& cl, const std::string& exe) {
 
   InputScript script;
   if (!o.inputFile.empty()) {
-    std::ifstream f(o.inputFile, std::ios::binary);
-    if (!f) {
-      std::cerr << "seaward: cannot read the input script " << o.inputFile << "\n";
-      return 2;
-    }
-    std::stringstream ss;
-    ss << f.rdbuf();
     std::string err;
-    if (!ParseInputScript(ss.str(), o.inputFile, script, &err)) {
+    if (!OpenInputScript(o.inputFile, script, &err)) {
       std::cerr << "seaward: " << err << "\n";
       return 2;
     }

@@ -14,8 +14,16 @@ class Debug {
   static void LogWarning(const std::string& text) { Write(LogLevel::Warning, text); }
   static void LogError(const std::string& text) { Write(LogLevel::Error, text); }
   static void Write(LogLevel level, const std::string& text);
-  // Where lines go besides the trace: the desktop prints warnings and errors on stderr.
+  // A line that a person must act on (a scene that cannot load): written as any other, and
+  // also told to the person at the console, which hears nothing else of the log.
+  static void Tell(LogLevel level, const std::string& text) {
+    Write(level, text);
+    if (tell) tell(level, text);
+  }
+  // Where lines go besides the trace: the desktop keeps every line in its log file.
   static inline std::function<void(LogLevel, const std::string&)> sink;
+  // Where told lines go: the desktop prints them on stderr.
+  static inline std::function<void(LogLevel, const std::string&)> tell;
   static inline bool echoToStderr = false;
 };
 

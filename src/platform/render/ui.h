@@ -3,6 +3,7 @@
 // `referenceHeight` units tall whatever the screen, so layouts scale with the window.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +122,8 @@ class Button : public Component {
     s.field("onClick", &Button::onClick).field("interactable", &Button::interactable);
   }
   void Click();  // as a press and release on it
+  // Heard on every click of every button, before its own handlers (the game's click sound).
+  static inline std::function<void(Button&)> onAnyClick;
 };
 
 class CanvasGroup : public Component {
