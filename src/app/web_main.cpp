@@ -77,6 +77,11 @@ EM_JS(void, seaward_page_scene, (const char* name), {
   var at = Module['seawardSceneAt'] || (Module['seawardSceneAt'] = {});
   if (!(scene in at)) at[scene] = performance.now();
 });
+// The main thread's time for one frame (game, drawing, handing it to WebGL), a moving average.
+EM_JS(void, seaward_page_work, (double ms), {
+  var prev = Module['seawardFrameMs'];
+  Module['seawardFrameMs'] = prev === undefined ? ms : prev * 0.95 + ms * 0.05;
+});
 // What the game's clock does, for the page's tests: paused by the page, game time, its scale.
 EM_JS(void, seaward_page_clock, (int paused, double time, double scale), {
   Module['seawardPaused'] = !!paused;
@@ -138,6 +143,16 @@ EM_JS(void, seaward_page_listen, (), {
   window.addEventListener('pageshow', back);
   document.addEventListener('freeze', away);
   document.addEventListener('resume', back);
+  // Android's back button (and a browser's) goes back in the page's history: one entry of our
+  // own is kept on top, and going back from it is the game's back key, so the exit dialog asks
+  // instead of the page leaving.
+  if (history.pushState) {
+    history.pushState({seaward: true}, '');
+    window.addEventListener('popstate', function() {
+      Module['_seaward_page_back_key']();
+      history.pushState({seaward: true}, '');
+    });
+  }
 });
 // clang-format on
 
@@ -252,6 +267,8 @@ struct App {
   bool paused = false;  // the page was hidden or lost focus; the game shows its pause panel
   bool hidden = false;  // set by the page's handlers the moment the page is hidden
   std::string scene;    // what the page was last told is on screen
+  int backPresses = 0;  // the phone's back button, not yet given to the game
+  bool backHeld = false;
 };
 
 App& TheApp() {
@@ -289,6 +306,7 @@ EMSCRIPTEN_KEEPALIVE void seaward_page_away() {
   sw::FlushBrowserSaves();
 }
 EMSCRIPTEN_KEEPALIVE void seaward_page_back() { TheApp().hidden = false; }
+EMSCRIPTEN_KEEPALIVE void seaward_page_back_key() { ++TheApp().backPresses; }
 }
 
 namespace {
@@ -334,6 +352,15 @@ void Tick(void* data) {
   app.window->PollInput(app.input);
   // A tap made while the page loaded reaches the game as a tap on its first frame (the splash
   // takes it as the go-ahead) instead of being lost.
+  // The back button reaches the game as a press of Escape: down one frame, up the next.
+  if (app.backHeld) {
+    app.input.keys.push_back({"Escape", false});
+    app.backHeld = false;
+  } else if (app.backPresses > 0) {
+    --app.backPresses;
+    app.input.keys.push_back({"Escape", true});
+    app.backHeld = true;
+  }
   if (app.frame == 0 && seaward_page_early_tap()) {
     app.input.pointerPressed = app.input.pointerReleased = true;
     app.input.pointerPos = {app.window->PictureWidth() * 0.5f, app.window->PictureHeight() * 0.5f};
