@@ -26,6 +26,7 @@
 #include "platform/render/render.h"
 #include "platform/save/settings_store_web.h"
 #include "platform/time/time.h"
+#include "replay.h"
 #include "setup.h"
 
 #if __has_include("platform/device/dev_host.h")
@@ -69,6 +70,21 @@ EM_JS(void, seaward_page_closed, (), {
 // The page's ?lang=en does what --lang en does on the command line.
 EM_JS(int, seaward_page_wants_english, (), {
   return new URLSearchParams(location.search).get('lang') === 'en' ? 1 : 0;
+});
+// ?record: the run is written as a replay; at game over the page offers it as a download (and
+// keeps its text in Module.seawardReplay for the page's tests).
+EM_JS(int, seaward_page_wants_record, (), {
+  return new URLSearchParams(location.search).has('record') ? 1 : 0;
+});
+EM_JS(void, seaward_page_replay_ready, (const char* file), {
+  var text = FS.readFile(UTF8ToString(file), {encoding: 'utf8'});
+  Module['seawardReplay'] = text;
+  var link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([text], {type: 'application/x-ndjson'}));
+  link.download = 'seaward.replay';
+  link.textContent = 'Download the replay';
+  link.style.cssText = 'position:fixed;left:8px;bottom:8px;z-index:10;color:#fff;font:14px sans-serif';
+  document.body.appendChild(link);
 });
 // When each scene first came on screen, in ms since the page was opened.
 EM_JS(void, seaward_page_scene, (const char* name), {
@@ -147,10 +163,10 @@ EM_JS(void, seaward_page_listen, (), {
   // own is kept on top, and going back from it is the game's back key, so the exit dialog asks
   // instead of the page leaving.
   if (history.pushState) {
-    history.pushState({seaward: true}, '');
+    history.pushState({seaward: true}, "");
     window.addEventListener('popstate', function() {
       Module['_seaward_page_back_key']();
-      history.pushState({seaward: true}, '');
+      history.pushState({seaward: true}, "");
     });
   }
 });
@@ -269,6 +285,9 @@ struct App {
   std::string scene;    // what the page was last told is on screen
   int backPresses = 0;  // the phone's back button, not yet given to the game
   bool backHeld = false;
+  seaward::ReplayRecorder recorder;
+  int focusChange = 0;  // -1 lost, +1 back since the last frame (for the replay)
+  int pictureW = 0, pictureH = 0;
 };
 
 App& TheApp() {
@@ -287,6 +306,7 @@ void PauseForAway(App& app) {
   game::OnFocusLost();
   app.audio->SetPaused(true);
   app.paused = true;
+  app.focusChange = -1;
   ShowClock(app);
 }
 
@@ -334,6 +354,17 @@ bool Start(App& app) {
   InstallHost();
   sw::World::Get().drawStep = [&app] { sw::BuildDrawList(app.list); };
   sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());
+  app.pictureW = app.window->PictureWidth();
+  app.pictureH = app.window->PictureHeight();
+  if (seaward_page_wants_record()) {
+#ifdef SEAWARD_HAVE_DEV_HOST
+    const char* host = "dev";
+#else
+    const char* host = "recording";  // it only logs, as the headless one only records
+#endif
+    if (!app.recorder.Open("/tmp/seaward.replay", o, host, &err))
+      sw::Debug::LogWarning("no replay: " + err);
+  }
   sw::World::Get().LoadSceneNow(o.scene.empty() ? seaward::kFirstScene : o.scene);
   if (sw::BrowserSavesState() == sw::BrowserSaves::kUnavailable)
     sw::Debug::LogWarning("the browser keeps no saves here: they last until the page closes");
@@ -350,8 +381,6 @@ void Tick(void* data) {
   }
 
   app.window->PollInput(app.input);
-  // A tap made while the page loaded reaches the game as a tap on its first frame (the splash
-  // takes it as the go-ahead) instead of being lost.
   // The back button reaches the game as a press of Escape: down one frame, up the next.
   if (app.backHeld) {
     app.input.keys.push_back({"Escape", false});
@@ -361,6 +390,8 @@ void Tick(void* data) {
     app.input.keys.push_back({"Escape", true});
     app.backHeld = true;
   }
+  // A tap made while the page loaded reaches the game as a tap on its first frame (the splash
+  // takes it as the go-ahead) instead of being lost.
   if (app.frame == 0 && seaward_page_early_tap()) {
     app.input.pointerPressed = app.input.pointerReleased = true;
     app.input.pointerPos = {app.window->PictureWidth() * 0.5f, app.window->PictureHeight() * 0.5f};
@@ -379,11 +410,29 @@ void Tick(void* data) {
     game::OnFocusGained();
     app.audio->SetPaused(false);
     app.paused = false;
+    app.focusChange = 1;
   }
 
   sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());
   sw::World::Get().Frame(dt, app.input);
+  if (app.recorder.active()) {
+    seaward::FrameInput in;
+    in.dt = dt;
+    in.input = app.input;
+    in.focus = app.focusChange;
+    if (app.window->PictureWidth() != app.pictureW || app.window->PictureHeight() != app.pictureH) {
+      app.pictureW = in.screenW = app.window->PictureWidth();
+      app.pictureH = in.screenH = app.window->PictureHeight();
+    }
+    app.recorder.Frame((long long)app.frame, in);
+    if (sw::World::Get().activeScene() == "GAMEOVER") {
+      app.recorder.Finish((long long)app.frame);
+      seaward_page_replay_ready("/tmp/seaward.replay");
+    }
+  }
+  app.focusChange = 0;
   app.window->Present(app.list);
+  seaward_page_work(emscripten_get_now() - now);
   if (sw::World::Get().activeScene() != app.scene) {
     app.scene = sw::World::Get().activeScene();
     seaward_page_scene(app.scene.c_str());

@@ -9,24 +9,17 @@ namespace game {
 
 SW_COMPONENT(UiSounds);
 
-SW_STATICS_RESET({
-  UiSounds::current = nullptr;
-  sw::Button::onAnyClick = nullptr;
-});
-
 void UiSounds::Awake() {
   // A copy that a later scene brings along goes with its services object.
   if (object().destroyed()) return;
   current = this;
-  sw::Button::onAnyClick = [](sw::Button&) {
-    if (UiSounds* s = current.get()) s->Play(s->click);
-  };
+  clickId_ = sw::Button::onAnyClick.Attach([this] { Play(click); });
 }
 
 void UiSounds::OnDestroy() {
-  if (current.get() != this) return;
-  current = nullptr;
-  sw::Button::onAnyClick = nullptr;
+  if (clickId_) sw::Button::onAnyClick.Detach(clickId_);
+  clickId_ = 0;
+  if (current.get() == this) current = nullptr;
 }
 
 void UiSounds::Tick() {

@@ -8,6 +8,7 @@
 #include "platform/builtin/components.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
+#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 
 namespace game {
@@ -16,7 +17,7 @@ class UiSounds : public sw::Component {
  public:
   std::shared_ptr<sw::AudioClip> click, tick;
   sw::Ref<sw::AudioSource> source;  // its own voice, beside the music's
-  static inline sw::Ref<UiSounds> current;
+  SW_STATIC(sw::Ref<UiSounds>, current);
 
   template <class S>
   static void Describe(S& s) {
@@ -31,6 +32,7 @@ class UiSounds : public sw::Component {
 
  private:
   void Play(const std::shared_ptr<sw::AudioClip>& clip);
+  sw::Tracker::Id clickId_ = 0;
 };
 
 }  // namespace game

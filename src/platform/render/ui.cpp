@@ -114,7 +114,7 @@ float Text::ForceLayout() {
 
 void Button::Click() {
   if (!interactable || !isActiveAndEnabled()) return;
-  if (onAnyClick) onAnyClick(*this);
+  onAnyClick.Raise();
   onClick.Invoke();
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/base/math.h"
 #include "platform/objects/component.h"
+#include "platform/objects/statics.h"
 #include "platform/render/font.h"
 #include "platform/render/texture.h"
 #include "platform/scene/schema.h"
@@ -122,8 +123,8 @@ class Button : public Component {
     s.field("onClick", &Button::onClick).field("interactable", &Button::interactable);
   }
   void Click();  // as a press and release on it
-  // Heard on every click of every button, before its own handlers (the game's click sound).
-  static inline std::function<void(Button&)> onAnyClick;
+  // Raised on every click of every button, before its own handlers (the game's click sound).
+  SW_STATIC(Tracker, onAnyClick);
 };
 
 class CanvasGroup : public Component {
