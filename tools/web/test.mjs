@@ -84,6 +84,8 @@ async function portrait(base, profile) {
     check(layout.scrollW <= W && layout.scrollH <= H, 'the page has nothing to scroll');
     check(layout.loading === 'none', 'the loading text is gone');
     check(layout.touchAction === 'none', 'the browser leaves touches to the game');
+    check(layout.pixelW === W * 2 && layout.pixelH === H * 2,
+        `the canvas draws at pixel ratio 2, not the phone's 3 (${layout.pixelW}x${layout.pixelH})`);
     check(await phone.waitForScene(['HOME'], 15000), 'the home screen comes up');
     await sleep(1500);
 
@@ -173,6 +175,28 @@ async function portrait(base, profile) {
     await phone.waitFor('window.Module && Module.seawardFrames > 0', 60000);
     const again = await phone.saved('Achievement');
     check(again === count, `a save made just before the browser closed is kept (${count} -> ${again})`);
+
+    // The back button on the home screen asks before leaving; the page stays.
+    await phone.waitForScene(['HOME'], 15000);
+    await sleep(2000);
+    const resting = await phone.shot();
+    const address = phone.page.url();
+    await phone.page.goBack({waitUntil: 'commit'}).catch(() => {});
+    await sleep(800);
+    const asked = await phone.shot('back');
+    check(phone.page.url() === address && (await phone.scene()) === 'HOME',
+        'the back button keeps the page');
+    check(difference(resting, asked) > 0.1,
+        `the back button brings up the exit dialog (${(100 * difference(resting, asked)).toFixed(1)}% changed)`);
+
+    // Installed from the first visit, the game plays with no network.
+    check(await phone.waitFor('navigator.serviceWorker && navigator.serviceWorker.controller !== null', 10000),
+        'the service worker keeps the game');
+    await context.setOffline(true);
+    await phone.page.reload();
+    check(await phone.waitFor('window.Module && Module.seawardFrames > 0', 30000), 'offline: the game starts');
+    check(await phone.waitForScene(['HOME'], 15000), 'offline: the home screen comes up');
+    await context.setOffline(false);
     noProblems(phone);
   } finally {
     if (context) await context.close();
@@ -191,6 +215,8 @@ async function landscape(base, profile) {
     await sleep(1000);
     const pic = await phone.shot('home');
     check(colourCount(pic) > 8, `landscape: a picture (${colourCount(pic)} colours)`);
+    check(await phone.js(`getComputedStyle(document.getElementById('turn')).display === 'flex'`),
+        'landscape: the page asks to turn the phone upright');
     noProblems(phone);
   } finally {
     await context.close();
