@@ -29,8 +29,7 @@ std::string DataDir(const char* what) {
       .string();
 }
 
-bool SetUp(int segments, const char* what, std::string* err, int width = 1080,
-           int height = 1920) {
+bool SetUp(int segments, const char* what, std::string* err, int width = 1080, int height = 1920) {
   seaward::Options o;
   o.headless = true;
   o.scene = "GAMEPLAY";

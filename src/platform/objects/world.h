@@ -90,14 +90,15 @@ class World {
   void ProcessDestroys();
   void DestroyNow(Object* o);
   void UnloadScene();
-  void CompactComponents();
+  void Sweep();  // drops destroyed objects and components from every list and frees them
 
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<Component*> components_;  // creation order; only kinds with a per-frame hook
   std::vector<Component*> pendingStart_;
   std::vector<Object*> pendingDestroyObjects_;
   std::vector<Component*> pendingDestroyComponents_;
-  bool componentsDirty_ = false;
+  std::vector<std::unique_ptr<Component>> deadComponents_;  // destroyed, freed by Sweep
+  bool swept_ = false;                                      // something waits for Sweep
   std::string activeScene_;
   std::string pendingLoad_;
   RoutineScheduler routines_;
