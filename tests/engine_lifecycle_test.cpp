@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/objects/world.h"
 #include "platform/scene/schema.h"
 #include "platform/time/time.h"
-#include "platform/objects/world.h"
 #include "tests/harness.h"
 
 namespace {
@@ -22,7 +22,9 @@ class Recorder : public sw::Component {
   static void Describe(S& s) {
     s.field("label", &Recorder::label);
   }
-  void Say(const char* what) { g_log.push_back((label.empty() ? object().name : label) + "." + what); }
+  void Say(const char* what) {
+    g_log.push_back((label.empty() ? object().name : label) + "." + what);
+  }
   void Awake() override { Say("Awake"); }
   void OnEnable() override { Say("OnEnable"); }
   void OnDisable() override { Say("OnDisable"); }
@@ -76,7 +78,8 @@ TEST(Lifecycle, ActivationTable) {
          obj->SetActive(true);
        },
        {"A.OnEnable"}},
-      {"disabling the component alone", [&] { obj->GetComponent<Recorder>()->SetEnabled(false); },
+      {"disabling the component alone",
+       [&] { obj->GetComponent<Recorder>()->SetEnabled(false); },
        {"A.OnDisable"}},
   };
   for (auto& c : cases) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -56,7 +57,9 @@ void InstallHost() {
 }
 
 // Warnings and errors on stderr; every line in the data folder's log, so that a player can
-// send it along with a report.
+// send it along with a report (the fine detail of every dive only with SEAWARD_LOG=detail).
+// Lines are written out in blocks: at once for a warning or an error, else at most a second
+// after they were said, and when the game ends.
 class LogFile {
  public:
   explicit LogFile(const std::string& dir) {
@@ -64,9 +67,14 @@ class LogFile {
     std::filesystem::create_directories(dir, ec);
     path_ = dir + "/seaward.log";
     file_.open(path_, std::ios::binary | std::ios::trunc);
+    const char* want = std::getenv("SEAWARD_LOG");
+    sw::Debug::details = want && std::string(want) == "detail";
     sw::Debug::sink = [this](sw::LogLevel level, const std::string& text) { Write(level, text); };
   }
-  ~LogFile() { sw::Debug::sink = nullptr; }
+  ~LogFile() {
+    sw::Debug::sink = nullptr;
+    file_.flush();
+  }
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
 
@@ -74,15 +82,26 @@ class LogFile {
     if (level != sw::LogLevel::Normal)
       std::cerr << "seaward: " << sw::LevelName(level) << ": " << text << "\n";
     if (!file_) return;
+    const double now = sw::Time::realtimeAsDouble();
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%10.3f ", sw::Time::realtimeAsDouble());
+    std::snprintf(stamp, sizeof stamp, "%10.3f ", now);
     file_ << stamp << sw::LevelName(level) << ": " << text << "\n";
-    file_.flush();
+    if (level != sw::LogLevel::Normal || now - flushed_ >= 1.0) Flush(now);
+  }
+  // Once a frame: what waited in the buffer for more than a second goes out.
+  void Tick() {
+    const double now = sw::Time::realtimeAsDouble();
+    if (now - flushed_ >= 1.0) Flush(now);
   }
 
  private:
+  void Flush(double now) {
+    file_.flush();
+    flushed_ = now;
+  }
   std::string path_;
   std::ofstream file_;
+  double flushed_ = 0;
 };
 
 // Everything the game ships is read, and its scenes are built once aside, before the window
@@ -217,6 +236,7 @@ int RunDesktop(const Options& o, const std::string& exe) {
       if (!SaveScreenshot(list, s.file, &e)) std::cerr << "seaward: screenshot: " << e << "\n";
     }
     window->Present(list);
+    log.Tick();
 
     // Keep time ourselves when nothing waits for the screen: no vsync, vsync that returns at
     // once, or a minimised window that presents nowhere.

@@ -13,10 +13,14 @@ class Debug {
   static void Log(const std::string& text) { Write(LogLevel::Normal, text); }
   static void LogWarning(const std::string& text) { Write(LogLevel::Warning, text); }
   static void LogError(const std::string& text) { Write(LogLevel::Error, text); }
+  // A line of fine detail, said many times a dive (one per ladder segment, one per bird): traced
+  // like any line, but given to the sink only when `details` is on (SEAWARD_LOG=detail).
+  static void LogDetail(const std::string& text);
   static void Write(LogLevel level, const std::string& text);
   // Where lines go besides the trace: the desktop prints warnings and errors on stderr.
   static inline std::function<void(LogLevel, const std::string&)> sink;
   static inline bool echoToStderr = false;
+  static inline bool details = false;
 };
 
 const char* LevelName(LogLevel l);
