@@ -112,9 +112,13 @@ TEST_F(FocusPause, FocusLostDuringTheCountdownCallsItOffAndShowsThePanelAgain) {
   Step(30);  // the countdown is running
   ASSERT_TRUE(Countdown() && Countdown()->activeSelf());
   const sw::Vec3 before = Where();
+  ASSERT_EQ(sw::RecordingHost::sent.back(), "ContinueGame") << "the resume press told the host";
   game::OnFocusLost();
   EXPECT_TRUE(Panel()->activeSelf());
   EXPECT_FALSE(Countdown()->activeSelf());
+  // Stopped again: the host hears so, as for any other pause.
+  EXPECT_EQ(sw::RecordingHost::sent.back(), "PauseGame");
+  EXPECT_EQ(Sent("PauseGame"), 2);
   Step(600);  // far past the countdown's end
   EXPECT_EQ(sw::Time::timeScale(), 0);
   EXPECT_EQ(Where().y, before.y);

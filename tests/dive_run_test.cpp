@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "navigation/translator.h"
 #include "platform/base/log.h"
 #include "platform/base/trace.h"
 #include "platform/builtin/components.h"
@@ -23,7 +24,9 @@
 #include "platform/time/time.h"
 #include "player/height_readouts.h"
 #include "player/player.h"
+#include "presentation/best_height.h"
 #include "presentation/ease_animation.h"
+#include "presentation/steer_hint.h"
 #include "run/helper.h"
 #include "run/ladder.h"
 #include "run/manager.h"
@@ -209,6 +212,34 @@ TEST_F(Run, TheTutorialShowsUntilTheFirstPressAndNeverAgain) {
   EXPECT_EQ(Manager::current->tutorial->GetComponent<sw::CanvasGroup>()->alpha, 0);
 }
 
+TEST_F(Run, TheSteerHintShowsOnEveryFallUntilThePlayerFirstSteers) {
+  Load();
+  auto* hint = sw::World::Get().FindObjectOfType<SteerHint>();
+  ASSERT_NE(hint, nullptr);
+  auto* group = hint->GetComponent<sw::CanvasGroup>();
+  auto dive = [&](bool steer) {
+    EXPECT_TRUE(StandingReady());
+    EXPECT_LT(group->alpha, 0.01f) << "not while standing";
+    seaward::test::Release();
+    Step(20);
+    const float shown = group->alpha;
+    if (steer) seaward::test::Press(100, 900);
+    EXPECT_TRUE(Until([] { return !Player::GameReady; }));
+    Step(30);
+    EXPECT_LT(group->alpha, 0.01f) << "gone once the dive is over";
+    return shown;
+  };
+  EXPECT_GT(dive(false), 0.9f) << "the first fall";
+  EXPECT_EQ(sw::Prefs::GetInt(save::kTutoSteer), 0) << "a fall without a steer teaches nothing";
+  EXPECT_GT(dive(true), 0.9f) << "the second fall, still not steered";
+  EXPECT_EQ(sw::Prefs::GetInt(save::kTutoSteer), 1);
+  EXPECT_LT(dive(false), 0.01f) << "learnt for good";
+
+  SetUp();
+  Load([] { sw::Prefs::SetInt(save::kTutoSteer, 1); });
+  EXPECT_LT(dive(false), 0.01f) << "nor in a later run";
+}
+
 // The touch.
 
 TEST_F(Run, AReleaseWithoutACrouchFrameStillJumps) {
@@ -327,6 +358,87 @@ TEST_F(Run, AHeartGoesHalfASecondAfterEachHitAndTheRunGoesOnFromTheSameTop) {
   EXPECT_EQ(Distance::Value, 16);
 }
 
+// Contacts of one dive: whatever the character touches in the frame its dive ends, and on the
+// way back up, it has one end only.
+TEST_F(Run, ADiveEndsOnceHoweverManyZonesItTouches) {
+  struct Case {
+    const char* name;
+    std::vector<bool> wins;  // the zones touched in one frame, in creation order
+    int deaths, successes;
+  };
+  const Case cases[] = {
+      {"two hazards", {false, false}, 1, 0},
+      {"three hazards", {false, false, false}, 1, 0},
+      {"water then hazard", {true, false}, 0, 1},
+      {"hazard then water", {false, true}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Load();
+    ASSERT_TRUE(StandingReady());
+    seaward::test::Release();
+    Step(10);
+    const int sumBefore = sw::Prefs::GetInt(save::kSumMeter);
+    std::vector<sw::Object*> zones;
+    for (bool win : c.wins) {
+      sw::Object* z = sw::World::Get().CreateObject("Zone");
+      z->SetPosition(Character().position());
+      z->AddComponent<sw::CircleCollider>()->radius = 0.5f;
+      z->AddComponent<RespawnPlayer>()->win = win;
+      zones.push_back(z);
+    }
+    trace_.str("");
+    Step();  // every zone's contact begins in this frame
+    ASSERT_FALSE(Player::GameReady);
+    ASSERT_TRUE(StandingReady());
+    Step(60);
+    const std::string t = trace_.str();
+    auto count = [&](const std::string& needle) {
+      int n = 0;
+      for (size_t at = t.find(needle); at != std::string::npos; at = t.find(needle, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count("\"OnDie\""), c.deaths);
+    EXPECT_EQ(count("\"OnSplash\""), c.successes);
+    EXPECT_EQ(count("\"OnIdle\""), 1) << "one next dive";
+    EXPECT_EQ(sw::Prefs::GetInt(save::kDiveDieNum), c.deaths);
+    EXPECT_EQ(sw::Prefs::GetInt(save::kAchievement), c.successes);
+    EXPECT_EQ(Player::health, 3 - c.deaths);
+    // The next Init adds the height once: the same height after a death, one segment more after
+    // a success.
+    EXPECT_EQ(sw::Prefs::GetInt(save::kSumMeter), sumBefore + Distance::Value);
+    // Only the zone that ended the dive vanished; the others were not touched at all.
+    int hidden = 0;
+    for (sw::Object* z : zones) hidden += z->localScale == sw::Vec3{0, 0, 0} ? 1 : 0;
+    EXPECT_EQ(hidden, c.deaths);
+  }
+}
+
+TEST_F(Run, EveryGameplaySceneStartsClosedUntilItsCharacterStandsReady) {
+  Load();
+  ASSERT_TRUE(StandingReady());
+  seaward::test::Release();
+  Step(20);
+  ASSERT_TRUE(Player::GameReady) << "left mid-dive, the gate is still open";
+  // The next game, as after Home mid-dive or a short run's game over.
+  trace_.str("");
+  sw::World::Get().LoadSceneNow("GAMEPLAY");
+  EXPECT_FALSE(Player::GameReady);
+  const sw::Vec3 camera = sw::Camera::main()->object().position();
+  // A press and release during the drop-in: the character is not there yet, nothing jumps.
+  seaward::test::Press();
+  seaward::test::Hold(540, 960, 3);
+  seaward::test::Release();
+  Step();
+  EXPECT_FALSE(Player::GameReady);
+  EXPECT_EQ(Player::state, State::idle);
+  EXPECT_EQ(sw::Camera::main()->object().position(), camera) << "the camera waits for the dive";
+  ASSERT_TRUE(StandingReady());
+  EXPECT_FALSE(Traced("\"OnJump\""));
+  EXPECT_NEAR(Character().position().y, Player::startingHeight, 1e-4);
+}
+
 TEST_F(Run, TheHeartsDisplayDimsFromTheLastHeartDownToTheHealthLeft) {
   Load();
   auto* hearts = HealthUI::current.get();
@@ -415,6 +527,35 @@ TEST_F(Run, TheBestHeightIsKeptOnlyWhenBeaten) {
   EXPECT_EQ(sw::Prefs::GetInt(save::kHighMeter), 51);
 }
 
+TEST_F(Run, GameOverShowsTheBestAndABeatenBestPopsIn) {
+  struct Case {
+    int best;  // "HighMeter" before the run
+    bool beaten;
+    int shown;  // the best on the screen
+  };
+  for (const Case& c : {Case{10, true, 16}, Case{16, false, 16}, Case{100, false, 100}}) {
+    SetUp();
+    Load([&] { sw::Prefs::SetInt(save::kHighMeter, c.best); });
+    ASSERT_TRUE(StandingReady());
+    Player::health = 1;
+    Player::current->Die(false);
+    ASSERT_TRUE(Until([] { return sw::World::Get().activeScene() == "GAMEOVER"; }, 240));
+    auto* moment = sw::World::Get().FindObjectOfType<NewBest>();
+    ASSERT_NE(moment, nullptr);
+    Step(90);
+    sw::Object* badge = moment->badge.get();
+    EXPECT_EQ(badge->activeSelf(), c.beaten) << c.best;
+    if (c.beaten) {
+      EXPECT_GT(badge->localScale.x, 0.9f) << "popped in";
+    }
+    auto* best = sw::World::Get().FindObjectOfType<BestHeight>();
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(best->GetComponent<sw::Text>()->text,
+              Translator::Translate("BEST") + std::to_string(c.shown) + "M");
+    EXPECT_FALSE(NewBest::beaten) << "the moment shows once";
+  }
+}
+
 TEST_F(Run, ADeathZoneInInvincibleModeOnlyEndsTheSlowMotion) {
   Load([] { Set("invincibleMode", true); });
   ASSERT_TRUE(StandingReady());
@@ -471,6 +612,40 @@ TEST_F(Run, SlowMotionLastsItsDurationInRealTimeAndASecondOneExtendsIt) {
   const float lasted = sw::Time::realtimeSinceStartup() - t0;
   EXPECT_NEAR(lasted, 2 * first->effectDuration, 0.25f);
   EXPECT_EQ(PowerUp::remainningDuration, 0);
+}
+
+// A pause during slow motion, whichever frame of the slow motion's tenth-of-a-second steps it
+// lands on: the slow motion neither runs down nor lets go of the scale behind the pause panel,
+// and goes on at its own scale after the resume countdown.
+TEST_F(Run, APauseHoldsTheSlowMotionWhereItIs) {
+  for (int phase = 0; phase < 6; ++phase) {
+    SCOPED_TRACE("paused " + std::to_string(phase) + " frames into a step");
+    SetUp();
+    Load();
+    ASSERT_TRUE(StandingReady());
+    sw::Object* a = sw::Instantiate("powerup", {0, 0, 0});
+    auto* p = a->GetComponent<PowerUp>();
+    const float slow = float(p->slowMoPercent) * 0.01f;
+    p->OnTriggerEnter(Character());
+    Step(30 + phase);
+    const float left = PowerUp::remainningDuration;
+    ASSERT_GT(left, 0.5f);
+    sw::World::Get().FindByPath("Canvas/PauseButton")->GetComponent<sw::Button>()->Click();
+    ASSERT_EQ(sw::Time::timeScale(), 0);
+    Step(240);
+    EXPECT_EQ(sw::Time::timeScale(), 0) << "still paused";
+    EXPECT_NEAR(PowerUp::remainningDuration, left, 0.1f + 1e-4f);
+    sw::World::Get()
+        .FindByPath("Canvas/PausePanel/Window/Resume")
+        ->GetComponent<sw::Button>()
+        ->Click();
+    ASSERT_TRUE(Until([] { return sw::Time::timeScale() > 0; }, 400));
+    EXPECT_FLOAT_EQ(sw::Time::timeScale(), slow) << "play goes on in slow motion";
+    // And the slow motion runs out as it would have: what was left, in real time.
+    const float t0 = sw::Time::realtimeSinceStartup();
+    ASSERT_TRUE(Until([] { return sw::Time::timeScale() == 1; }, 1200));
+    EXPECT_NEAR(sw::Time::realtimeSinceStartup() - t0, left, 0.2f);
+  }
 }
 
 TEST_F(Run, ACloudTurnsTwoUnitsPastTheEdgeNotBefore) {

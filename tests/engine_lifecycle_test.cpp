@@ -307,6 +307,78 @@ TEST(Routines, InvokeRunsAfterGameTimeAndSurvivesDeactivation) {
   EXPECT_EQ(g_steps, 1);
 }
 
+// A routine-local object whose destructor reads its component and a sibling component: it must
+// run while both are still whole, whichever way the component goes.
+class Sibling : public sw::Component {
+ public:
+  int value = 7;
+};
+
+class Keeper : public sw::Component {
+ public:
+  int value = 5;
+  struct Guard {
+    Keeper* owner;
+    ~Guard() {
+      Sibling* sib = owner->object().GetComponent<Sibling>();
+      g_log.push_back("guard " + std::to_string(owner->value) + " " +
+                      std::to_string(sib ? sib->value : -1));
+    }
+  };
+  sw::Routine Hold() {
+    Guard guard{this};
+    for (;;) co_await sw::NextFrame();
+  }
+  sw::Routine HoldInChild() { co_await Hold(); }
+  void OnDestroy() override { g_log.push_back("OnDestroy"); }
+};
+
+TEST(Routines, LocalsOfADyingComponentsRoutinesGoWhileItAndItsObjectAreWhole) {
+  struct Case {
+    const char* story;
+    bool child;
+    std::function<void(sw::Object& parent, sw::Object& obj, Keeper& k)> kill;
+  };
+  const Case cases[] = {
+      {"the component destroyed", false,
+       [](auto&, auto&, Keeper& k) { sw::World::Get().Destroy(&k); }},
+      {"its object destroyed", false,
+       [](auto&, sw::Object& o, auto&) { sw::World::Get().Destroy(&o); }},
+      {"the parent destroyed", false,
+       [](sw::Object& p, auto&, auto&) { sw::World::Get().Destroy(&p); }},
+      {"a child routine's locals", true,
+       [](auto&, sw::Object& o, auto&) { sw::World::Get().Destroy(&o); }},
+      {"stopped, then destroyed in the same frame", false,
+       [](auto&, sw::Object& o, Keeper& k) {
+         k.StopAllRoutines();
+         sw::World::Get().Destroy(&o);
+       }},
+      {"deactivated, then destroyed in the same frame", false,
+       [](auto&, sw::Object& o, auto&) {
+         o.SetActive(false);
+         sw::World::Get().Destroy(&o);
+       }},
+      {"the scene unloaded", false,
+       [](auto&, auto&, auto&) { sw::World::Get().LoadScene("none"); }},
+  };
+  for (const Case& c : cases) {
+    seaward::test::Fresh();
+    sw::World::Get().sceneBuilder = [](const std::string&, std::vector<sw::Object*>&,
+                                       std::string*) { return true; };
+    g_log.clear();
+    sw::Object* parent = sw::World::Get().CreateObject("P");
+    sw::Object* obj = sw::World::Get().CreateObject("O", parent);
+    auto* k = obj->AddComponent<Keeper>();
+    obj->AddComponent<Sibling>();
+    k->StartRoutine(c.child ? k->HoldInChild() : k->Hold());
+    seaward::test::Step(2);
+    c.kill(*parent, *obj, *k);
+    seaward::test::Step(2);
+    const V expected = {"guard 5 7", "OnDestroy"};
+    EXPECT_EQ(Take(), expected) << c.story;
+  }
+}
+
 // Events
 
 TEST(Tracker, HandlersRunInAttachOrderAndRaiseWithNoneDoesNothing) {

@@ -312,6 +312,48 @@ TEST(MenusEndToEnd, PauseStopsGameTimeUntilTheCountdownEnds) {
   EXPECT_LE(wait, 2.26 + 3.0 / 60.0);
 }
 
+// Home on the pause panel mid-dive: the character would reach the water 0.3 s of game time
+// after the pause. The dive stays frozen behind the screen's exit, which plays in real time; the
+// splash never comes, nothing is saved, and the one scene change goes where the button says.
+TEST(MenusEndToEnd, HomeFromThePausePanelLeavesTheFrozenDiveAsItIs) {
+  Game g;
+  const std::string script =
+      "60 down 540 900\n70 up\n"  // the splash would be at frame 173
+      "150 click Canvas/PauseButton\n"
+      "155 click Canvas/PausePanel/Window/Home\n";
+  Trace t = g.Run(script, {"--scene", "GAMEPLAY"}, 400);
+  SCOPED_TRACE(t.Summary());
+  const int home = t.Find([](const Json& j) { return j["ev"] == "scene" && j["name"] == "HOME"; });
+  ASSERT_GT(home, 0);
+  const long long loaded = t.FrameOf(home);
+  // The exit takes its 0.8 s in real time.
+  EXPECT_GE(loaded, 155 + 48);
+  EXPECT_LE(loaded, 155 + 50);
+  EXPECT_EQ(t.Scene("GAMEOVER"), -1);
+  EXPECT_EQ(t.Count([](const Json& j) { return j["ev"] == "host" && j["text"] == "GameOver"; }), 1);
+  EXPECT_EQ(t.Find([](const Json& j) { return j["ev"] == "player" && j["event"] == "OnSplash"; }),
+            -1);
+  const int paused = t.Host("PauseGame");
+  ASSERT_GT(paused, 0);
+  EXPECT_EQ(t.Find([](const Json& j) { return j["ev"] == "save"; }, paused), -1)
+      << "nothing saved after the pause";
+  Json where;
+  for (const Json& j : t.lines) {
+    if (!IsFrame(j)) continue;
+    const long long f = j["frame"];
+    if (f < 150 || f >= loaded) continue;
+    EXPECT_EQ(j["timeScale"], 0.0) << "frame " << f;
+    if (where.is_null()) where = j["player"];
+    EXPECT_EQ(j["player"], where) << "frame " << f;
+  }
+  // Home runs as ever: its entry is stored and game time goes.
+  EXPECT_GT(t.Log("开始储存成就了", home), home);
+  const int last = t.Find([&](const Json& j) { return IsFrame(j) && j["frame"] == 399; });
+  ASSERT_GT(last, home);
+  EXPECT_EQ(t.lines[size_t(last)]["timeScale"], 1.0);
+  EXPECT_GT(t.lines[size_t(last)]["t"].get<double>(), 2.5 + 3.0);
+}
+
 TEST(MenusEndToEnd, BackKeyAsksBeforeQuitting) {
   Game g;
   const std::string script =

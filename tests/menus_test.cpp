@@ -497,8 +497,8 @@ TEST(Labels, GameplayWordsComeFromTheTable) {
   Load("GAMEPLAY");
   Step(2);
   At("Canvas/ContinuePanel")->SetActive(true);
-  EXPECT_EQ(At("Canvas/ContinuePanel/Window/Title")->GetComponent<sw::Text>()->text, "继续跳水?");
-  EXPECT_EQ(At("Canvas/HUD/Tutorial/Hint")->GetComponent<sw::Text>()->text, "按住蹲下 松开跳水");
+  EXPECT_EQ(At("Canvas/ContinuePanel/Window/Title")->GetComponent<sw::Text>()->text, "继续跳水？");
+  EXPECT_EQ(At("Canvas/HUD/Tutorial/Hint")->GetComponent<sw::Text>()->text, "按住蹲下，松开起跳");
 }
 
 TEST(Layout, SharedFontSizeIsTheSmallestChosen) {

@@ -73,6 +73,35 @@ TEST(SceneLoader, TellsTheHostByActiveSceneAndLoadsTheTarget) {
   }
 }
 
+// A press, or a lost heart, during a screen's exit: the first scene change holds.
+TEST(SceneLoader, ASecondChangeDuringTheExitIsIgnored) {
+  struct Case {
+    const char* active;
+    const char* first;
+    const char* second;
+    std::vector<std::string> sent;
+  } cases[] = {
+      {"GAMEPLAY", "HOME", "GAMEOVER", {"GameOver"}},
+      {"HOME", "GAMEPLAY", "CHARACTERS", {"StartGame"}},
+      {"GAMEOVER", "HOME", "HOME", {"HomeBtn"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.active) + " -> " + c.first);
+    Boot();
+    Load(c.active);
+    Step(3);
+    Sent().clear();
+    game::SceneLoader::current->GotoScene(c.first);
+    Step(10);
+    game::SceneLoader::current->GotoScene(c.second);
+    EXPECT_EQ(Sent(), c.sent);
+    ASSERT_TRUE(StepUntil([&] { return sw::World::Get().activeScene() != c.active; }, 240));
+    EXPECT_EQ(sw::World::Get().activeScene(), c.first);
+    Step(120);
+    EXPECT_EQ(sw::World::Get().activeScene(), c.first);
+  }
+}
+
 TEST(SceneLoader, ASceneOutsideTheTableGoesNowhere) {
   Boot();
   Load("LOADING");

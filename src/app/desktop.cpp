@@ -27,7 +27,9 @@
 #include "platform/scene/resources.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/time/time.h"
+#include "play_frame.h"
 #include "quick_taps.h"
+#include "replay.h"
 #include "screenshot.h"
 #include "setup.h"
 
@@ -43,18 +45,6 @@ constexpr double kMaxStep = 1.0 / 15.0;
 // Vsync that does not wait (virtual displays, some drivers) shows as frames well shorter than the
 // screen's refresh; after this many in a row the loop keeps time itself.
 constexpr int kFastFramesToDistrustVsync = 30;
-
-// The Android application's stand-in: it logs every message and plays a pretend rewarded video.
-void InstallHost() {
-  sw::Host::SetFactory(
-      [](const std::string& cls, std::string* e) -> std::shared_ptr<sw::HostObject> {
-        if (cls != kHostClass) {
-          if (e) *e = "no host class " + cls;
-          return nullptr;
-        }
-        return std::make_shared<sw::DevHost>();
-      });
-}
 
 // Warnings and errors on stderr; every line in the data folder's log, so that a player can
 // send it along with a report (the fine detail of every dive only with SEAWARD_LOG=detail).
@@ -150,7 +140,23 @@ double ShortestVsyncFrame(SDL_Window* w) {
 
 }  // namespace
 
-int RunDesktop(const Options& o, const std::string& exe) {
+int RunDesktop(const Options& cl, const std::string& exe) {
+  // A replay brings its own run; it is read and checked before the window opens.
+  Replay replay;
+  const bool replaying = !cl.replayFile.empty();
+  Options o = cl;
+  if (replaying) {
+    std::string err, warning;
+    if (!LoadReplay(cl.replayFile, replay, &err) ||
+        !CheckReplayBuild(replay, cl.replayFile, sw::SceneLibrary::Locate(exe), cl.replayAnyway,
+                          &err, &warning)) {
+      std::cerr << "seaward: " << err << "\n";
+      return 2;
+    }
+    if (!warning.empty()) std::cerr << "seaward: warning: " << warning << "\n";
+    o = ReplayOptions(cl, replay);
+    o.headless = false;
+  }
   LogFile log(o.dataDir.empty() ? sw::DefaultDataDir() : o.dataDir);
 
   std::string err;
@@ -184,8 +190,14 @@ int RunDesktop(const Options& o, const std::string& exe) {
   sw::AudioSource::SetOutput(audio.get());
   audio->SetListenerVolume(sw::AudioListener::volume());
 
-  InstallHost();
-  sw::Device::SetScreenSize(window->PictureWidth(), window->PictureHeight());
+  // A replay keeps the recorded picture size; the window shows it scaled.
+  if (!replaying) sw::Device::SetScreenSize(window->PictureWidth(), window->PictureHeight());
+  if (replaying) RestoreSaves(replay.saves);
+  ReplayRecorder recorder;
+  if (!o.recordFile.empty() && !recorder.Open(o.recordFile, o, HostKind(o), &err)) {
+    std::cerr << "seaward: " << err << "\n";
+    return 2;
+  }
   sw::World::Get().LoadSceneNow(first);
 
   const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
@@ -196,11 +208,16 @@ int RunDesktop(const Options& o, const std::string& exe) {
   sw::InputFrame input;
   QuickTaps taps;
   sw::DrawList list;
+  FrameInput in;
+  std::vector<std::string> clicks;
+  int pictureW = sw::Device::info().screenWidth, pictureH = sw::Device::info().screenHeight;
+  long long played = 0;
 
   for (long long frame = 1;; ++frame) {
     window->PollInput(input);
     taps.Split(input);
     if (input.quitRequested || sw::Application::quitRequested()) break;
+    if (replaying && frame > (long long)replay.frames.size()) break;
 
     const Uint64 now = SDL_GetPerformanceCounter();
     const double measured = double(now - last) / double(ticksPerSecond);
@@ -217,18 +234,31 @@ int RunDesktop(const Options& o, const std::string& exe) {
     }
 
     const Uint32 flags = SDL_GetWindowFlags(window->window());
-    if (input.focusLost && !focusPaused) {
-      game::OnFocusLost();
-      audio->SetPaused(true);
-      focusPaused = true;
-    } else if (focusPaused && (flags & SDL_WINDOW_INPUT_FOCUS) && !(flags & SDL_WINDOW_MINIMIZED)) {
-      game::OnFocusGained();
-      audio->SetPaused(false);
-      focusPaused = false;
+    if (replaying) {
+      in = replay.frames[size_t(frame - 1)];
+      if (in.focus) audio->SetPaused(in.focus < 0);
+    } else {
+      in = FrameInput{};
+      in.dt = dt;
+      in.input = input;
+      if (input.focusLost && !focusPaused) {
+        in.focus = -1;
+        audio->SetPaused(true);
+        focusPaused = true;
+      } else if (focusPaused && (flags & SDL_WINDOW_INPUT_FOCUS) &&
+                 !(flags & SDL_WINDOW_MINIMIZED)) {
+        in.focus = 1;
+        audio->SetPaused(false);
+        focusPaused = false;
+      }
+      if (window->PictureWidth() != pictureW || window->PictureHeight() != pictureH) {
+        pictureW = in.screenW = window->PictureWidth();
+        pictureH = in.screenH = window->PictureHeight();
+      }
     }
-
-    sw::Device::SetScreenSize(window->PictureWidth(), window->PictureHeight());
-    sw::World::Get().Frame(dt, input);
+    PlayFrame(in, clicks);
+    played = frame;
+    recorder.Frame(frame, in);
     sw::BuildDrawList(list);
     for (const FrameShot& s : o.screenshots) {
       if (s.frame != frame) continue;
@@ -240,13 +270,15 @@ int RunDesktop(const Options& o, const std::string& exe) {
 
     // Keep time ourselves when nothing waits for the screen: no vsync, vsync that returns at
     // once, or a minimised window that presents nowhere.
-    if (selfTimed || (flags & SDL_WINDOW_MINIMIZED)) {
+    // A replay is watched at the pace it was played.
+    if (selfTimed || replaying || (flags & SDL_WINDOW_MINIMIZED)) {
       const double spent = double(SDL_GetPerformanceCounter() - now) / double(ticksPerSecond);
-      const double wait = 1.0 / fps - spent;
+      const double wait = (replaying ? in.dt : 1.0 / fps) - spent;
       if (wait > 0) SDL_Delay(Uint32(wait * 1000.0));
     }
   }
 
+  recorder.Finish(played);
   sw::AudioSource::SetOutput(nullptr);
   sw::World::Get().Reset();
   audio.reset();

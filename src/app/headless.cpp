@@ -14,12 +14,30 @@
 #include "platform/render/render.h"
 #include "platform/render/ui.h"
 #include "platform/scene/scene_loader.h"
+#include "play_frame.h"
+#include "replay.h"
 #include "screenshot.h"
 #include "setup.h"
 
 namespace seaward {
 
-int RunHeadless(const Options& o, const std::string& exe) {
+int RunHeadless(const Options& cl, const std::string& exe) {
+  // A replay brings its own run; it is read and checked before anything is written.
+  Replay replay;
+  const bool replaying = !cl.replayFile.empty();
+  Options o = cl;
+  if (replaying) {
+    std::string err, warning;
+    if (!LoadReplay(cl.replayFile, replay, &err) ||
+        !CheckReplayBuild(replay, cl.replayFile, sw::SceneLibrary::Locate(exe), cl.replayAnyway,
+                          &err, &warning)) {
+      std::cerr << "seaward: " << err << "\n";
+      return 2;
+    }
+    if (!warning.empty()) std::cerr << "seaward: warning: " << warning << "\n";
+    o = ReplayOptions(cl, replay);
+  }
+
   InputScript script;
   if (!o.inputFile.empty()) {
     std::ifstream f(o.inputFile, std::ios::binary);
@@ -66,10 +84,18 @@ int RunHeadless(const Options& o, const std::string& exe) {
     return 2;
   }
   sw::World::Get().DiscardBuilt(roots);
+
+  if (replaying) RestoreSaves(replay.saves);
+  ReplayRecorder recorder;
+  if (!o.recordFile.empty() && !recorder.Open(o.recordFile, o, HostKind(o), &err)) {
+    std::cerr << "seaward: " << err << "\n";
+    sw::Trace::Close();
+    return 2;
+  }
   sw::World::Get().LoadSceneNow(first);
 
   const long long frames = o.frames ? *o.frames : script.lastFrame + 600;
-  sw::InputFrame input;
+  FrameInput in;
   std::vector<std::string> clicks;
   sw::World::Get().inputHook = [&clicks] {
     for (const std::string& path : clicks) {
@@ -82,35 +108,16 @@ int RunHeadless(const Options& o, const std::string& exe) {
     }
   };
   sw::DrawList list;
+  long long played = 0;
   for (long long frame = 1; frame <= frames; ++frame) {
-    input.pointerPressed = input.pointerReleased = false;
-    input.keys.clear();
-    clicks.clear();
-    if (auto it = script.byFrame.find(frame); it != script.byFrame.end()) {
-      for (const ScriptEvent& e : it->second) {
-        switch (e.kind) {
-          case ScriptEvent::Down:
-            input.pointerPressed = !input.pointerHeld;
-            input.pointerHeld = true;
-            input.pointerPos = {e.x, e.y};
-            break;
-          case ScriptEvent::Up:
-            if (input.pointerHeld) input.pointerReleased = true;
-            input.pointerHeld = false;
-            break;
-          case ScriptEvent::Key:
-            input.keys.push_back({e.name, e.down});
-            break;
-          case ScriptEvent::Click:
-            clicks.push_back(e.name);
-            break;
-          case ScriptEvent::Host:
-            sw::Host::Post("", e.name, e.text);
-            break;
-        }
-      }
+    if (replaying) {
+      in = replay.frames[size_t(frame - 1)];
+    } else {
+      ScriptFrame(script, frame, in);
     }
-    sw::World::Get().Frame(1.0 / 60.0, input);
+    PlayFrame(in, clicks);
+    played = frame;
+    recorder.Frame(frame, in);
     for (const FrameShot& s : o.screenshots) {
       if (s.frame != frame) continue;
       sw::BuildDrawList(list);
@@ -125,8 +132,18 @@ int RunHeadless(const Options& o, const std::string& exe) {
     }
     if (sw::Application::quitRequested()) break;  // the game quit (its exit dialog)
   }
+  recorder.Finish(played);
   sw::Trace::Emit("end", {{"frames", frames}});
   sw::Trace::Close();
+  if (replaying) {
+    const std::string differs =
+        CompareEnd(replay, sw::World::Get().activeScene(), CurrentSaves(), played);
+    if (!differs.empty()) {
+      std::cerr << "seaward: " << cl.replayFile << ": the replay went differently: " << differs
+                << "\n";
+      return 1;
+    }
+  }
   return 0;
 }
 

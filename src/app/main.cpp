@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "bot.h"
 #include "desktop.h"
 #include "headless.h"
 #include "options.h"
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "prefs")
     return sw::RunPrefsCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
                                std::cerr);
+  if (!args.empty() && args[0] == "bot")
+    return seaward::RunBot(std::vector<std::string>(args.begin() + 1, args.end()), argv[0],
+                           std::cout, std::cerr);
   seaward::Options o;
   std::string err;
   if (!seaward::ParseOptions(args, o, &err)) {

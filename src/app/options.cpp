@@ -8,7 +8,7 @@ const char* Usage() {
   return "usage: seaward [--headless] [--scene NAME] [--seed N] [--frames N] [--input FILE]\n"
          "               [--trace FILE|-] [--trace-frames] [--data-dir DIR] [--set Comp.field=V]\n"
          "               [--screenshot FILE@FRAME] [--dump FILE@FRAME] [--lang en|zh-CHS]\n"
-         "               [--screen WxH]\n"
+         "               [--screen WxH] [--record FILE] [--replay FILE [--replay-anyway]]\n"
          "       seaward prefs list|get KEY|set KEY VALUE [--data-dir DIR]\n";
 }
 
@@ -43,6 +43,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
       o.headless = true;
     else if (a == "--trace-frames")
       o.traceFrames = true;
+    else if (a == "--replay-anyway")
+      o.replayAnyway = true;
     else if (a == "--help" || a == "-h")
       o.help = true;
     else if (a == "--scene") {
@@ -52,6 +54,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
       if (!value(v)) return false;
       if (!ParseInt(v, x, 0, 0x7fffffffffffffffLL)) return *err = "bad --seed " + v, false;
       o.seed = (unsigned long long)x;
+      o.seedGiven = true;
     } else if (a == "--frames") {
       long long x;
       if (!value(v)) return false;
@@ -59,6 +62,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
       o.frames = x;
     } else if (a == "--input") {
       if (!value(o.inputFile)) return false;
+    } else if (a == "--record") {
+      if (!value(o.recordFile)) return false;
+    } else if (a == "--replay") {
+      if (!value(o.replayFile)) return false;
     } else if (a == "--trace") {
       if (!value(o.traceFile)) return false;
     } else if (a == "--data-dir") {
@@ -91,6 +98,16 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
   }
   if (!o.headless && (!o.inputFile.empty() || o.frames))
     return *err = "--input and --frames need --headless", false;
+  if (!o.replayFile.empty()) {
+    // A replay brings its own run: the seed, the first scene, the overrides and the input.
+    if (!o.recordFile.empty()) return *err = "--replay and --record do not go together", false;
+    if (!o.inputFile.empty() || o.frames || !o.sets.empty() || o.seedGiven || !o.scene.empty())
+      return *err = "--replay brings its own seed, scene, overrides and input: drop " +
+                    std::string("--input, --frames, --set, --seed and --scene"),
+             false;
+  } else if (o.replayAnyway) {
+    return *err = "--replay-anyway goes with --replay", false;
+  }
   return true;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/device/device.h"
+
 namespace seaward {
 
 struct FrameShot {
@@ -17,6 +19,7 @@ struct Options {
   bool headless = false;
   std::string scene;  // empty: the loading scene
   unsigned long long seed = 1;
+  bool seedGiven = false;
   std::optional<long long> frames;
   std::string inputFile;
   std::string traceFile;  // "-" is stdout
@@ -28,6 +31,13 @@ struct Options {
   std::string lang;  // "en" switches the texts to English
   int screenWidth = 1080, screenHeight = 1920;
   bool help = false;
+  std::string recordFile;     // --record: write the run as a replay
+  std::string replayFile;     // --replay: play a replay back
+  bool replayAnyway = false;  // --replay-anyway: play a replay made with other scene data
+  // A replay's run: the saves live in memory only, and the device is the recorded one.
+  bool storeInMemory = false;
+  std::optional<sw::DeviceInfo> device;
+  std::string host;  // empty: by the way the game runs (see HostKind)
 };
 
 // Parses argv (without the program name). False: `error` holds what is wrong.

@@ -4,6 +4,7 @@
 
 #include "game/game.h"
 #include "platform/base/log.h"
+#include "platform/device/dev_host.h"
 #include "platform/device/device.h"
 #include "platform/device/host.h"
 #include "platform/device/input.h"
@@ -18,6 +19,11 @@
 #include "platform/time/time.h"
 
 namespace seaward {
+
+std::string HostKind(const Options& o) {
+  if (!o.host.empty()) return o.host;
+  return o.headless ? "recording" : "dev";
+}
 
 bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
   sw::ResetProgram(o.seed);
@@ -41,7 +47,9 @@ bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
   if (!sw::Localization::LoadFolder(sw::Resources::root() + "/Localization", &locErr))
     return *err = locErr, false;
 
-  std::string dir = o.dataDir.empty() ? sw::DefaultDataDir() : o.dataDir;
+  std::string dir = o.storeInMemory     ? ":memory:"
+                    : o.dataDir.empty() ? sw::DefaultDataDir()
+                                        : o.dataDir;
   std::string report;
   auto store = sw::SettingsStore::Open(dir, &report);
   if (!store) {
@@ -56,19 +64,22 @@ bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
   sw::Prefs::Use(std::move(store));
 
   sw::DeviceInfo d;
+  if (o.device) d = *o.device;
   d.screenWidth = o.screenWidth;
   d.screenHeight = o.screenHeight;
-  if (o.headless) d.localDateTime = "2026-01-01 12:00:00";
+  if (o.headless && !o.device) d.localDateTime = "2026-01-01 12:00:00";
   sw::Device::Set(d);
   sw::Screen::Set(o.screenWidth, o.screenHeight);
 
-  if (o.headless) {
-    sw::Host::SetFactory(
-        [](const std::string& cls, std::string* e) -> std::shared_ptr<sw::HostObject> {
-          if (cls != kHostClass) return *e = "no host class " + cls, nullptr;
-          return std::make_shared<sw::RecordingHost>();
-        });
-  }
+  // Headless runs talk to a host that only records; the window's stand-in for the Android
+  // application logs every message and plays a pretend rewarded video.
+  const bool dev = HostKind(o) == "dev";
+  sw::Host::SetFactory(
+      [dev](const std::string& cls, std::string* e) -> std::shared_ptr<sw::HostObject> {
+        if (cls != kHostClass) return *e = "no host class " + cls, nullptr;
+        if (dev) return std::make_shared<sw::DevHost>();
+        return std::make_shared<sw::RecordingHost>();
+      });
   sw::World::Get().sceneBuilder = [](const std::string& name, std::vector<sw::Object*>& roots,
                                      std::string* e) {
     return sw::SceneLibrary::Build(name, roots, e);

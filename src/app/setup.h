@@ -11,6 +11,9 @@ namespace seaward {
 constexpr const char* kFirstScene = "LOADING";
 constexpr const char* kHostClass = "com.android.boot.faker.AndroidHelper";
 
+// "dev" (the window's stand-in for the Android application) or "recording" (headless).
+std::string HostKind(const Options& o);
+
 // False with a message for stderr: exit status 2.
 bool SetUpEngine(const Options& o, const std::string& executable, std::string* error);
 

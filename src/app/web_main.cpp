@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/game.h"
 #include "options.h"
@@ -71,6 +72,56 @@ EM_JS(int, seaward_page_wants_english, (), {
 EM_JS(void, seaward_page_scene, (const char* name), {
   Module['seawardScene'] = UTF8ToString(name);
 });
+// What the game's clock does, for the page's tests: paused by the page, game time, its scale.
+EM_JS(void, seaward_page_clock, (int paused, double time, double scale), {
+  Module['seawardPaused'] = !!paused;
+  Module['seawardTime'] = time;
+  Module['seawardTimeScale'] = scale;
+});
+// Whether the player has touched the page yet: only then may sound start.
+EM_JS(int, seaward_page_touched, (), {
+  return navigator.userActivation ? (navigator.userActivation.hasBeenActive ? 1 : 0) : 0;
+});
+
+// The page's own events, each handled at once: a hidden page gets no animation frames, so what
+// must happen when it goes must happen in the handler.
+//  - Sound: browsers let it start only from an event they count as a touch (touchend, pointerup,
+//    click, keydown; not touchstart). The first one opens the sound, later ones resume it.
+//  - Away: hidden (another app, a locked phone), pagehide and freeze pause the game and silence
+//    it there and then; the saves are copied out.
+EM_JS(void, seaward_page_listen, (), {
+  var context = function() { return Module['SDL2'] && Module['SDL2'].audioContext; };
+  var touched = function() {
+    if (document.visibilityState !== 'visible') return;
+    Module['_seaward_page_touched_now']();
+    var ctx = context();
+    if (ctx && ctx.state === 'suspended') ctx.resume();
+  };
+  ['touchend', 'pointerup', 'click', 'keydown'].forEach(function(type) {
+    window.addEventListener(type, touched, true);
+  });
+  var away = function() {
+    Module['_seaward_page_away']();
+    var ctx = context();
+    if (ctx && ctx.state === 'running') ctx.suspend();
+  };
+  var back = function() {
+    if (document.visibilityState !== 'visible') return;
+    Module['_seaward_page_back']();
+    var ctx = context();
+    if (ctx && ctx.state === 'suspended' && navigator.userActivation &&
+        navigator.userActivation.hasBeenActive) {
+      ctx.resume();
+    }
+  };
+  document.addEventListener('visibilitychange', function() {
+    if (document.visibilityState === 'hidden') away(); else back();
+  });
+  window.addEventListener('pagehide', away);
+  window.addEventListener('pageshow', back);
+  document.addEventListener('freeze', away);
+  document.addEventListener('resume', back);
+});
 // clang-format on
 
 #ifndef SEAWARD_HAVE_DEV_HOST
@@ -106,28 +157,109 @@ void Fail(const std::string& why) {
   emscripten_cancel_main_loop();
 }
 
+// The game's sound output on the page. Until the player first touches the page the browser
+// would refuse to start sound (and say so in the console), so the device opens only then; what
+// loops in the meantime (the music) is remembered and starts with it.
+class PageAudio final : public sw::AudioOut {
+ public:
+  bool open() const { return out_ != nullptr; }
+  void Open() {
+    if (out_) return;
+    std::string report;
+    out_ = sw::SdlAudio::Open(&report);
+    if (!report.empty()) sw::Debug::Log(report);
+    out_->SetListenerVolume(volume_);
+    out_->SetPaused(paused_);
+    for (const Loop& l : loops_) out_->Play(l.sourceId, l.clip, true, l.volume);
+    loops_.clear();
+  }
+  void Play(uint64_t sourceId, std::shared_ptr<const sw::AudioClip> clip, bool loop,
+            float volume) override {
+    if (out_) return out_->Play(sourceId, std::move(clip), loop, volume);
+    Forget(sourceId);
+    if (loop && clip) loops_.push_back({sourceId, std::move(clip), volume});
+  }
+  void Stop(uint64_t sourceId) override {
+    if (out_) return out_->Stop(sourceId);
+    Forget(sourceId);
+  }
+  void SetListenerVolume(float volume) override {
+    volume_ = volume;
+    if (out_) out_->SetListenerVolume(volume);
+  }
+  void SetPaused(bool paused) override {
+    paused_ = paused;
+    if (out_) out_->SetPaused(paused);
+  }
+
+ private:
+  struct Loop {
+    uint64_t sourceId;
+    std::shared_ptr<const sw::AudioClip> clip;
+    float volume;
+  };
+  void Forget(uint64_t sourceId) {
+    loops_.erase(std::remove_if(loops_.begin(), loops_.end(),
+                                [&](const Loop& l) { return l.sourceId == sourceId; }),
+                 loops_.end());
+  }
+  std::unique_ptr<sw::AudioOut> out_;
+  std::vector<Loop> loops_;
+  float volume_ = 1;
+  bool paused_ = false;
+};
+
 struct App {
   bool started = false;
   std::unique_ptr<sw::SdlWindow> window;
-  std::unique_ptr<sw::AudioOut> audio;
+  std::unique_ptr<PageAudio> audio;
   sw::InputFrame input;
   sw::DrawList list;
   double lastMs = 0;
   double frame = 0;
   bool paused = false;  // the page was hidden or lost focus; the game shows its pause panel
-  bool hidden = false;  // set by the event watch the moment the page is hidden
+  bool hidden = false;  // set by the page's handlers the moment the page is hidden
   std::string scene;    // what the page was last told is on screen
 };
 
-// Switching apps on a phone hides the page, often without a blur: treat it as losing focus.
-int WatchVisibility(void* data, SDL_Event* e) {
-  auto* app = static_cast<App*>(data);
-  if (e->type == SDL_WINDOWEVENT) {
-    if (e->window.event == SDL_WINDOWEVENT_HIDDEN) app->hidden = true;
-    if (e->window.event == SDL_WINDOWEVENT_SHOWN) app->hidden = false;
-  }
-  return 1;
+App& TheApp() {
+  static App app;
+  return app;
 }
+
+void ShowClock(const App& app) {
+  seaward_page_clock(app.paused ? 1 : 0, sw::Time::time(), sw::Time::timeScale());
+}
+
+// Pauses as a lost focus does on the desktop: the pause panel, game time stopped, "PauseGame" to
+// the host, the sound paused.
+void PauseForAway(App& app) {
+  if (!app.started || app.paused) return;
+  game::OnFocusLost();
+  app.audio->SetPaused(true);
+  app.paused = true;
+  ShowClock(app);
+}
+
+}  // namespace
+
+// Called by the page's handlers (seaward_page_listen).
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void seaward_page_touched_now() {
+  App& app = TheApp();
+  if (app.started) app.audio->Open();
+}
+// Switching apps on a phone hides the page, often without a blur: treat it as losing focus.
+EMSCRIPTEN_KEEPALIVE void seaward_page_away() {
+  App& app = TheApp();
+  app.hidden = true;
+  PauseForAway(app);
+  sw::FlushBrowserSaves();
+}
+EMSCRIPTEN_KEEPALIVE void seaward_page_back() { TheApp().hidden = false; }
+}
+
+namespace {
 
 bool Start(App& app) {
   seaward::Options o;
@@ -142,13 +274,12 @@ bool Start(App& app) {
   if (!app.window) return Fail(report), false;
   if (!report.empty()) sw::Debug::Log(report);
 
-  report.clear();
-  // Browsers keep sound off until the first touch; SDL resumes it then.
-  app.audio = sw::SdlAudio::Open(&report);
-  if (!report.empty()) sw::Debug::Log(report);
+  // Browsers keep sound off until the first touch: the sound opens then, or now if the player
+  // touched the page while it loaded.
+  app.audio = std::make_unique<PageAudio>();
+  if (seaward_page_touched()) app.audio->Open();
   sw::AudioSource::SetOutput(app.audio.get());
   app.audio->SetListenerVolume(sw::AudioListener::volume());
-  SDL_AddEventWatch(WatchVisibility, &app);
 
   InstallHost();
   sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());
@@ -176,11 +307,8 @@ void Tick(void* data) {
   const double dt = app.frame == 1 || measured <= 0 ? 1.0 / fps : std::min(measured, kMaxStep);
 
   const Uint32 flags = SDL_GetWindowFlags(app.window->window());
-  const bool away = app.input.focusLost || app.hidden;
-  if (away && !app.paused) {
-    game::OnFocusLost();
-    app.audio->SetPaused(true);
-    app.paused = true;
+  if (app.input.focusLost || app.hidden) {
+    PauseForAway(app);
   } else if (app.paused && !app.hidden && (flags & SDL_WINDOW_INPUT_FOCUS)) {
     game::OnFocusGained();
     app.audio->SetPaused(false);
@@ -196,6 +324,7 @@ void Tick(void* data) {
     seaward_page_scene(app.scene.c_str());
   }
   seaward_page_frame_shown(app.frame);
+  ShowClock(app);
 
   if (sw::Application::quitRequested()) {
     emscripten_cancel_main_loop();
@@ -207,10 +336,10 @@ void Tick(void* data) {
 }  // namespace
 
 int main() {
-  static App app;
   sw::MountBrowserSaves();
   seaward_page_status("Loading the saves");
+  seaward_page_listen();
   // 0: one frame per browser animation frame, at the screen's own rate.
-  emscripten_set_main_loop_arg(Tick, &app, 0, false);
+  emscripten_set_main_loop_arg(Tick, &TheApp(), 0, false);
   return 0;
 }

@@ -3,11 +3,13 @@
 #include "game.h"
 #include "host/ext_init.h"
 #include "host/send_msg_android_util.h"
+#include "navigation/settings_menu.h"
 #include "platform/objects/object.h"
 #include "platform/objects/statics.h"
 #include "platform/objects/world.h"
 #include "platform/time/time.h"
 #include "run/manager.h"
+#include "run/pickups.h"
 
 namespace game {
 
@@ -36,6 +38,7 @@ void OnFocusLost() {
   const bool counting = countdown && countdown->activeSelf();
   if (counting) {
     countdown->SetActive(false);
+    if (auto* stale = countdown->GetComponent<GamePause>()) sw::World::Get().Destroy(stale);
     if (ExtInit* ext = ExtInit::Instance.get()) ext->m_gamepause = false;
   }
   // Already stopped for something else (the continue offer, the pause panel itself): that
@@ -43,16 +46,16 @@ void OnFocusLost() {
   if (sw::Time::timeScale() <= 0 && !counting) return;
   sw::Time::SetTimeScale(0);
   panel->SetActive(true);
-  // The host hears of it as of a press of the pause button.
-  if (!counting)
-    if (SendMsgAndroidUtil* s = SendMsgAndroidUtil::Instance()) s->ClickPauseBtn(true);
+  // The host hears of it as of a press of the pause button; during the countdown too, since the
+  // resume press has told it the game goes on.
+  if (SendMsgAndroidUtil* s = SendMsgAndroidUtil::Instance()) s->ClickPauseBtn(true);
 }
 
 void OnFocusGained() {
   if (!g_resumeOnFocus) return;
   g_resumeOnFocus = false;
   if (sw::World::Get().activeScene() == "GAMEPLAY" && sw::Time::timeScale() <= 0)
-    sw::Time::SetTimeScale(1);
+    sw::Time::SetTimeScale(PowerUp::PlayScale());
 }
 
 }  // namespace game

@@ -498,6 +498,23 @@ Buf Death() {
   return b;
 }
 
+// A new best height: a quick rising fanfare that lands on a held major chord with chimes above.
+Buf NewBest() {
+  Buf b(Samples(1.6));
+  constexpr std::array<int, 4> kRun = {72, 76, 79, 84};  // C5 E5 G5 C6
+  double at = 0.0;
+  for (int note : kRun) {
+    LeadNote(b, at, MidiHz(note), 0.08, 0.5, false);
+    at += 0.09;
+  }
+  for (int note : {79, 84, 88}) LeadNote(b, at, MidiHz(note), 0.55, 0.3, true);
+  Chime(b, at, MidiHz(96), 0.35);
+  Chime(b, at + 0.12, MidiHz(100), 0.3);
+  Echo(b, 0.13, 0.25, 0.3);
+  Finish(b, -4);
+  return b;
+}
+
 Buf Click() {
   Buf b(Samples(0.05));
   Rng rng(1212);
@@ -786,7 +803,7 @@ int main(int argc, char** argv) {
       {"powerup.wav", Powerup},     {"bird_big.wav", BirdBig}, {"bird_small.wav", BirdSmall},
       {"bomb.wav", Bomb},           {"diver.wav", Diver},      {"hit.wav", Hit},
       {"explosion.wav", Explosion}, {"death.wav", Death},      {"click.wav", Click},
-      {"countdown.wav", Countdown}, {"music.wav", Music},
+      {"countdown.wav", Countdown}, {"music.wav", Music},      {"newbest.wav", NewBest},
   };
   int failed = 0;
   for (const Sound& s : sounds) {

@@ -1,20 +1,28 @@
-// Plays the browser build as a player on a phone would: opens build/web in headless Chromium on
-// a 405x720 touch screen, waits for the first frame, taps through the home screen, holds and
-// lets go to dive, and checks what the pictures show. Screenshots go to docs/web-*.png.
+// Plays the browser build as a player on a phone would: opens build/web in headless Chromium as a
+// 390x844 touch phone at device pixel ratio 3, and touches it only through the browser's input
+// protocol (CDP Input.dispatchTouchEvent). Everything the test reads from the page goes through
+// CDP Runtime.evaluate and screenshots through CDP Page.captureScreenshot, neither of which the
+// browser counts as a user gesture, so what works here works for a finger: sound after the first
+// tap, a dive, leaving the page and coming back, a save that survives closing the browser at
+// once. Then the same page in landscape. Warnings fail the test as errors do.
 //
 //   node tools/web/test.mjs            (make web-test builds first and installs what is missing)
-//   SEAWARD_WEB_SHOTS=/tmp/x node ...  screenshots elsewhere
+//   SEAWARD_WEB_SHOTS=dir node ...     where the screenshots go (default build/web-shots)
+//   SEAWARD_WEB_LOG=1 node ...         print the page's console
 import fs from 'node:fs';
 import http from 'node:http';
+import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import {fileURLToPath} from 'node:url';
 import {chromium} from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
 const site = path.join(root, 'build/web');
-const shots = process.env.SEAWARD_WEB_SHOTS || path.join(root, 'docs');
-const W = 405, H = 720;
+const shots = process.env.SEAWARD_WEB_SHOTS || path.join(root, 'build/web-shots');
+const PHONE = {width: 390, height: 844};
+const RATIO = 3;
 
 const failures = [];
 function check(ok, what) {
@@ -22,6 +30,7 @@ function check(ok, what) {
   if (!ok) failures.push(what);
   return ok;
 }
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // --- a static server for build/web ------------------------------------------------------------
 const types = {
@@ -30,6 +39,8 @@ const types = {
   '.wasm': 'application/wasm',  // instantiateStreaming insists on it
   '.data': 'application/octet-stream',
   '.png': 'image/png',
+  '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
 };
 function serve() {
   const server = http.createServer((req, res) => {
@@ -50,23 +61,54 @@ function serve() {
 }
 
 // --- reading pictures ---------------------------------------------------------------------------
-// Decodes a screenshot inside the page (the browser reads PNG; node alone does not) and returns
-// its pixels scaled to w x h, RGBA.
-async function pixels(page, png, w, h) {
-  const data = await page.evaluate(async ({b64, w, h}) => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,' + b64;
-    await img.decode();
-    const c = document.createElement('canvas');
-    c.width = w;
-    c.height = h;
-    const g = c.getContext('2d');
-    g.drawImage(img, 0, 0, w, h);
-    return Array.from(g.getImageData(0, 0, w, h).data);
-  }, {b64: png.toString('base64'), w, h});
-  return {w, h, data};
+// A PNG from the browser's screenshot, decoded here (8-bit RGB or RGBA, not interlaced).
+function decodePng(buf) {
+  let at = 8, w = 0, h = 0, type = 0;
+  const idat = [];
+  while (at < buf.length) {
+    const len = buf.readUInt32BE(at);
+    const tag = buf.toString('latin1', at + 4, at + 8);
+    const body = buf.subarray(at + 8, at + 8 + len);
+    if (tag === 'IHDR') {
+      w = body.readUInt32BE(0);
+      h = body.readUInt32BE(4);
+      type = body[9];
+    } else if (tag === 'IDAT') {
+      idat.push(body);
+    }
+    at += 12 + len;
+  }
+  const bpp = type === 6 ? 4 : 3;
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = w * bpp;
+  const px = Buffer.alloc(w * h * 4);
+  let prev = Buffer.alloc(stride);
+  for (let y = 0; y < h; y++) {
+    const f = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= bpp ? line[i - bpp] : 0, b = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
+      let p = 0;
+      if (f === 1) p = a;
+      else if (f === 2) p = b;
+      else if (f === 3) p = (a + b) >> 1;
+      else if (f === 4) {
+        const q = a + b - c, pa = Math.abs(q - a), pb = Math.abs(q - b), pc = Math.abs(q - c);
+        p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      line[i] = (line[i] + p) & 255;
+    }
+    for (let x = 0; x < w; x++) {
+      px[(y * w + x) * 4] = line[x * bpp];
+      px[(y * w + x) * 4 + 1] = line[x * bpp + 1];
+      px[(y * w + x) * 4 + 2] = line[x * bpp + 2];
+      px[(y * w + x) * 4 + 3] = 255;
+    }
+    prev = line;
+  }
+  return {w, h, data: px};
 }
-const at = (p, x, y) => p.data.slice((y * p.w + x) * 4, (y * p.w + x) * 4 + 3);
+const at = (p, x, y) => p.data.subarray((y * p.w + x) * 4, (y * p.w + x) * 4 + 3);
 
 // The top of the picture is sky: a light, clear blue, brighter in blue than in red.
 function skyShare(p) {
@@ -88,7 +130,8 @@ function colourCount(p) {
   }
   return seen.size;
 }
-// The home screen's play button is the big green disc: its centre, in CSS pixels.
+// The home screen's play button and the pause panel's go-on button are big green discs: the
+// centre, in CSS pixels (the screenshots are taken at one pixel per CSS pixel).
 function greenDisc(p) {
   let sx = 0, sy = 0, n = 0;
   for (let y = 0; y < p.h; y++) {
@@ -101,7 +144,7 @@ function greenDisc(p) {
       }
     }
   }
-  return n > p.w * p.h * 0.01 ? {x: (sx / n + 0.5) * W / p.w, y: (sy / n + 0.5) * H / p.h} : null;
+  return n > p.w * p.h * 0.01 ? {x: sx / n + 0.5, y: sy / n + 0.5} : null;
 }
 function difference(a, b) {
   let changed = 0;
@@ -113,72 +156,317 @@ function difference(a, b) {
   return changed / (a.data.length / 4);
 }
 
-// Saves a half-size copy: enough to see what happened, small in the repository.
-async function shot(page, name, keep = true) {
-  const png = await page.screenshot({clip: {x: 0, y: 0, width: W, height: H}});
-  const small = await page.evaluate(async (b64) => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,' + b64;
-    await img.decode();
-    const c = document.createElement('canvas');
-    c.width = Math.round(img.width / 2);
-    c.height = Math.round(img.height / 2);
-    c.getContext('2d').drawImage(img, 0, 0, c.width, c.height);
-    return c.toDataURL('image/png').split(',')[1];
-  }, png.toString('base64'));
-  if (keep) {
-    fs.mkdirSync(shots, {recursive: true});
-    fs.writeFileSync(path.join(shots, `web-${name}.png`), Buffer.from(small, 'base64'));
-  }
-  return pixels(page, png, 135, 240);
-}
+// Messages that come from the test machine, not from the game:
+//  - with --disable-gpu, Chromium composites in software and reads the WebGL canvas back every
+//    frame, which its GL layer reports as a stall; a phone composites on its GPU.
+//  - SDL2's web audio is a ScriptProcessorNode, which Chromium calls deprecated (it still plays);
+//    moving the sound to an AudioWorklet is left for later.
+const machineMessages = [/GL Driver Message .*GPU stall due to ReadPixels/,
+  /The ScriptProcessorNode is deprecated/];
+const fromMachine = (text) => machineMessages.some((re) => re.test(text));
 
-// --- touch --------------------------------------------------------------------------------------
-// Playwright only taps; a hold needs the browser's own touch events.
-async function touch(cdp, type, x, y) {
-  await cdp.send('Input.dispatchTouchEvent', {
-    type,
-    touchPoints: type === 'touchEnd' ? [] : [{x, y, id: 1, radiusX: 4, radiusY: 4, force: 1}],
-  });
-}
-// The saves as the browser holds them: the store's file, read back into key -> value.
-async function saves(page) {
-  const text = await page.evaluate(() => {
-    try {
-      return new TextDecoder().decode(Module.FS.readFile('/saves/settings.txt'));
-    } catch (e) {
-      return '';
+// --- a phone in the browser ---------------------------------------------------------------------
+// One page, driven and read only through CDP. Warnings and errors from the page's console, from
+// the browser itself (the Log domain: autoplay refusals, interventions) and failed requests are
+// collected in `problems`.
+class Phone {
+  static async open(context, name) {
+    const page = context.pages()[0] || await context.newPage();
+    const phone = new Phone(page, await context.newCDPSession(page), name);
+    await phone.cdp.send('Log.enable');
+    phone.cdp.on('Log.entryAdded', ({entry}) => {
+      if ((entry.level === 'warning' || entry.level === 'error') && !fromMachine(entry.text))
+        phone.problems.push(`${entry.level}: ${entry.text}`);
+    });
+    page.on('pageerror', (e) => phone.problems.push(String(e)));
+    page.on('console', (m) => {
+      phone.log.push(m.text());
+      if ((m.type() === 'error' || m.type() === 'warning') && !fromMachine(m.text()))
+        phone.problems.push(`${m.type()}: ${m.text()}`);
+    });
+    page.on('requestfailed', (r) => phone.problems.push(`request failed: ${r.url()}`));
+    page.on('response', (r) => {
+      if (r.status() >= 400) phone.problems.push(`${r.status()} ${r.url()}`);
+    });
+    return phone;
+  }
+  constructor(page, cdp, name) {
+    Object.assign(this, {page, cdp, name, problems: [], log: []});
+  }
+  // An expression's value, read without acting as the player.
+  async js(expression) {
+    const r = await this.cdp.send('Runtime.evaluate', {expression, returnByValue: true});
+    return r.exceptionDetails ? undefined : r.result.value;
+  }
+  async touch(type, x, y) {
+    await this.cdp.send('Input.dispatchTouchEvent', {
+      type,
+      touchPoints: type === 'touchEnd' ? [] : [{x, y, id: 1, radiusX: 4, radiusY: 4, force: 1}],
+    });
+  }
+  async tap(x, y) {
+    await this.touch('touchStart', x, y);
+    await sleep(60);
+    await this.touch('touchEnd', x, y);
+  }
+  // The screen at one pixel per CSS pixel; kept under `name` when given.
+  async shot(name) {
+    const {width, height} = this.page.viewportSize();
+    const r = await this.cdp.send('Page.captureScreenshot',
+        {format: 'png', clip: {x: 0, y: 0, width, height, scale: 1}});
+    const png = Buffer.from(r.data, 'base64');
+    if (name) {
+      fs.mkdirSync(shots, {recursive: true});
+      fs.writeFileSync(path.join(shots, `web-${this.name}-${name}.png`), png);
     }
-  });
-  const out = new Map();
-  for (const line of text.split('\n').slice(1)) {
-    const m = line.match(/^([it]) (\d+) ([\s\S]*)$/);
-    if (!m) continue;
-    const key = m[3].slice(0, Number(m[2]));
-    out.set(key, m[1] === 'i' ? Number(m[3].slice(key.length + 1)) : m[3].slice(key.length + 1));
+    return decodePng(png);
   }
-  return out;
+  // Headless Chromium keeps every page visible, so the test makes the page what a phone's browser
+  // makes it when another app comes to the front: document.visibilityState "hidden", the
+  // visibilitychange event, and no animation frames until it is shown again (they wait). No
+  // blur, no focus change.
+  async hide() {
+    await this.js(`(() => {
+      window.seawardHeldFrames = [];
+      window.seawardFrameRequest = window.requestAnimationFrame;
+      window.requestAnimationFrame = (f) => { window.seawardHeldFrames.push(f); return 0; };
+      Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => 'hidden'});
+      Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});
+      document.dispatchEvent(new Event('visibilitychange'));
+    })()`);
+  }
+  async show() {
+    await this.js(`(() => {
+      delete document.visibilityState;
+      delete document.hidden;
+      window.requestAnimationFrame = window.seawardFrameRequest;
+      document.dispatchEvent(new Event('visibilitychange'));
+      for (const f of window.seawardHeldFrames.splice(0)) window.requestAnimationFrame(f);
+    })()`);
+  }
+  scene() { return this.js(`(window.Module && Module.seawardScene) || ''`); }
+  frames() { return this.js(`(window.Module && Module.seawardFrames) || 0`); }
+  async waitFor(expression, ms) {
+    const end = Date.now() + ms;
+    while (Date.now() < end) {
+      if (await this.js(expression)) return true;
+      await sleep(20);
+    }
+    return false;
+  }
+  waitForScene(names, ms) {
+    return this.waitFor(`${JSON.stringify(names)}.includes(window.Module && Module.seawardScene)`, ms);
+  }
+  // The saves as the page holds them: the store's file, read back into key -> value.
+  async saves() {
+    const text = await this.js(`(() => {
+      try { return new TextDecoder().decode(Module.FS.readFile('/saves/settings.txt')); }
+      catch (e) { return ''; } })()`) || '';
+    const out = new Map();
+    for (const line of text.split('\n').slice(1)) {
+      const m = line.match(/^([it]) (\d+) ([\s\S]*)$/);
+      if (!m) continue;
+      const key = m[3].slice(0, Number(m[2]));
+      out.set(key, m[1] === 'i' ? Number(m[3].slice(key.length + 1)) : m[3].slice(key.length + 1));
+    }
+    return out;
+  }
+  async saved(key) { return (await this.saves()).get(key) || 0; }
+  audio() {
+    return this.js(`(window.Module && Module.SDL2 && Module.SDL2.audioContext &&
+        Module.SDL2.audioContext.state) || 'none'`);
+  }
 }
-const savedInt = async (page, key) => (await saves(page)).get(key) || 0;
 
-const scene = (page) => page.evaluate(() => (window.Module && Module.seawardScene) || '');
-const frames = (page) => page.evaluate(() => (window.Module && Module.seawardFrames) || 0);
-async function waitForScene(page, names, ms) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    if (names.includes(await scene(page))) return true;
-    await page.waitForTimeout(100);
+// Hold to crouch, let go to jump, and in the air tap the right half to steer clear of the ladder.
+async function jump(phone, onCrouch) {
+  const {width: W, height: H} = PHONE;
+  await phone.touch('touchStart', W / 2, H / 2);
+  await sleep(700);
+  if (onCrouch) await onCrouch();
+  await phone.touch('touchEnd', W / 2, H / 2);
+  await sleep(250);
+  await phone.tap(W * 0.85, H * 0.5);
+}
+
+// Dives until one counts (a bird may get in the way: a player tries again). `watch` runs as soon
+// as the saved count goes up.
+async function dive(phone, {onCrouch, onAir, watch} = {}) {
+  const before = await phone.saved('Achievement');
+  for (let attempt = 1; attempt <= 3; attempt++) {
+    await jump(phone, onCrouch && (() => onCrouch(attempt)));
+    if (onAir) await onAir(attempt);
+    const end = Date.now() + 6000;
+    while (Date.now() < end) {
+      if ((await phone.saved('Achievement')) > before) {
+        if (watch) await watch();
+        console.log(`     dive ${attempt}: into the sea`);
+        return true;
+      }
+      await sleep(15);
+    }
+    console.log(`     dive ${attempt}: missed`);
   }
   return false;
 }
-// Frames that really advance: a stuck loop or a paused game shows the same count.
-async function framesPerSecond(page) {
-  const a = await frames(page);
-  await page.waitForTimeout(1000);
-  return (await frames(page)) - a;
+
+const chromeArgs = () => {
+  const args = ['--headless', '--disable-gpu', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  // SEAWARD_WEB_FLAGS="--disable-webgl" tries the page as a phone without WebGL would see it.
+  if (process.env.SEAWARD_WEB_FLAGS) args.push(...process.env.SEAWARD_WEB_FLAGS.split(/\s+/));
+  return args;
+};
+const phoneContext = (profile, viewport = PHONE) => chromium.launchPersistentContext(profile, {
+  executablePath: '/usr/bin/chromium', args: chromeArgs(), viewport, deviceScaleFactor: RATIO,
+  isMobile: true, hasTouch: true,
+});
+
+function noProblems(phone) {
+  check(phone.problems.length === 0,
+      `no warnings or errors (${phone.name})${phone.problems.length ? ': ' + phone.problems.join(' | ') : ''}`);
+  if (process.env.SEAWARD_WEB_LOG) console.log(phone.log.join('\n'));
 }
 
-// --- the run ------------------------------------------------------------------------------------
+// --- portrait: the whole visit ------------------------------------------------------------------
+async function portrait(base, profile) {
+  const {width: W, height: H} = PHONE;
+  let context = await phoneContext(profile);
+  let phone = await Phone.open(context, 'phone');
+  try {
+    const t0 = Date.now();
+    await phone.page.goto(base);
+    if (!check(await phone.waitFor('window.Module && Module.seawardFrames > 0', 60000),
+        `first frame on screen (${Date.now() - t0} ms after opening the page)`)) {
+      console.log(`page says: ${await phone.js(`document.getElementById('status')?.textContent`)}`);
+      return;
+    }
+    const layout = await phone.js(`(() => {
+      const c = document.getElementById('canvas');
+      const r = c.getBoundingClientRect();
+      return {w: r.width, h: r.height, scrollW: document.documentElement.scrollWidth,
+        scrollH: document.documentElement.scrollHeight, pixelW: c.width, pixelH: c.height,
+        loading: getComputedStyle(document.getElementById('loading')).display,
+        touchAction: getComputedStyle(document.body).touchAction};
+    })()`);
+    check(layout.w === W && layout.h === H, `the canvas covers the screen (${layout.w}x${layout.h})`);
+    check(layout.scrollW <= W && layout.scrollH <= H, 'the page has nothing to scroll');
+    check(layout.loading === 'none', 'the loading text is gone');
+    check(layout.touchAction === 'none', 'the browser leaves touches to the game');
+    check(await phone.waitForScene(['HOME'], 15000), 'the home screen comes up');
+    await sleep(1500);
+
+    // The first touch: nothing before it may count as one (a screenshot from the test's side
+    // does not). It starts a run, and the sound with it.
+    check((await phone.audio()) !== 'running', `no sound before the first touch (${await phone.audio()})`);
+    const home = await phone.shot('home');
+    check(colourCount(home) > 8, `a picture, not a blank canvas (${colourCount(home)} colours)`);
+    check(skyShare(home) > 0.5, `sky colours at the top (${Math.round(100 * skyShare(home))}%)`);
+    const play = greenDisc(home);
+    check(play !== null, 'the home screen shows its green play button');
+    await phone.tap(play ? play.x : W / 2, play ? play.y : H / 2);
+    check(await phone.waitForScene(['GAMEPLAY'], 10000), 'a tap on the home screen starts a run');
+    await phone.waitFor(`Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state === 'running'`, 1000);
+    const sound = await phone.audio();
+    check(sound === 'running', `sound is on after the first touch (${sound})`);
+
+    const f0 = await phone.frames();
+    await sleep(1000);
+    const fps = (await phone.frames()) - f0;
+    check(fps >= 20, `the game runs (${fps} frames in a second)`);
+    // The run fades in.
+    await sleep(1500);
+    const ready = await phone.shot('ready');
+    check(skyShare(ready) > 0.3, `sky above the ladder (${Math.round(100 * skyShare(ready))}%)`);
+
+    let crouch = null;
+    const dived = await dive(phone, {
+      onCrouch: async (attempt) => {
+        if (attempt === 1) crouch = await phone.shot('crouch');
+      },
+      onAir: async (attempt) => {
+        if (attempt !== 1) return;
+        await sleep(350);
+        const air = await phone.shot('jump');
+        check(difference(ready, air) > 0.02,
+            `the jump changes the picture (${(100 * difference(ready, air)).toFixed(1)}% of it)`);
+        check(difference(crouch, air) > 0.01, 'the character left the ladder');
+      },
+    });
+    check(dived, 'a dive by touch counts as a successful dive');
+    await sleep(3000);
+    const after = await phone.shot('dive');
+    check(skyShare(after) > 0.3, `sky above the grown ladder (${Math.round(100 * skyShare(after))}%)`);
+
+    // Another app comes to the front in the middle of a jump: the page is hidden with no blur and
+    // gets no animation frames, so it must pause from the event itself.
+    await jump(phone);
+    await sleep(150);
+    await phone.hide();
+    const stopped = {frames: await phone.frames(), time: await phone.js('Module.seawardTime')};
+    check(await phone.js('Module.seawardPaused === true && Module.seawardTimeScale === 0'),
+        'hidden: the game is paused at once, its clock stopped');
+    check((await phone.audio()) === 'suspended', `hidden: the sound is silent (${await phone.audio()})`);
+    await sleep(500);
+    check((await phone.frames()) === stopped.frames, 'hidden: nothing is drawn');
+    await phone.show();
+    await phone.waitFor(`Module.seawardFrames > ${stopped.frames + 10}`, 3000);
+    const time = await phone.js('Module.seawardTime');
+    check(Math.abs(time - stopped.time) < 1e-3,
+        `back: the dive is where it was (game time ${stopped.time.toFixed(3)} -> ${time.toFixed(3)})`);
+    check((await phone.audio()) === 'running', `back: the sound is back (${await phone.audio()})`);
+    const paused = await phone.shot('paused');
+    const resume = greenDisc(paused);
+    check(resume !== null, 'back: the pause panel is up with its green button to go on');
+    if (resume) {
+      await phone.tap(resume.x, resume.y);
+      check(await phone.waitFor('Module.seawardTimeScale > 0', 6000), 'its button takes the game on');
+    }
+    await sleep(4000);
+
+    // A dive's save, then the browser closed at once: it is there when the phone opens the game
+    // again.
+    let count = 0;
+    const kept = await dive(phone, {
+      watch: async () => {
+        count = await phone.saved('Achievement');
+        await context.close();
+        context = null;
+      },
+    });
+    if (!check(kept, 'a second dive counts')) return;
+    noProblems(phone);
+    context = await phoneContext(profile);
+    phone = await Phone.open(context, 'phone-again');
+    await phone.page.goto(base);
+    await phone.waitFor('window.Module && Module.seawardFrames > 0', 60000);
+    const again = await phone.saved('Achievement');
+    check(again === count, `a save made just before the browser closed is kept (${count} -> ${again})`);
+    noProblems(phone);
+  } finally {
+    if (context) await context.close();
+  }
+}
+
+// --- landscape ----------------------------------------------------------------------------------
+async function landscape(base, profile) {
+  const context = await phoneContext(profile, {width: PHONE.height, height: PHONE.width});
+  const phone = await Phone.open(context, 'landscape');
+  try {
+    await phone.page.goto(base);
+    check(await phone.waitFor('window.Module && Module.seawardFrames > 0', 60000),
+        'landscape: the first frame on screen');
+    await phone.waitForScene(['HOME'], 15000);
+    await sleep(1000);
+    const pic = await phone.shot('home');
+    check(colourCount(pic) > 8, `landscape: a picture (${colourCount(pic)} colours)`);
+    noProblems(phone);
+  } finally {
+    await context.close();
+  }
+}
+
 async function main() {
   if (!fs.existsSync(path.join(site, 'seaward.wasm'))) {
     console.error(`no ${site}/seaward.wasm: run make web first`);
@@ -186,144 +474,13 @@ async function main() {
   }
   const server = await serve();
   const base = `http://127.0.0.1:${server.address().port}/`;
-  const args = ['--headless', '--disable-gpu', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  // SEAWARD_WEB_FLAGS="--disable-webgl" tries the page as a phone without WebGL would see it.
-  if (process.env.SEAWARD_WEB_FLAGS) args.push(...process.env.SEAWARD_WEB_FLAGS.split(/\s+/));
-  const browser = await chromium.launch({executablePath: '/usr/bin/chromium', args});
-  const context = await browser.newContext({
-    viewport: {width: W, height: H}, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
-  });
-  const page = await context.newPage();
-  const errors = [];
-  const log = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  page.on('console', (m) => {
-    log.push(m.text());
-    if (m.type() === 'error') errors.push(m.text());
-  });
-  page.on('requestfailed', (r) => errors.push(`request failed: ${r.url()}`));
-  page.on('response', (r) => {
-    if (r.status() >= 400) errors.push(`${r.status()} ${r.url()}`);
-  });
-  const cdp = await context.newCDPSession(page);
-
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'seaward-phone-'));
   try {
-    const t0 = Date.now();
-    await page.goto(base);
-    const started = await page
-        .waitForFunction(() => window.Module && Module.seawardFrames > 0, null, {timeout: 60000})
-        .then(() => true, () => false);
-    if (!check(started, `first frame on screen (${Date.now() - t0} ms after opening the page)`)) {
-      const status = await page.evaluate(() => document.getElementById('status')?.textContent);
-      console.log(`page says: ${status}`);
-      return;
-    }
-    const layout = await page.evaluate(() => {
-      const c = document.getElementById('canvas').getBoundingClientRect();
-      return {
-        w: c.width, h: c.height, scrollW: document.documentElement.scrollWidth,
-        scrollH: document.documentElement.scrollHeight,
-        loading: getComputedStyle(document.getElementById('loading')).display,
-        touchAction: getComputedStyle(document.body).touchAction,
-      };
-    });
-    check(layout.w === W && layout.h === H, `the canvas covers the screen (${layout.w}x${layout.h})`);
-    check(layout.scrollW <= W && layout.scrollH <= H, 'the page has nothing to scroll');
-    check(layout.loading === 'none', 'the loading text is gone');
-    check(layout.touchAction === 'none', 'the browser leaves touches to the game');
-
-    // Past the loading screen.
-    await waitForScene(page, ['HOME', 'GAMEPLAY'], 15000);
-    await page.waitForTimeout(1500);
-    let current = await scene(page);
-    const first = await shot(page, current === 'HOME' ? 'home' : 'start');
-    check(colourCount(first) > 8, `a picture, not a blank canvas (${colourCount(first)} colours)`);
-    check(skyShare(first) > 0.5, `sky colours at the top (${Math.round(100 * skyShare(first))}%)`);
-    const fps = await framesPerSecond(page);
-    check(fps >= 20, `the game runs (${fps} frames in a second)`);
-
-    if (current === 'HOME') {
-      const play = greenDisc(first);
-      check(play !== null, 'the home screen shows its green play button');
-      await page.touchscreen.tap(play ? play.x : W / 2, play ? play.y : H / 2);
-      check(await waitForScene(page, ['GAMEPLAY'], 10000), 'a tap on the home screen starts a run');
-      // Browsers hold sound back until the first touch; SDL resumes it then.
-      const sound = await page.evaluate(
-          () => (Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state) || 'none');
-      check(sound === 'running', `sound is on after the first touch (${sound})`);
-      current = await scene(page);
-    }
-    check(current === 'GAMEPLAY', `playing (${current})`);
-    // The run fades in.
-    await page.waitForTimeout(2500);
-    const ready = await shot(page, 'ready', false);
-    check(skyShare(ready) > 0.3, `sky above the ladder (${Math.round(100 * skyShare(ready))}%)`);
-
-    // Hold to crouch, let go to jump, and in the air tap the right half to steer clear of the
-    // ladder into the sea. A bird may still get in the way: a player tries again.
-    const dives = () => savedInt(page, 'Achievement');
-    const before = await dives();
-    let dived = false;
-    for (let attempt = 1; attempt <= 3 && !dived; attempt++) {
-      await touch(cdp, 'touchStart', W / 2, H / 2);
-      await page.waitForTimeout(700);
-      const crouch = await shot(page, 'crouch');
-      await touch(cdp, 'touchEnd', W / 2, H / 2);
-      await page.waitForTimeout(250);
-      await touch(cdp, 'touchStart', W * 0.85, H * 0.5);
-      await touch(cdp, 'touchEnd', W * 0.85, H * 0.5);
-      await page.waitForTimeout(350);
-      const air = await shot(page, 'jump');
-      if (attempt === 1) {
-        check(difference(ready, air) > 0.02,
-            `the jump changes the picture (${(100 * difference(ready, air)).toFixed(1)}% of it)`);
-        check(difference(crouch, air) > 0.01, 'the character left the ladder');
-      }
-      await page.waitForTimeout(1500);
-      await shot(page, 'splash', false);
-      await page.waitForTimeout(2500);
-      dived = (await dives()) > before;
-      console.log(`     dive ${attempt}: ${dived ? 'into the sea' : 'missed'}`);
-    }
-    check(dived, 'a dive by touch counts as a successful dive');
-    const after = await shot(page, 'dive');
-    check(colourCount(after) > 8, 'still a picture after the dive');
-    check(skyShare(after) > 0.3, `sky above the grown ladder (${Math.round(100 * skyShare(after))}%)`);
-    // Leaving the page (another tab, another app) pauses the run behind its pause panel.
-    const playing = await shot(page, 'playing', false);
-    await page.evaluate(() => window.dispatchEvent(new FocusEvent('blur')));
-    await page.waitForTimeout(800);
-    const paused = await shot(page, 'paused');
-    check(difference(playing, paused) > 0.1,
-        `leaving the page pauses the game (${(100 * difference(playing, paused)).toFixed(1)}% changed)`);
-    await page.evaluate(() => window.dispatchEvent(new FocusEvent('focus')));
-    const resume = greenDisc(paused);
-    check(resume !== null, 'the pause panel offers its green button to go on');
-    if (resume) {
-      await page.touchscreen.tap(resume.x, resume.y);
-      await page.waitForTimeout(800);
-      const back = await shot(page, 'resumed', false);
-      check(difference(paused, back) > 0.1, 'its button takes the panel away');
-    }
-
-    check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join(' | ') : ''}`);
-
-    // The saves live in the browser: after a reload every value is back.
-    const saved = await saves(page);
-    check(saved.size > 0, `the run saved ${saved.size} values`);
-    await page.waitForFunction(() => !(Module.seawardSaves && Module.seawardSaves.busy));
-    await page.reload();
-    await page.waitForFunction(() => window.Module && Module.seawardFrames > 0, null,
-        {timeout: 60000});
-    const again = await saves(page);
-    const lost = [...saved].filter(([k, v]) => again.get(k) !== v).map(([k]) => k);
-    check(lost.length === 0, `the saves survive a reload${lost.length ? ': lost ' + lost : ''}`);
+    await portrait(base, path.join(profile, 'portrait'));
+    await landscape(base, path.join(profile, 'landscape'));
   } finally {
-    if (process.env.SEAWARD_WEB_LOG) console.log(log.join('\n'));
-    await browser.close();
     server.close();
+    fs.rmSync(profile, {recursive: true, force: true});
   }
 }
 

@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Plays build/web in headless Chromium (tools/web/test.mjs). Installs Chromium (root only) and
-# playwright-core (into tools/web/node_modules, from package-lock.json) when they are missing.
+# Plays build/web in headless Chromium (tools/web/test.mjs). Installs Chromium and npm from Debian
+# (root only) and playwright-core (into tools/web/node_modules, from package-lock.json) when they
+# are missing.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-if [ ! -x /usr/bin/chromium ]; then
+missing=()
+[ -x /usr/bin/chromium ] || missing+=(chromium)
+command -v npm >/dev/null || missing+=(npm)
+if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" != 0 ]; then
-    echo "The web test needs Chromium. Please run:  sudo apt-get install -y chromium" >&2
+    echo "The web test needs ${missing[*]}. Please run:  sudo apt-get install -y ${missing[*]}" >&2
     exit 1
   fi
-  echo "web-test: installing chromium"
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq chromium >/dev/null
+  echo "web-test: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get install -y -qq "${missing[@]}" >/dev/null 2>&1 ||
+    { apt-get update -qq && apt-get install -y -qq "${missing[@]}" >/dev/null; }
 fi
 if [ ! -d "$here/node_modules/playwright-core" ]; then
   (cd "$here" && npm ci --no-audit --no-fund --silent)

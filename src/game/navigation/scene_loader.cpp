@@ -1,10 +1,14 @@
 #include "navigation/scene_loader.h"
 
+#include <type_traits>
+
 #include "host/send_msg_android_util.h"
 #include "platform/base/log.h"
 #include "platform/objects/statics.h"
 #include "platform/objects/world.h"
+#include "platform/time/time.h"
 #include "player/player.h"
+#include "presentation/fading_group.h"
 #include "presentation/screens.h"
 
 namespace game {
@@ -17,10 +21,16 @@ namespace {
 
 void LoadNow(const std::string& lvl) { sw::World::Get().LoadScene(lvl); }
 
+SendMsgAndroidUtil* Sender() { return SendMsgAndroidUtil::Instance(); }
+
+}  // namespace
+
+void SceneLoader::Awake() { current.Reset(this); }
+
 // Plays the screen's exit and loads `lvl` when the exit cascade reports completion. A scene that
 // lacks its screen (bad scene data) still leaves, at once, rather than trapping the player.
 template <class S>
-void LeaveThrough(const std::string& lvl) {
+void SceneLoader::LeaveThrough(const std::string& lvl) {
   S* screen = S::current.get();
   if (!screen || !screen->easeOut) {
     sw::Debug::LogError("SceneLoader: the screen of this scene is missing; loading " + lvl +
@@ -29,19 +39,37 @@ void LeaveThrough(const std::string& lvl) {
     return;
   }
   screen->EaseOut(true);
+  // A dive left while game time stands still (through the pause panel): the exit, the sky's
+  // fade too, plays in real time and the game behind it stays frozen, so nothing of the dive
+  // runs on, saves or ends it.
+  if (std::is_same_v<S, GamePlayScene> && sw::Time::timeScale() <= 0) {
+    if (FadingGroup* sky = FadingGroup::current.get()) sky->tweener.SetUpdate(true);
+    StartRoutine(LeaveInRealTime(screen->easeOut->CompletionWait(), lvl));
+    return;
+  }
   screen->easeOut->onComplete.AddListener([lvl] { LoadNow(lvl); });
 }
 
-SendMsgAndroidUtil* Sender() { return SendMsgAndroidUtil::Instance(); }
-
-}  // namespace
-
-void SceneLoader::Awake() { current.Reset(this); }
+sw::Routine SceneLoader::LeaveInRealTime(float wait, std::string lvl) {
+  co_await sw::WaitForRealSeconds(wait);
+  LoadNow(lvl);
+  // The next scene starts with game time running; set at the frame's very end, after the last
+  // step of this one.
+  co_await sw::EndOfFrame();
+  sw::Time::SetTimeScale(1);
+}
 
 void SceneLoader::GotoScene(const std::string& lvl) {
   const std::string active = sw::World::Get().activeScene();
   sw::Debug::Log("SceneLoader.GotoScene: " + active + " -> " + lvl);
   if (active.empty()) return;
+  if (leaving_) {
+    sw::Debug::Log("SceneLoader.GotoScene: already leaving " + active + "; " + lvl + " ignored");
+    return;
+  }
+  const bool known = active == "HOME" || active == "GAMEPLAY" || active == "GAMEOVER" ||
+                     active == "CHARACTERS" || active == "CHARACTERS2";
+  leaving_ = known;
   if (active == "HOME") {
     LeaveThrough<Home>(lvl);
     if (auto* s = Sender()) {

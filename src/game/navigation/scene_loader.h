@@ -7,6 +7,7 @@
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
 #include "platform/scene/schema.h"
+#include "platform/time/routine.h"
 
 namespace game {
 
@@ -19,8 +20,16 @@ class SceneLoader : public sw::Component {
     s.op("GotoScene", &SceneLoader::GotoScene);
   }
   void Awake() override;
+  // One scene change per scene: once one is under way, further calls are ignored, so that a
+  // press or a lost heart during the exit neither tells the host twice nor changes the target.
   void GotoScene(const std::string& lvl);
   static void GotoGameOverScene(const std::string& lvl);
+
+ private:
+  template <class S>
+  void LeaveThrough(const std::string& lvl);
+  sw::Routine LeaveInRealTime(float wait, std::string lvl);
+  bool leaving_ = false;
 };
 
 // A scene that moves on by itself (the loading scene): after `delay` seconds of real time it

@@ -13,6 +13,7 @@
 #include "presentation/screens.h"
 #include "run/helper.h"
 #include "run/manager.h"
+#include "run/pickups.h"
 
 namespace game {
 
@@ -119,7 +120,8 @@ sw::Routine GamePause::CountDownText() {
     }
     co_await sw::NextFrame();
   }
-  sw::Time::SetTimeScale(1);
+  // Play goes on as it was: in slow motion if the pause came during one.
+  sw::Time::SetTimeScale(PowerUp::PlayScale());
   if (ExtInit* ext = ExtInit::Instance.get()) ext->m_gamepause = false;
   sw::World::Get().Destroy(this);
   if (Manager* m = Manager::current.get(); m && m->GamepauseText)

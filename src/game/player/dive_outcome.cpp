@@ -13,6 +13,7 @@
 #include "player/follow_player.h"
 #include "player/height_readouts.h"
 #include "player/player.h"
+#include "presentation/best_height.h"
 #include "presentation/ease_animation.h"
 #include "run/helper.h"
 #include "run/ladder.h"
@@ -60,6 +61,7 @@ void Player::Finish(bool died) {
 }
 
 void Player::Die(bool explode) {
+  diveEnded_ = true;
   GameReady = false;
   if (sw::Object* fx = (explode ? explosion : dust).get()) {
     fx->SetPosition(object().position());
@@ -72,6 +74,7 @@ void Player::Die(bool explode) {
 }
 
 void Player::Win() {
+  diveEnded_ = true;
   Raise(OnSplash, "OnSplash");
   GameReady = false;
   if (sw::Object* fx = splash.get()) {
@@ -104,6 +107,7 @@ void Player::SetHighestDive(int disMeter) {
   if (best < disMeter) {
     Logger::LogError("开始储存跳水最高米数");
     sw::Prefs::SetInt(save::kHighMeter, disMeter);
+    NewBest::beaten = true;
   }
 }
 

@@ -70,6 +70,9 @@ void Player::Raise(sw::Tracker& event, const char* name) {
 
 void Player::Awake() {
   current = this;
+  // Every gameplay scene starts as the first one does: closed until its first Ready, whatever
+  // the last scene left (a game over or Home mid-dive leaves the gate open).
+  GameReady = false;
   if (!GetComponent<sw::Rigidbody>()) object().AddComponent<sw::Rigidbody>();
   auto* shape = object().AddComponent<sw::PolygonCollider>();
   shape->points = kOutline;
@@ -107,6 +110,7 @@ void Player::Ready() {
   sw::Time::SetTimeScale(1);
   if (RealTimeDistance* meter = RealTimeDistance::current.get()) meter->Init();
   GameReady = true;
+  diveEnded_ = false;
   Raise(OnIdle, "OnIdle");
 }
 

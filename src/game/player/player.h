@@ -58,12 +58,15 @@ class Player : public sw::Component {
   void Finish(bool died);
   void SetAchievement();
   void SetHighestDive(int disMeter);
+  // Whether this dive has had its end (Die or Win) since the last Ready: a dive ends once.
+  bool DiveEnded() const { return diveEnded_; }
 
   // Raises a player event and records it in the trace.
   static void Raise(sw::Tracker& event, const char* name);
 
  private:
   sw::Routine Kill();
+  bool diveEnded_ = false;
 };
 
 }  // namespace game

@@ -186,13 +186,18 @@ void EaseAnimator::Play(int i, bool ignoreTimescale) {
   if (a && a->object().activeSelf()) a->Execute(ignoreTimescale);
 }
 
-sw::Routine EaseAnimator::OnCompleteListener() {
-  // Timed from the last entry, whatever its state; read now, after the cascade set the delays.
+float EaseAnimator::CompletionWait() const {
+  // Timed from the last entry, whatever its state.
   float wait = 0.5f;
   if (!animations.empty())
-    if (EaseAnimation* last = animations.back().get())
+    if (const EaseAnimation* last = animations.back().get())
       wait += last->duration + last->effectiveDelay;
-  co_await sw::WaitForSeconds(wait);
+  return wait;
+}
+
+sw::Routine EaseAnimator::OnCompleteListener() {
+  // Read now, after the cascade set the delays.
+  co_await sw::WaitForSeconds(CompletionWait());
   onComplete.Invoke();
 }
 

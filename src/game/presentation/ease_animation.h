@@ -12,7 +12,14 @@
 
 namespace game {
 
-enum class AnimType : int { Rotation = 0, Position = 1, Scale = 2, Anchor = 3, fade = 4, UIscale = 5 };
+enum class AnimType : int {
+  Rotation = 0,
+  Position = 1,
+  Scale = 2,
+  Anchor = 3,
+  fade = 4,
+  UIscale = 5
+};
 enum class PlayTrigger : int { OnCall = 0, OnStart = 1, OnEnable = 2 };
 enum class AnimDirection : int { To = 0, From = 1 };
 enum class LoopingType : int { None = 0, Yoyo = 1, Restart = 2 };
@@ -86,6 +93,9 @@ class EaseAnimator : public sw::Component {
   void Start() override;
   void Play(int i, bool ignoreTimescale);
   void PlayAll() { Play(-1, true); }
+  // How long after a cascade play its onComplete fires: the last entry's duration and
+  // accumulated delay, plus half a second. Read right after Play(-1, ...).
+  float CompletionWait() const;
 
  private:
   sw::Routine OnCompleteListener();

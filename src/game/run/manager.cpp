@@ -15,6 +15,7 @@
 #include "platform/time/time.h"
 #include "player/height_readouts.h"
 #include "player/player.h"
+#include "presentation/best_height.h"
 #include "presentation/ease_animation.h"
 #include "presentation/fading_group.h"
 #include "run/falling_antagonist.h"
@@ -136,6 +137,7 @@ void SetDropInStart(sw::Object& o) {
 void Manager::Awake() {
   if (Helper::_isIOS10 && REC) REC->SetActive(true);
   current = this;
+  NewBest::beaten = false;  // a new run has beaten nothing yet
 
   startAtHeight =
       ForceStartingJumpTo != 0 ? ForceStartingJumpTo : sw::Prefs::GetInt(save::kProgress);

@@ -25,6 +25,7 @@ SW_COMPONENT(RespawnPlayer);
 SW_STATICS_RESET({
   Diamonds::current = nullptr;
   PowerUp::remainningDuration = 0;
+  PowerUp::slowScale = 1;
 });
 
 namespace {
@@ -68,7 +69,8 @@ void PowerUp::OnTriggerEnter(sw::Object& other) {
   sw::Debug::Log("Collected by: " + std::to_string(object().instanceId()));
   if (auto* shape = GetComponent<sw::CircleCollider>()) shape->SetEnabled(false);
   Play(object());
-  sw::Time::SetTimeScale(float(slowMoPercent) * 0.01f);
+  slowScale = float(slowMoPercent) * 0.01f;
+  sw::Time::SetTimeScale(slowScale);
   object().localScale = {0, 0, 0};
   if (remainningDuration <= 0.1f)
     StartRoutine(TrackEffect());
@@ -76,22 +78,33 @@ void PowerUp::OnTriggerEnter(sw::Object& other) {
     remainningDuration += effectDuration;
 }
 
+float PowerUp::PlayScale() { return remainningDuration > 0 ? slowScale : 1.0f; }
+
 sw::Routine PowerUp::TrackEffect() {
   remainningDuration = effectDuration;
   while (remainningDuration > 0) {
+    // Paused: the slow motion holds where it is, and the pause's end brings its scale back.
+    if (sw::Time::timeScale() <= 0) {
+      co_await sw::WaitUntil([] { return sw::Time::timeScale() > 0; });
+      continue;
+    }
     sw::Debug::Log(Short(remainningDuration));
     // A tenth of a second of real time per step, whatever the slow-motion factor.
     co_await sw::WaitForSeconds(sw::Time::timeScale() * 0.1f);
     remainningDuration -= 0.1f;
   }
   remainningDuration = 0;
-  sw::Time::SetTimeScale(1);
+  // A pause that came meanwhile keeps its stop; its end finds no slow motion left.
+  if (sw::Time::timeScale() > 0) sw::Time::SetTimeScale(1);
 }
 
 void RespawnPlayer::OnTriggerEnter(sw::Object& other) {
   if (!IsCharacter(other)) return;
-  PowerUp::remainningDuration = 0;
   Player* p = other.GetComponent<Player>();
+  // A dive ends once: a second zone touched in the same frame, or on the way back up, is not
+  // a second death.
+  if (p && p->DiveEnded()) return;
+  PowerUp::remainningDuration = 0;
   if (win) {
     if (p) p->Win();
     return;

@@ -10,6 +10,8 @@ namespace game::save {
 inline constexpr const char* kProgress = "progress";
 // 1 once the tutorial hint has been dismissed by the first press.
 inline constexpr const char* kTuto = "tuto";
+// 1 once the player has steered in the air: the steering lesson is over.
+inline constexpr const char* kTutoSteer = "tutoSteer";
 // The diamond balance: +1 per diamond, − the price of a character, +5 for a diamonds video.
 inline constexpr const char* kDiamonds = "diamonds";
 // Every diamond ever collected (the leaderboard's figure; the key is spelled so).

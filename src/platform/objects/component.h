@@ -68,7 +68,10 @@ class Component : public Lifetime {
   bool destroyed_ = false;
   bool wantsStart_ = false;
   std::vector<RoutineState*> routines_;
-  void KillRoutines(bool alsoInvokes);
+  void KillRoutines();  // the routines, not the timed calls; their frames go at the frame's end
+  // The component is about to go: every routine it owns ends now, frames and all (also those
+  // its last hooks started).
+  void EndRoutines();
 };
 
 }  // namespace sw

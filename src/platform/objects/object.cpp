@@ -142,11 +142,24 @@ RoutineHandle Component::StartRoutine(Routine r) {
   return RoutineHandle(World::Get().routines().Start(this, std::move(r), false));
 }
 
-void Component::StopAllRoutines() { KillRoutines(false); }
+void Component::StopAllRoutines() { KillRoutines(); }
 
-void Component::KillRoutines(bool alsoInvokes) {
+void Component::KillRoutines() {
   for (RoutineState* s : routines_)
-    if (alsoInvokes || !s->keepOnDeactivate) s->killed = true;
+    if (!s->keepOnDeactivate) s->killed = true;
+}
+
+void Component::EndRoutines() {
+  // A local's destructor may start another routine here: that one ends too.
+  while (!routines_.empty()) {
+    std::vector<RoutineState*> list = std::move(routines_);
+    routines_.clear();
+    for (RoutineState* s : list) {
+      s->killed = true;
+      s->owner = nullptr;
+      if (!s->running) s->DestroyFrames();
+    }
+  }
 }
 
 namespace {

@@ -76,7 +76,7 @@ void World::ActivateTree(Object* o) {
 void World::DeactivateTree(Object* o) {
   for (size_t i = 0; i < o->components_.size(); ++i) {
     Component* c = o->components_[i].get();
-    c->KillRoutines(false);
+    c->KillRoutines();
     if (c->live_) {
       c->live_ = false;
       c->OnDisable();
@@ -116,11 +116,12 @@ void World::DontDestroyOnLoad(Object* o) {
 }
 
 void World::DestroyNow(Object* o) {
-  // Children first, then the object's own components.
+  // Children first, then the object's own components: their routines end before any hook runs,
+  // while the whole object is there for the routines' locals.
   while (!o->children_.empty()) DestroyNow(o->children_.back());
+  for (auto& c : o->components_) c->EndRoutines();
   for (auto& c : o->components_) {
     Component* comp = c.get();
-    comp->KillRoutines(true);
     if (comp->live_) {
       comp->live_ = false;
       comp->OnDisable();
@@ -140,12 +141,10 @@ void World::DestroyNow(Object* o) {
   o->EndLifetime();
   if (!o->removed_) {
     // Unlinked now, freed by the next Sweep: the lists that point at it are compacted once for
-    // every object destroyed, not searched for each.
+    // every object destroyed, not searched for each. Routines the last hooks started end too,
+    // while the object is still whole.
     o->removed_ = true;
-    for (auto& c : o->components_) {
-      for (RoutineState* s : c->routines_) s->owner = nullptr;
-      c->routines_.clear();
-    }
+    for (auto& c : o->components_) c->EndRoutines();
     swept_ = true;
   }
 }
@@ -193,7 +192,7 @@ void World::ProcessDestroys() {
       auto it = std::find_if(o->components_.begin(), o->components_.end(),
                              [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
       if (it == o->components_.end()) continue;
-      c->KillRoutines(true);
+      c->EndRoutines();
       if (c->live_) {
         c->live_ = false;
         c->OnDisable();
@@ -201,8 +200,7 @@ void World::ProcessDestroys() {
       if (c->awoken_) c->OnDestroy();
       c->destroyed_ = true;
       c->EndLifetime();
-      for (RoutineState* s : c->routines_) s->owner = nullptr;
-      c->routines_.clear();
+      c->EndRoutines();
       // Off the object now, freed by the sweep once no list points at it.
       deadComponents_.push_back(std::move(*it));
       o->components_.erase(it);

@@ -159,13 +159,14 @@ bool MoveAside(const std::string& path, std::string* aside, std::string* error) 
   return false;
 }
 
-// The browser copies the folder to IndexedDB in the background. Writes that come while a copy
-// runs are folded into one more copy after it, instead of racing it.
+// The whole folder copied to IndexedDB in the background: after a damaged file was moved aside,
+// and when the page is hidden or closed. Requests that come while a copy runs are folded into one
+// more copy after it, instead of racing it.
 // clang-format off
 EM_JS(void, seaward_sync_saves, (), {
   if (typeof FS === 'undefined' || !FS.syncfs) return;
   var state = Module['seawardSaves'] || (Module['seawardSaves'] = {});
-  if (state.unavailable) return;
+  if (state.unavailable || state.mounted !== 1) return;
   if (state.busy) {
     state.again = true;
     return;
@@ -183,10 +184,45 @@ EM_JS(void, seaward_sync_saves, (), {
   FS.syncfs(false, done);
 });
 
+// One written file straight into IndexedDB: its transaction is opened and committed in the same
+// task as the write, so the value is on its way to disk before the next frame, and a page closed
+// right after still keeps it. 0 when the database is not open: then the folder copy must do.
+EM_JS(int, seaward_store_file, (const char* pathPtr), {
+  var state = Module['seawardSaves'] || (Module['seawardSaves'] = {});
+  if (state.unavailable || typeof IDBFS === 'undefined') return 1;
+  var db = IDBFS.dbs[state.mount];
+  if (!db) return 0;
+  var path = UTF8ToString(pathPtr);
+  var failed = function(why) {
+    state.writing--;
+    if (!state.warned) console.warn('seaward: the browser did not keep the saves: ' + why);
+    state.warned = true;
+  };
+  try {
+    var tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+    IDBFS.loadLocalEntry(path, function(err, entry) {
+      if (err) throw err;
+      tx.objectStore(IDBFS.DB_STORE_NAME).put(entry, path);
+    });
+    state.writing = (state.writing || 0) + 1;
+    tx.oncomplete = function() {
+      state.writing--;
+      state.kept = (state.kept || 0) + 1;
+    };
+    tx.onabort = function() { failed(tx.error); };
+    if (tx.commit) tx.commit();
+  } catch (e) {
+    if (!state.warned) console.warn('seaward: the browser did not keep the saves: ' + e);
+    state.warned = true;
+  }
+  return 1;
+});
+
 EM_JS(void, seaward_mount_saves, (const char* dirPtr), {
   var dir = UTF8ToString(dirPtr);
   var state = Module['seawardSaves'] || (Module['seawardSaves'] = {});
   state.mounted = 0;
+  state.mount = dir;
   try {
     try {
       FS.mkdir(dir);
@@ -220,6 +256,8 @@ EM_JS(int, seaward_saves_mounted, (), {
 }  // namespace
 
 void MountBrowserSaves() { seaward_mount_saves(kBrowserSavesDir); }
+
+void FlushBrowserSaves() { seaward_sync_saves(); }
 
 BrowserSaves BrowserSavesState() {
   const int state = seaward_saves_mounted();
@@ -298,7 +336,7 @@ void SettingsStore::Write(const std::string& key, bool isInt, int intValue,
       ReportFailure("save", key);
       return;
     }
-    seaward_sync_saves();
+    if (!seaward_store_file(path_.c_str())) seaward_sync_saves();
   }
   db_->entries[key] = std::move(entry);
   if (onWrite) onWrite(key, isInt ? std::to_string(intValue) : Quoted(textValue));

@@ -1,6 +1,7 @@
 // The browser's side of the saves. The web build has no SQLite: its SettingsStore keeps the
-// key-values in one small file in a folder that the browser backs with IndexedDB, and copies
-// the folder to IndexedDB after every write, so that a best height survives a reload.
+// key-values in one small file in a folder that the browser backs with IndexedDB, and hands the
+// file to IndexedDB in the same task as every write, so that a best height survives a reload or
+// a page closed at once.
 #pragma once
 
 namespace sw {
@@ -19,5 +20,9 @@ enum class BrowserSaves {
   kUnavailable,  // no IndexedDB (a private window, storage switched off): saves last this visit
 };
 BrowserSaves BrowserSavesState();
+
+// Copies the whole folder to IndexedDB in the background; for a page that is being hidden or
+// closed.
+void FlushBrowserSaves();
 
 }  // namespace sw

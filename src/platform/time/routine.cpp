@@ -60,9 +60,14 @@ coro::coroutine_handle<> Routine::ChildAwaiter::await_suspend(Handle parent) noe
 }
 #endif
 
-RoutineState::~RoutineState() {
-  if (root) root.destroy();
+void RoutineState::DestroyFrames() {
+  Routine::Handle h = root;
+  root = nullptr;
+  leaf = nullptr;
+  if (h) h.destroy();  // a child's frame goes with the parent's, which holds it
 }
+
+RoutineState::~RoutineState() { DestroyFrames(); }
 
 bool RoutineHandle::Running() const {
   auto s = state_.lock();
@@ -123,7 +128,9 @@ void RoutineScheduler::Resume(RoutineState& s) {
   s.wait = WaitKind::None;
   s.until = nullptr;
   ++running_;
+  s.running = true;
   s.leaf.resume();
+  s.running = false;
   --running_;
 }
 

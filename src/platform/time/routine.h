@@ -12,7 +12,9 @@
 //
 // A wait set during a frame is checked from the next frame's routine step on (end-of-frame waits:
 // at the end of the same frame). Routines die with their component and when its object is
-// deactivated; their coroutine frames are destroyed then, running the locals' destructors.
+// deactivated. A dying component's routine frames are destroyed before any of its object's
+// components is freed, so the locals' destructors may still use the component and its object;
+// a routine stopped or deactivated otherwise loses its frames at the end of the frame.
 #pragma once
 
 #include <cstdint>
@@ -106,6 +108,10 @@ struct RoutineState {
   int64_t waitFrame = 0;          // the frame in which the current wait began
   double target = 0;              // game or real time at which a timed wait ends
   std::function<bool()> until;
+  bool running = false;  // its frames are on the stack now: they can only go once it waits
+  // Destroys the coroutine frames at once (the locals' destructors run now); the state itself
+  // stays for the scheduler to collect.
+  void DestroyFrames();
   ~RoutineState();
 };
 

@@ -1,0 +1,55 @@
+#include "play_frame.h"
+
+#include "game/game.h"
+#include "platform/device/device.h"
+#include "platform/device/host.h"
+#include "platform/objects/world.h"
+
+namespace seaward {
+
+void ScriptFrame(const InputScript& script, long long frame, FrameInput& in) {
+  sw::InputFrame& input = in.input;
+  input.pointerPressed = input.pointerReleased = false;
+  input.keys.clear();
+  in.dt = 1.0 / 60.0;
+  in.focus = 0;
+  in.screenW = in.screenH = 0;
+  in.clicks.clear();
+  in.hosts.clear();
+  auto it = script.byFrame.find(frame);
+  if (it == script.byFrame.end()) return;
+  for (const ScriptEvent& e : it->second) {
+    switch (e.kind) {
+      case ScriptEvent::Down:
+        input.pointerPressed = !input.pointerHeld;
+        input.pointerHeld = true;
+        input.pointerPos = {e.x, e.y};
+        break;
+      case ScriptEvent::Up:
+        if (input.pointerHeld) input.pointerReleased = true;
+        input.pointerHeld = false;
+        break;
+      case ScriptEvent::Key:
+        input.keys.push_back({e.name, e.down});
+        break;
+      case ScriptEvent::Click:
+        in.clicks.push_back(e.name);
+        break;
+      case ScriptEvent::Host:
+        in.hosts.push_back({e.name, e.text});
+        break;
+    }
+  }
+}
+
+void PlayFrame(const FrameInput& in, std::vector<std::string>& clicks) {
+  if (in.screenW > 0) sw::Device::SetScreenSize(in.screenW, in.screenH);
+  if (in.focus < 0) game::OnFocusLost();
+  if (in.focus > 0) game::OnFocusGained();
+  for (const auto& [op, text] : in.hosts) sw::Host::Post("", op, text);
+  clicks = in.clicks;
+  sw::World::Get().Frame(in.dt, in.input);
+  clicks.clear();
+}
+
+}  // namespace seaward

@@ -1,0 +1,464 @@
+#include "replay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "platform/base/file_io.h"
+#include "platform/base/md5.h"
+#include "platform/device/device.h"
+#include "platform/objects/world.h"
+#include "platform/save/prefs.h"
+#include "platform/save/settings_store.h"
+#include "platform/scene/scene_loader.h"
+
+#ifndef SEAWARD_BUILD
+#define SEAWARD_BUILD "dev"
+#endif
+
+namespace seaward {
+
+using OJson = nlohmann::ordered_json;
+using Json = nlohmann::json;
+
+// Raised whenever the game's logic changes in a way that plays the same input differently.
+constexpr const char* kLogicVersion = "logic-1";
+
+std::string BuildName() { return std::string("seaward ") + SEAWARD_BUILD; }
+
+std::string SceneDataDigest(const std::string& scenesDir) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(scenesDir, ec); !ec && it != fs::end(it);
+       it.increment(ec))
+    if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+  std::sort(files.begin(), files.end());
+  std::string all = kLogicVersion;
+  for (const fs::path& f : files) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    all += "\n" + f.lexically_relative(scenesDir).generic_string() + "\n";
+    if (sw::ReadWholeFile(f.string(), &bytes, &why))
+      all += sw::Md5Hex({(const char*)bytes.data(), bytes.size()});
+  }
+  return sw::Md5Hex(all);
+}
+
+Saves CurrentSaves() {
+  Saves s;
+  for (const sw::SettingsEntry& e : sw::Prefs::store().List())
+    s[e.key] = SavedValue{e.isInt, e.intValue, e.textValue};
+  return s;
+}
+
+void RestoreSaves(const Saves& saves) {
+  sw::SettingsStore& store = sw::Prefs::store();
+  auto hook = std::move(store.onWrite);  // the start's values are no writes of the run
+  store.onWrite = nullptr;
+  for (const auto& [key, v] : saves) {
+    if (v.isInt)
+      store.SetInt(key, int(v.intValue));
+    else
+      store.SetString(key, v.text);
+  }
+  store.onWrite = std::move(hook);
+}
+
+OJson SavesJson(const Saves& s) {
+  OJson j = OJson::object();
+  for (const auto& [key, v] : s) {
+    if (v.isInt)
+      j[key] = v.intValue;
+    else
+      j[key] = v.text;
+  }
+  return j;
+}
+
+// ---- reading ----
+
+namespace {
+
+struct Reader {
+  const std::string& file;
+  int line = 0;
+  std::string* error;
+  bool Fail(const std::string& what) {
+    *error = file + (line ? ":" + std::to_string(line) : std::string()) + ": " + what;
+    return false;
+  }
+};
+
+bool ReadSaves(const Json& j, Saves& out, Reader& r, const char* what) {
+  if (!j.is_object()) return r.Fail(std::string("\"") + what + "\" must be an object");
+  for (const auto& [key, v] : j.items()) {
+    if (v.is_number_integer())
+      out[key] = SavedValue{true, v.get<long long>(), ""};
+    else if (v.is_string())
+      out[key] = SavedValue{false, 0, v.get<std::string>()};
+    else
+      return r.Fail(std::string("\"") + what + "\": the value of \"" + key +
+                    "\" is neither a whole number nor a text");
+  }
+  return true;
+}
+
+bool Str(const Json& h, const char* key, std::string& out, Reader& r, bool required = true) {
+  auto it = h.find(key);
+  if (it == h.end())
+    return required ? r.Fail(std::string("the header has no \"") + key + "\"") : true;
+  if (!it->is_string()) return r.Fail(std::string("\"") + key + "\" must be a text");
+  out = it->get<std::string>();
+  return true;
+}
+
+bool ReadHeader(const Json& h, Replay& out, Reader& r) {
+  static const std::set<std::string> known{"seaward_replay", "build",  "digest", "seed",
+                                           "scene",          "lang",   "screen", "sets",
+                                           "host",           "device", "saves"};
+  for (const auto& [key, v] : h.items())
+    if (!known.count(key)) return r.Fail("the header has an unknown field \"" + key + "\"");
+  if (!Str(h, "build", out.build, r) || !Str(h, "digest", out.digest, r) ||
+      !Str(h, "scene", out.scene, r) || !Str(h, "lang", out.lang, r) ||
+      !Str(h, "host", out.host, r))
+    return false;
+  if (out.host != "dev" && out.host != "recording")
+    return r.Fail("\"host\" must be \"dev\" or \"recording\", not \"" + out.host + "\"");
+  auto seed = h.find("seed");
+  if (seed == h.end() || !seed->is_number_unsigned())
+    return r.Fail("the header needs a \"seed\" (a whole number, 0 or more)");
+  out.seed = seed->get<unsigned long long>();
+  auto screen = h.find("screen");
+  if (screen == h.end() || !screen->is_array() || screen->size() != 2 ||
+      !(*screen)[0].is_number_integer() || !(*screen)[1].is_number_integer() ||
+      (*screen)[0].get<long long>() < 16 || (*screen)[1].get<long long>() < 16 ||
+      (*screen)[0].get<long long>() > 16384 || (*screen)[1].get<long long>() > 16384)
+    return r.Fail("the header needs a \"screen\" [W, H] of 16 to 16384 pixels");
+  out.screenW = (*screen)[0].get<int>();
+  out.screenH = (*screen)[1].get<int>();
+  auto sets = h.find("sets");
+  if (sets != h.end()) {
+    if (!sets->is_array()) return r.Fail("\"sets\" must be a list of texts");
+    for (const Json& s : *sets) {
+      if (!s.is_string()) return r.Fail("\"sets\" must be a list of texts");
+      out.sets.push_back(s.get<std::string>());
+    }
+  }
+  auto device = h.find("device");
+  if (device == h.end() || !device->is_object()) return r.Fail("the header needs a \"device\"");
+  if (!Str(*device, "model", out.model, r) || !Str(*device, "os", out.os, r) ||
+      !Str(*device, "language", out.language, r) || !Str(*device, "id", out.uniqueId, r) ||
+      !Str(*device, "date", out.date, r))
+    return false;
+  auto saves = h.find("saves");
+  if (saves == h.end()) return r.Fail("the header has no \"saves\"");
+  return ReadSaves(*saves, out.saves, r, "saves");
+}
+
+bool Flag(const Json& v) { return v.is_number_integer() && (v == 0 || v == 1); }
+
+bool ReadFrame(const Json& j, long long& frame, FrameInput& in, Reader& r) {
+  for (const auto& [key, v] : j.items()) {
+    if (key == "f") {
+      if (!v.is_number_integer() || v.get<long long>() < 1 || v.get<long long>() > 100000000)
+        return r.Fail("\"f\" must be a frame number from 1");
+      frame = v.get<long long>();
+    } else if (key == "dt") {
+      if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() <= 0 ||
+          v.get<double>() > 1)
+        return r.Fail("\"dt\" must be a time step of more than 0 and at most 1 second");
+      in.dt = v.get<double>();
+    } else if (key == "p") {
+      if (!v.is_array() || v.size() != 5 || !Flag(v[0]) || !Flag(v[1]) || !Flag(v[2]) ||
+          !v[3].is_number() || !v[4].is_number())
+        return r.Fail("\"p\" must be [pressed, released, held, x, y]");
+      in.input.pointerPressed = v[0] == 1;
+      in.input.pointerReleased = v[1] == 1;
+      in.input.pointerHeld = v[2] == 1;
+      in.input.pointerPos = {v[3].get<float>(), v[4].get<float>()};
+    } else if (key == "k") {
+      if (!v.is_array()) return r.Fail("\"k\" must be a list of [NAME, 1 or 0]");
+      for (const Json& k : v) {
+        if (!k.is_array() || k.size() != 2 || !k[0].is_string() || !Flag(k[1]))
+          return r.Fail("\"k\" must be a list of [NAME, 1 or 0]");
+        in.input.keys.push_back({k[0].get<std::string>(), k[1] == 1});
+      }
+    } else if (key == "focus") {
+      if (v != "lost" && v != "back") return r.Fail("\"focus\" must be \"lost\" or \"back\"");
+      in.focus = v == "lost" ? -1 : 1;
+    } else if (key == "screen") {
+      if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() ||
+          !v[1].is_number_integer() || v[0].get<long long>() < 1 || v[1].get<long long>() < 1 ||
+          v[0].get<long long>() > 16384 || v[1].get<long long>() > 16384)
+        return r.Fail("\"screen\" must be [W, H] pixels");
+      in.screenW = v[0].get<int>();
+      in.screenH = v[1].get<int>();
+    } else if (key == "click") {
+      if (!v.is_array()) return r.Fail("\"click\" must be a list of object paths");
+      for (const Json& c : v) {
+        if (!c.is_string()) return r.Fail("\"click\" must be a list of object paths");
+        in.clicks.push_back(c.get<std::string>());
+      }
+    } else if (key == "host") {
+      if (!v.is_array()) return r.Fail("\"host\" must be a list of [OPERATION, TEXT]");
+      for (const Json& m : v) {
+        if (!m.is_array() || m.size() != 2 || !m[0].is_string() || !m[1].is_string() ||
+            (m[0] != "GetAndroidMsg" && m[0] != "CustomReward"))
+          return r.Fail("\"host\" must be a list of [GetAndroidMsg or CustomReward, TEXT]");
+        in.hosts.push_back({m[0].get<std::string>(), m[1].get<std::string>()});
+      }
+    } else {
+      return r.Fail("a frame line has an unknown field \"" + key + "\"");
+    }
+  }
+  if (!frame) return r.Fail("a frame line needs its frame number \"f\"");
+  return true;
+}
+
+}  // namespace
+
+bool ParseReplay(const std::string& text, const std::string& file, Replay& out,
+                 std::string* error) {
+  Reader r{file, 0, error};
+  out = Replay{};
+  if (text.empty()) return r.Fail("empty, not a replay");
+  std::istringstream in(text);
+  std::string line;
+  bool ended = false;
+  long long lastFrame = 0, endFrames = 0;
+  double dt = 1.0 / 60.0;
+  sw::InputFrame pointer;
+  std::vector<std::pair<long long, FrameInput>> sparse;
+  while (std::getline(in, line)) {
+    ++r.line;
+    if (ended) return r.Fail("a line after the end line");
+    Json j = Json::parse(line, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return r.Fail("not a JSON object");
+    if (r.line == 1) {
+      auto v = j.find("seaward_replay");
+      if (v == j.end()) return r.Fail("not a replay (no \"seaward_replay\" version)");
+      if (!v->is_number_integer() || v->get<long long>() < 1)
+        return r.Fail("the version must be a whole number from 1");
+      if (v->get<long long>() > kReplayVersion)
+        return r.Fail("version " + std::to_string(v->get<long long>()) +
+                      " comes from a newer game; this one reads up to version " +
+                      std::to_string(kReplayVersion));
+      out.version = v->get<int>();
+      if (!ReadHeader(j, out, r)) return false;
+      continue;
+    }
+    if (j.contains("end")) {
+      const Json& e = j["end"];
+      if (!e.is_number_integer() || e.get<long long>() < lastFrame || e.get<long long>() < 0 ||
+          e.get<long long>() > 100000000)
+        return r.Fail("\"end\" must be the number of frames played, at least the last frame's");
+      endFrames = e.get<long long>();
+      for (const auto& [key, v] : j.items())
+        if (key != "end" && key != "scene" && key != "saves")
+          return r.Fail("the end line has an unknown field \"" + key + "\"");
+      if (!j.contains("scene") || !j["scene"].is_string())
+        return r.Fail("the end line needs the \"scene\" the run ended in");
+      out.endScene = j["scene"].get<std::string>();
+      if (!j.contains("saves")) return r.Fail("the end line needs the \"saves\"");
+      if (!ReadSaves(j["saves"], out.endSaves, r, "saves")) return false;
+      ended = true;
+      continue;
+    }
+    FrameInput f;
+    f.dt = dt;
+    f.input.pointerHeld = pointer.pointerHeld;
+    f.input.pointerPos = pointer.pointerPos;
+    long long frame = 0;
+    if (!ReadFrame(j, frame, f, r)) return false;
+    if (frame <= lastFrame) return r.Fail("frame " + std::to_string(frame) + " is out of order");
+    // Between recorded frames the pointer stays as it was and the step stays the same.
+    if (!j.contains("p")) f.input.pointerPressed = f.input.pointerReleased = false;
+    dt = f.dt;
+    pointer = f.input;
+    lastFrame = frame;
+    sparse.emplace_back(frame, std::move(f));
+  }
+  r.line = 0;
+  if (!ended)
+    return r.Fail("truncated: it has no end line (the recording stopped before the run ended)");
+  if (!text.empty() && text.back() != '\n') return r.Fail("truncated: the last line is cut");
+  out.frames.resize(size_t(endFrames));
+  double step = 1.0 / 60.0;
+  sw::InputFrame held;
+  size_t next = 0;
+  for (long long frame = 1; frame <= endFrames; ++frame) {
+    FrameInput& f = out.frames[size_t(frame - 1)];
+    if (next < sparse.size() && sparse[next].first == frame) {
+      f = std::move(sparse[next].second);
+      ++next;
+      step = f.dt;
+      held = f.input;
+    } else {
+      f.dt = step;
+      f.input.pointerHeld = held.pointerHeld;
+      f.input.pointerPos = held.pointerPos;
+    }
+  }
+  return true;
+}
+
+bool LoadReplay(const std::string& file, Replay& out, std::string* error) {
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!sw::ReadWholeFile(file, &bytes, &why)) return *error = file + ": " + why, false;
+  return ParseReplay(std::string(bytes.begin(), bytes.end()), file, out, error);
+}
+
+Options ReplayOptions(const Options& cl, const Replay& r) {
+  Options o = cl;
+  o.seed = r.seed;
+  o.scene = r.scene;
+  o.lang = r.lang;
+  o.sets = r.sets;
+  o.screenWidth = r.screenW;
+  o.screenHeight = r.screenH;
+  o.storeInMemory = true;
+  o.device = sw::DeviceInfo{r.model, r.os, r.language, r.uniqueId, r.screenW, r.screenH, r.date};
+  o.frames = (long long)r.frames.size();
+  o.host = r.host;
+  return o;
+}
+
+bool CheckReplayBuild(const Replay& r, const std::string& file, const std::string& scenesDir,
+                      bool anyway, std::string* error, std::string* warning) {
+  const std::string here = SceneDataDigest(scenesDir);
+  if (r.digest == here) return true;
+  const std::string what = file + ": recorded with other scene data (" + r.build + ", digest " +
+                           r.digest + "; this build plays " + here + ")";
+  if (!anyway) {
+    *error = what + "; it would not play the same run (--replay-anyway plays it regardless)";
+    return false;
+  }
+  *warning = what + "; playing it regardless, the run may go differently";
+  return true;
+}
+
+std::string CompareEnd(const Replay& r, const std::string& scene, const Saves& saves,
+                       long long frames) {
+  if (frames != (long long)r.frames.size())
+    return "the recording played " + std::to_string(r.frames.size()) + " frames, the replay " +
+           std::to_string(frames);
+  if (scene != r.endScene)
+    return "the recording ended in " + r.endScene + ", the replay in " + scene;
+  std::set<std::string> keys;
+  for (const auto& [k, v] : saves) keys.insert(k);
+  for (const auto& [k, v] : r.endSaves) keys.insert(k);
+  for (const std::string& k : keys) {
+    auto a = r.endSaves.find(k), b = saves.find(k);
+    if (a == r.endSaves.end() || b == saves.end() || !(a->second == b->second)) {
+      auto show = [](const Saves& s, const std::string& key) {
+        auto it = s.find(key);
+        if (it == s.end()) return std::string("nothing");
+        return it->second.isInt ? std::to_string(it->second.intValue)
+                                : "\"" + it->second.text + "\"";
+      };
+      return "the saved \"" + k + "\" is " + show(r.endSaves, k) + " in the recording, " +
+             show(saves, k) + " in the replay";
+    }
+  }
+  return "";
+}
+
+// ---- writing ----
+
+bool ReplayRecorder::Open(const std::string& file, const Options& o, const std::string& host,
+                          std::string* error) {
+  file_ = file;
+  out_.open(file, std::ios::binary | std::ios::trunc);
+  if (!out_) return *error = "cannot write the replay " + file, false;
+  const sw::DeviceInfo& d = sw::Device::info();
+  OJson h;
+  h["seaward_replay"] = kReplayVersion;
+  h["build"] = BuildName();
+  h["digest"] = SceneDataDigest(sw::SceneLibrary::dir());
+  h["seed"] = o.seed;
+  h["scene"] = o.scene;
+  h["lang"] = o.lang;
+  h["screen"] = {d.screenWidth, d.screenHeight};
+  h["sets"] = o.sets;
+  h["host"] = host;
+  h["device"] = {{"model", d.model},
+                 {"os", d.operatingSystem},
+                 {"language", d.systemLanguage},
+                 {"id", d.uniqueId},
+                 {"date", sw::Device::LocalDateTime()}};
+  h["saves"] = SavesJson(CurrentSaves());
+  Line(h);
+  return !failed_;
+}
+
+void ReplayRecorder::Line(const nlohmann::ordered_json& j) {
+  if (!out_.is_open()) return;
+  out_ << j.dump() << "\n";
+  out_.flush();  // a crash keeps what was played so far (and the file says it is cut short)
+  if (!out_ && !failed_) {
+    failed_ = true;
+    std::fprintf(stderr, "seaward: cannot write the replay %s\n", file_.c_str());
+  }
+}
+
+void ReplayRecorder::Frame(long long frame, const FrameInput& in) {
+  if (!out_.is_open()) return;
+  OJson j;
+  j["f"] = frame;
+  bool news = false;
+  if (in.dt != lastDt_) {
+    j["dt"] = in.dt;
+    news = true;
+  }
+  const sw::InputFrame& p = in.input;
+  if (p.pointerPressed || p.pointerReleased || p.pointerHeld != lastPointer_.pointerHeld ||
+      p.pointerPos.x != lastPointer_.pointerPos.x || p.pointerPos.y != lastPointer_.pointerPos.y) {
+    j["p"] = {int(p.pointerPressed), int(p.pointerReleased), int(p.pointerHeld), p.pointerPos.x,
+              p.pointerPos.y};
+    news = true;
+  }
+  if (!p.keys.empty()) {
+    OJson keys = OJson::array();
+    for (const sw::KeyEvent& k : p.keys) keys.push_back({k.name, int(k.down)});
+    j["k"] = keys;
+    news = true;
+  }
+  if (in.focus) {
+    j["focus"] = in.focus < 0 ? "lost" : "back";
+    news = true;
+  }
+  if (in.screenW > 0) {
+    j["screen"] = {in.screenW, in.screenH};
+    news = true;
+  }
+  if (!in.clicks.empty()) {
+    j["click"] = in.clicks;
+    news = true;
+  }
+  if (!in.hosts.empty()) {
+    OJson hosts = OJson::array();
+    for (const auto& [op, text] : in.hosts) hosts.push_back({op, text});
+    j["host"] = hosts;
+    news = true;
+  }
+  lastDt_ = in.dt;
+  lastPointer_ = p;
+  lastPointer_.keys.clear();
+  if (news) Line(j);
+}
+
+void ReplayRecorder::Finish(long long frames) {
+  if (!out_.is_open()) return;
+  OJson j;
+  j["end"] = frames;
+  j["scene"] = sw::World::Get().activeScene();
+  j["saves"] = SavesJson(CurrentSaves());
+  Line(j);
+  out_.close();
+}
+
+}  // namespace seaward

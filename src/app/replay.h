@@ -1,0 +1,106 @@
+// Replays: a run written down as what went into it — the build, the scene data, the seed, the
+// device, the saves at the start and every frame's input with its time step — so that it can be
+// played again, headless or in a window, to the same outcome and the same saves. The format is
+// described in docs/replays.md.
+#pragma once
+
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "options.h"
+#include "platform/device/input_state.h"
+
+namespace seaward {
+
+constexpr int kReplayVersion = 1;
+
+// Everything one frame of the game is given, whichever loop runs it.
+struct FrameInput {
+  double dt = 1.0 / 60.0;
+  sw::InputFrame input;
+  int focus = 0;                    // -1 the window lost the player's attention, +1 it came back
+  int screenW = 0, screenH = 0;     // the picture's size from this frame on; 0: unchanged
+  std::vector<std::string> clicks;  // scripted button presses
+  std::vector<std::pair<std::string, std::string>> hosts;  // scripted host messages (op, text)
+};
+
+// One saved value as the store holds it.
+struct SavedValue {
+  bool isInt = true;
+  long long intValue = 0;
+  std::string text;
+  bool operator==(const SavedValue&) const = default;
+};
+using Saves = std::map<std::string, SavedValue>;
+
+struct Replay {
+  int version = kReplayVersion;
+  std::string build, digest, scene, lang, host, date;
+  std::string model, os, language, uniqueId;
+  unsigned long long seed = 1;
+  int screenW = 1080, screenH = 1920;
+  std::vector<std::string> sets;
+  Saves saves;                     // at the start
+  std::vector<FrameInput> frames;  // frames[i] is frame i + 1
+  // How the recording ended.
+  std::string endScene;
+  Saves endSaves;
+};
+
+// The build's name and the digest of the scene data it plays: a replay made with other scene
+// data is a different game.
+std::string BuildName();
+std::string SceneDataDigest(const std::string& scenesDir);
+
+// The store's values now.
+Saves CurrentSaves();
+// Puts `saves` into the store (a fresh in-memory one, for a replay).
+void RestoreSaves(const Saves& saves);
+
+// Reads a replay. False with one line in `error`: the file and what is wrong with it.
+bool LoadReplay(const std::string& file, Replay& out, std::string* error);
+bool ParseReplay(const std::string& text, const std::string& file, Replay& out, std::string* error);
+
+// The options a replay's run is played with: the recorded seed, scene, language, overrides and
+// screen, and an in-memory store, so that the player's own saves are never touched.
+Options ReplayOptions(const Options& commandLine, const Replay& r);
+
+// Checks the replay against this build. False with the reason; `warning` is set instead when the
+// command line asked to play a mismatched replay regardless.
+bool CheckReplayBuild(const Replay& r, const std::string& file, const std::string& scenesDir,
+                      bool anyway, std::string* error, std::string* warning);
+
+// Writes a replay as the run goes: the header at once, each frame's line as it is played (only
+// frames that bring something new), and the end line when the run is over.
+class ReplayRecorder {
+ public:
+  // `host` names the host the run talks to ("dev" or "recording"). False with `error` when the
+  // file cannot be written.
+  bool Open(const std::string& file, const Options& o, const std::string& host, std::string* error);
+  bool active() const { return out_.is_open(); }
+  void Frame(long long frame, const FrameInput& in);
+  void Finish(long long frames);
+
+ private:
+  void Line(const nlohmann::ordered_json& j);
+  std::ofstream out_;
+  std::string file_;
+  double lastDt_ = 1.0 / 60.0;
+  sw::InputFrame lastPointer_;
+  bool failed_ = false;
+};
+
+// What a replayed run ended with, checked against what the recording ended with. Empty when they
+// agree, else one line saying where they part.
+std::string CompareEnd(const Replay& r, const std::string& scene, const Saves& saves,
+                       long long frames);
+
+// The saves as JSON (the replay's form): {"key": 3, "name": "text"}.
+nlohmann::ordered_json SavesJson(const Saves& s);
+
+}  // namespace seaward
