@@ -19,6 +19,7 @@
 #include "platform/save/prefs.h"
 #include "platform/save/settings_store.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/tween/tween.h"
 #include "player/player.h"
 
 namespace {
@@ -78,6 +79,7 @@ bool Falling() {
 
 void Counters(benchmark::State& state) {
   state.counters["objects"] = double(sw::World::Get().objects().size());
+  state.counters["tweens"] = double(sw::World::Get().tweens().ActiveCount());
 }
 
 // A frame of free fall, kept in the air just under the top so that the dive never ends.
