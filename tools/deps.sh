@@ -4,8 +4,8 @@
 set -euo pipefail
 what="${1:-test}"
 pkgs=(build-essential cmake pkg-config libsdl2-dev libsqlite3-dev nlohmann-json3-dev libstb-dev
-      libgtest-dev libbenchmark-dev fonts-wqy-microhei)
-if [ "$what" = "play" ]; then pkgs+=(xvfb); fi
+      libgtest-dev libbenchmark-dev fonts-wqy-microhei
+      xvfb xauth libgl1-mesa-dri)  # a virtual display with Mesa's OpenGL: the accelerated path
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
