@@ -1,7 +1,7 @@
 # make play: set up, build and open the game.   make test: set up, build and run every test.
 JOBS ?= $(shell nproc)
 
-.PHONY: play test test-asan build deps bench format web web-test
+.PHONY: play test test-asan build deps bench format web web-test balance
 
 deps:
 	@tools/deps.sh test
@@ -24,6 +24,11 @@ test-asan: deps
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan
 
+# The bot plays both policies and tools/balance/report.py draws build/balance/index.html.
+balance: build
+	@tools/deps.sh balance
+	@tools/balance/run.sh
+
 bench: build
 	./build/release/seaward_bench
 
@@ -35,5 +40,6 @@ web:
 	@tools/web/build.sh
 
 web-test: web
+	@tools/web/payload.sh
 	@tools/web/build.sh store-test
 	@tools/web/test.sh

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,7 +22,9 @@ void PutU16(Bytes& b, uint16_t v) {
   b.push_back(uint8_t(v));
   b.push_back(uint8_t(v >> 8));
 }
-void PutTag(Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+void PutTag(Bytes& b, const char* tag) {
+  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(tag[i]));
+}
 
 Bytes FmtChunk(uint16_t format, uint16_t channels, uint32_t rate, uint16_t bits) {
   Bytes b;
@@ -173,6 +179,79 @@ TEST(DecodeWav, AcceptsExtensibleFormatAndAZeroRiffSize) {
   clip = DecodeWav(Patched(wav, 4, 0), &error);
   ASSERT_NE(clip, nullptr) << error;
   EXPECT_EQ(clip->samples.size(), 2u);
+}
+
+Bytes ReadAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(f), {});
+}
+const std::string kSource = SEAWARD_SOURCE_DIR;
+
+// tests/fixtures/tone.ogg: 0.1 s of stereo at 22050 Hz, 440 Hz at 12000 on the left and 660 Hz
+// at 6000 on the right, encoded by oggenc -q 4.
+TEST(DecodeOgg, GivesBackTheEncodedToneChannelByChannel) {
+  std::string error;
+  auto clip = sw::DecodeOgg(ReadAll(kSource + "/tests/fixtures/tone.ogg"), &error);
+  ASSERT_NE(clip, nullptr) << error;
+  EXPECT_EQ(clip->channels, 2);
+  EXPECT_EQ(clip->sampleRate, 22050);
+  ASSERT_EQ(clip->samples.size(), 2u * 2205);  // the length survives encoding exactly
+  const double pi = std::acos(-1.0);
+  double errL = 0, errR = 0;
+  for (int i = 0; i < 2205; ++i) {
+    errL += std::abs(clip->samples[2 * i] - 12000 * std::sin(2 * pi * 440 * i / 22050));
+    errR += std::abs(clip->samples[2 * i + 1] - 6000 * std::sin(2 * pi * 660 * i / 22050));
+  }
+  // Lossy, but close: well under a tenth of each channel's amplitude on average, so swapped or
+  // mixed channels fail.
+  EXPECT_LT(errL / 2205, 600);
+  EXPECT_LT(errR / 2205, 300);
+}
+
+TEST(DecodeOgg, RefusesWhatIsNotAWholeVorbisFile) {
+  const Bytes tone = ReadAll(kSource + "/tests/fixtures/tone.ogg");
+  ASSERT_GT(tone.size(), 200u);
+  Bytes junk = {'O', 'g', 'g', 'S'};
+  junk.resize(300, 0x5a);
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"empty", {}},
+      {"a WAV", GoodMono()},
+      {"Ogg magic then junk", junk},
+      {"the first pages only", Bytes(tone.begin(), tone.begin() + 120)},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(sw::DecodeOgg(c.bytes, &error), nullptr) << c.what;
+    EXPECT_FALSE(error.empty()) << c.what;
+  }
+}
+
+TEST(DecodeSound, TellsOggFromWavByTheirFirstBytes) {
+  std::string error;
+  auto ogg = sw::DecodeSound(ReadAll(kSource + "/tests/fixtures/tone.ogg"), &error);
+  ASSERT_NE(ogg, nullptr) << error;
+  EXPECT_EQ(ogg->sampleRate, 22050);
+  auto wav = sw::DecodeSound(GoodMono(), &error);
+  ASSERT_NE(wav, nullptr) << error;
+  EXPECT_EQ(wav->samples.size(), 4u);
+}
+
+// Every sound the game ships decodes, mono or stereo at 44.1 kHz as the mixer expects them.
+TEST(DecodeOgg, ReadsEveryShippedSound) {
+  int count = 0;
+  for (const auto& f : std::filesystem::directory_iterator(kSource + "/assets/Audio")) {
+    if (f.path().extension() != ".ogg") continue;
+    std::string error;
+    auto clip = sw::DecodeOgg(ReadAll(f.path().string()), &error);
+    ASSERT_NE(clip, nullptr) << f.path() << ": " << error;
+    EXPECT_EQ(clip->sampleRate, 44100) << f.path();
+    EXPECT_GT(clip->Length(), 0.03f) << f.path();
+    ++count;
+  }
+  EXPECT_GT(count, 0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The command line as other tools use it: exit statuses, messages, the trace, the saves.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -28,6 +30,11 @@ std::string WriteFile(const std::string& name, const std::string& text) {
 
 TEST(CommandLine, BadArgumentsAndBadDataExitWithStatusTwoAndOneClearLine) {
   std::string badScript = WriteFile("bad.txt", "# a comment\n10 tap 100 200\n12 jump\n");
+  // Each in a folder of its own: WriteFile's folder starts empty at each call.
+  const std::string badKey = (TempDir("key") / "key.txt").string();
+  seaward::test::WriteFile(badKey, "3 key Spcae down\n");
+  const std::string nowhere = (TempDir("nowhere") / "nowhere.txt").string();
+  seaward::test::WriteFile(nowhere, "2 click Nowhere/Button\n");
   const std::string data = TempDir("bad-args").string();
   struct Case {
     std::vector<std::string> args;
@@ -47,6 +54,19 @@ TEST(CommandLine, BadArgumentsAndBadDataExitWithStatusTwoAndOneClearLine) {
       {{"--headless", "--data-dir", data, "--scene", "SMOKE", "--input", "/no/such/file"},
        "cannot read"},
       {{"prefs", "frobnicate", "--data-dir", data}, "usage"},
+      {{"--headless", "--data-dir", data, "--scene", "SMOKE", "--input", badKey},
+       badKey + ":1: unknown key \"Spcae\""},
+      {{"--headless", "--data-dir", data, "--scene", "SMOKE", "--input", nowhere},
+       nowhere + ": frame 2: click: no object at Nowhere/Button"},
+      // Values that once wrapped or escaped: an unsigned past int is not -1.
+      {{"--headless", "--data-dir", data, "--scene", "SMOKE", "--set",
+        "SpriteRenderer.layer=18446744073709551615"},
+       "--set SpriteRenderer.layer: integer out of range"},
+      {{"--headless", "--data-dir", data, "--scene", "SMOKE", "--set", "Text.fontSize=1e999"},
+       "number overflow"},
+      {{"--headless", "--data-dir", data, "--scene", "SMOKE", "--set",
+        "Text.fontSize=" + std::string(100000, '[')},
+       "nested deeper than"},
   };
   for (const Case& c : cases) {
     GameOutput r = Seaward(c.args);
@@ -56,7 +76,7 @@ TEST(CommandLine, BadArgumentsAndBadDataExitWithStatusTwoAndOneClearLine) {
 }
 
 TEST(CommandLine, TraceIsJsonLinesWithFrameTimeAndEvent) {
-  std::string script = WriteFile("click.txt", "5 click Nowhere/Button\n");
+  std::string script = WriteFile("click.txt", "5 click Canvas/Label\n");
   GameOutput r =
       Seaward({"--headless", "--scene", "SMOKE", "--frames", "20", "--trace", "-", "--trace-frames",
                "--input", script, "--data-dir", TempDir("trace").string()});
@@ -74,7 +94,7 @@ TEST(CommandLine, TraceIsJsonLinesWithFrameTimeAndEvent) {
   bool warned = false;
   for (auto& e : seaward::test::Events(evs, "log"))
     if (e["level"] == "warning" && e["frame"] == 5) warned = true;
-  EXPECT_TRUE(warned) << "a click on a missing button is logged in its frame";
+  EXPECT_TRUE(warned) << "a click on what is not a button is logged in its frame";
 }
 
 TEST(CommandLine, SameSeedAndInputGiveTheSameTraceByteForByte) {
@@ -123,6 +143,70 @@ TEST(CommandLine, FullDiskPlaysWithoutSavingAndSaysSoOnce) {
   EXPECT_EQ(ReadFile(data + "/settings.db"), before);
   GameOutput get = Seaward({"prefs", "get", "progress", "--data-dir", data});
   EXPECT_EQ(get.out, "4\n") << get.err;
+}
+
+// What the run was asked to write and could not, and assets the game needs but cannot read, are
+// errors: exit status 2 and one line naming the file, never a quiet success.
+TEST(CommandLine, OutputThatCannotBeWrittenAndMissingAssetsAreErrors) {
+  namespace fs = std::filesystem;
+  const fs::path real = seaward::test::SourceDir() + "/assets";
+  // The game's assets folder by folder, with `replace` (a folder or file) made anew.
+  auto assetsWith = [&](const std::string& name, const std::string& replace,
+                        const std::function<void(const fs::path&)>& make) {
+    const fs::path root = TempDir("assets-" + name);
+    for (const auto& e : fs::directory_iterator(real)) {
+      const std::string base = e.path().filename().string();
+      if (base == replace) continue;
+      fs::create_directory_symlink(e.path(), root / base);
+      if (!fs::is_directory(e.path())) {
+        fs::remove(root / base);
+        fs::create_symlink(e.path(), root / base);
+      }
+    }
+    make(root);
+    return root.string();
+  };
+  const std::string png = ReadFile(real / "ShareImg.png");
+  const std::string noTexts = assetsWith("no-texts", "Localization", [](const fs::path&) {});
+  const std::string cutShare = assetsWith("cut-share", "ShareImg.png", [&](const fs::path& r) {
+    seaward::test::WriteFile(r / "ShareImg.png", png.substr(0, png.size() / 3));
+  });
+  const std::string badCharacter =
+      assetsWith("bad-character", "Characters", [&](const fs::path& r) {
+        fs::create_directories(r / "Characters");
+        for (const auto& e : fs::directory_iterator(real / "Characters"))
+          fs::create_symlink(e.path(), r / "Characters" / e.path().filename());
+        seaward::test::WriteFile(r / "Characters/2bad-up.png", "not a picture");
+      });
+  struct Case {
+    std::vector<std::string> args;
+    std::string assets;  // empty: the game's own
+    std::string expect;  // in stderr
+  };
+  const Case cases[] = {
+      {{"--trace", "/dev/full"}, "", "cannot write the trace /dev/full"},
+      {{"--dump", "/dev/full@2"}, "", "cannot write the dump /dev/full"},
+      {{"--screenshot", "/dev/full@2"}, "", "/dev/full: cannot write PNG"},
+      {{"--dump", "/no/such/folder/scene.json@2"}, "", "cannot write the dump"},
+      {{}, noTexts, noTexts + "/Localization: cannot read the texts"},
+      {{}, cutShare, cutShare + "/ShareImg.png"},
+      {{}, badCharacter, badCharacter + "/Characters/2bad-up.png"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless",
+                                     "--scene",
+                                     "SMOKE",
+                                     "--frames",
+                                     "3",
+                                     "--data-dir",
+                                     TempDir("out-data").string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::vector<std::string> env = {"SEAWARD_SCENES=" + seaward::test::Fixtures()};
+    if (!c.assets.empty()) env.push_back("SEAWARD_ASSETS=" + c.assets);
+    GameOutput r = seaward::test::RunGame(args, env);
+    EXPECT_EQ(r.status, 2) << r.command << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.command << "\n" << r.err;
+  }
 }
 
 }  // namespace

@@ -83,6 +83,51 @@ TEST(DesktopWindow, NoVideoAtAllEndsWithStatusTwoAndTheReason) {
   EXPECT_NE(p.err.find("no video"), std::string::npos) << p.err;
 }
 
+// No display at all: a window nobody could see is an error, one line and status 2, unless the
+// run is headless or names an invisible driver itself (as the tests here do).
+TEST(DesktopWindow, NoDisplayEndsWithStatusTwoUnlessHeadlessOrADriverIsNamed) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string driver;  // SDL_VIDEODRIVER; empty: not set
+    int status;
+  };
+  const fs::path dir = TempDir("nodisplay");
+  const std::vector<std::string> still = {"--scene", "DESK_STILL", "--data-dir",
+                                          (dir / "data").string()};
+  auto with = [&](std::vector<std::string> more) {
+    more.insert(more.begin(), still.begin(), still.end());
+    return more;
+  };
+  const Case cases[] = {
+      {"a window", with({}), "", 2},
+      {"headless", with({"--headless", "--frames", "3"}), "", 0},
+      {"the offscreen driver by name", with({"--screenshot", (dir / "o.png").string() + "@3"}),
+       "offscreen", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    seaward::test::GameProcess game(
+        c.args, {"SEAWARD_SCENES=" + seaward::test::Fixtures(), "SDL_VIDEODRIVER=" + c.driver,
+                 "DISPLAY=", "WAYLAND_DISPLAY="});
+    // A window that plays on is stopped once its picture is taken; one that never ends by itself
+    // is the fault.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!game.Ended() && std::chrono::steady_clock::now() < giveUp) {
+      if (c.status == 0 && !c.driver.empty() && fs::exists(dir / "o.png")) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const bool endedByItself = game.Ended();
+    const seaward::test::GameOutput o = game.Stop();
+    EXPECT_EQ(o.status, c.status) << o.err;
+    if (c.status == 2) {
+      EXPECT_TRUE(endedByItself) << "ran on where nobody could see it";
+      EXPECT_NE(o.err.find("no display"), std::string::npos) << o.err;
+      EXPECT_EQ(Count(o.err, "\n"), 1u) << o.err;
+    }
+  }
+}
+
 // The window's picture is drawn from the same frame's draw list as a headless one, so a still
 // scene gives the same pixels either way.
 TEST(DesktopWindow, AScreenshotInAWindowIsTheHeadlessPictureOfThatFrame) {

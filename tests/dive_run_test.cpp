@@ -26,6 +26,7 @@
 #include "player/player.h"
 #include "presentation/best_height.h"
 #include "presentation/ease_animation.h"
+#include "presentation/hurt_moment.h"
 #include "presentation/steer_hint.h"
 #include "run/helper.h"
 #include "run/ladder.h"
@@ -214,10 +215,11 @@ TEST_F(Run, TheTutorialShowsUntilTheFirstPressAndNeverAgain) {
 
 TEST_F(Run, TheSteerHintShowsOnEveryFallUntilThePlayerFirstSteers) {
   Load();
-  auto* hint = sw::World::Get().FindObjectOfType<SteerHint>();
-  ASSERT_NE(hint, nullptr);
-  auto* group = hint->GetComponent<sw::CanvasGroup>();
   auto dive = [&](bool steer) {
+    auto* hint = sw::World::Get().FindObjectOfType<SteerHint>();
+    EXPECT_NE(hint, nullptr);
+    if (!hint) return 0.0f;
+    auto* group = hint->GetComponent<sw::CanvasGroup>();
     EXPECT_TRUE(StandingReady());
     EXPECT_LT(group->alpha, 0.01f) << "not while standing";
     seaward::test::Release();
@@ -291,20 +293,51 @@ TEST_F(Run, TheFallStopsAtTerminalSpeed) {
   }
 }
 
-TEST_F(Run, AFrameWhoseTouchIsOnTheInterfaceFreezesTheCharacter) {
+// The checkpoint panel, up from a success, over the lower third of the next fall: a press on it
+// that is not on its buttons is play (it jumps, it steers) and puts the panel away; a press on a
+// button is not play, but no touch holds the diver in the air.
+TEST_F(Run, TheCheckpointPanelGivesWayToPlay) {
   Load();
   ASSERT_TRUE(StandingReady());
-  seaward::test::Release();
-  Step(5);
-  const sw::Vec3 p = Character().position();
-  const float vy = Player::current->y;
-  // The checkpoint panel catches touches; a press on it neither steers nor moves anything.
+  sw::Object* panel = Manager::current->checkpoint.get();
+  const float onPanel = 960 - 380 + 100;  // on the panel, above its buttons
   Manager::current->Checkpoint();
-  seaward::test::Press(540, 960 - 380);
+  Step();
+  ASSERT_TRUE(panel->activeSelf());
+  // The press that starts the dive, on the panel.
+  seaward::test::Press(540, onPanel);
+  EXPECT_FALSE(panel->activeSelf()) << "put away by the first press of play";
+  EXPECT_EQ(Player::state, State::crouching);
+  seaward::test::Release(540, onPanel);
+  EXPECT_EQ(Player::state, State::jumping);
+  Step(5);
+
+  // Up again in the air: a tap on it steers.
+  Manager::current->Checkpoint();
+  Step();
+  ASSERT_TRUE(panel->activeSelf());
+  seaward::test::Press(900, onPanel);
+  EXPECT_GT(Player::current->x, 0);
+  EXPECT_FALSE(panel->activeSelf());
+  seaward::test::Release(900, onPanel);
+
+  // A touch held on a button neither steers nor stops the fall.
+  Manager::current->Checkpoint();
+  Step();
+  const sw::Vec2 save = {540 - 190, 960 - 380 - 190};  // the Save button
+  const float x0 = Player::current->x;
+  float y = Character().position().y, vy = Player::current->y;
+  seaward::test::Press(save.x, save.y);
   ASSERT_TRUE(sw::Input::IsPointerOverUI());
-  EXPECT_EQ(Character().position(), p);
-  EXPECT_EQ(Player::current->y, vy);
-  EXPECT_EQ(Player::current->x, 0);
+  for (int i = 0; i < 20; ++i) {
+    seaward::test::Hold(save.x, save.y);
+    EXPECT_LT(Player::current->y, vy) << "gravity goes on, frame " << i;
+    EXPECT_NE(Character().position().y, y) << "the diver moves, frame " << i;
+    vy = Player::current->y;
+    y = Character().position().y;
+  }
+  EXPECT_EQ(Player::current->x, x0) << "a press on a button does not steer";
+  EXPECT_TRUE(panel->activeSelf()) << "a press on a button is the button's";
 }
 
 // The end of a dive.
@@ -359,6 +392,34 @@ TEST_F(Run, AHeartGoesHalfASecondAfterEachHitAndTheRunGoesOnFromTheSameTop) {
   ASSERT_TRUE(StandingReady());
   EXPECT_NEAR(Character().position().y, kFirstTop, 1e-4);
   EXPECT_EQ(Distance::Value, 16);
+}
+
+TEST_F(Run, AHitShowsAtOnceWhereItHappenedAndTheHeartPopsOffBeforeItDims) {
+  Load();
+  auto* moment = sw::World::Get().FindObjectOfType<HurtMoment>();
+  ASSERT_NE(moment, nullptr);
+  auto* ghost = moment->GetComponent<sw::SpriteRenderer>();
+  sw::Object* pop = moment->heartPop.get();
+  ASSERT_TRUE(ghost && pop);
+  ASSERT_TRUE(StandingReady());
+  seaward::test::Release();
+  Step(40);
+  const sw::Vec3 struck = Character().position();
+  sw::Image* heart = HealthUI::current->hearts[2].get();
+  Player::current->Die(false);
+  Step();
+  EXPECT_GT(ghost->color.a, 0.9f) << "the stand-in shows on the frame of the hit";
+  EXPECT_NEAR(moment->object().position().x, struck.x, 0.2f);
+  EXPECT_NEAR(moment->object().position().y, struck.y, 0.5f) << "where the character was struck";
+  EXPECT_TRUE(pop->activeSelf()) << "the heart pops off at once";
+  EXPECT_EQ(heart->object().localScale.x, 0) << "and leaves its place";
+  EXPECT_EQ(heart->color.a, 1) << "while the hearts display keeps its own timing";
+  Step(30);
+  EXPECT_EQ(heart->color.a, 0.2f);
+  EXPECT_EQ(heart->object().localScale.x, 1) << "back, as an empty heart";
+  EXPECT_FALSE(pop->activeSelf());
+  EXPECT_EQ(ghost->color.a, 0) << "the moment is over";
+  EXPECT_EQ(Player::health, 2);
 }
 
 // Contacts of one dive: whatever the character touches in the frame its dive ends, and on the

@@ -58,10 +58,6 @@ struct EaseRow {
   float duration = 1;
 };
 
-// Flash family, default 1.70158 flashes, at the end: the second step (a fall) is cut at
-// u = 0.70158, so the linear value is r = 1 - 0.70158.
-constexpr double kFlashEndR = 2 - kO;
-
 const std::vector<EaseRow>& Rows() {
   static const std::vector<EaseRow> rows = {
       // Unset and unknown codes are OutQuad, the default.
@@ -133,12 +129,18 @@ const std::vector<EaseRow>& Rows() {
       {ease::kInOutFlash, 0.125, 0.125, 2},
       {ease::kInOutFlash, 0.6, 0.92, 2},
       {ease::kInOutFlash, 1, 1, 1},
-      // The documented end values for the default count.
-      {ease::kFlash, 1, kFlashEndR},
-      {ease::kInFlash, 1, kFlashEndR * kFlashEndR},
-      {ease::kOutFlash, 1, 1 - (1 - kFlashEndR) * (1 - kFlashEndR)},
-      {ease::kInOutFlash, 1, 2 * kFlashEndR * kFlashEndR},
-      {ease::kFlash, 1, 0.29842},
+      // Whole flashes only: the default 1.70158 is one flash, which ends on the target; a count
+      // with a fraction flashes its whole part (an even count ends back where it started).
+      {ease::kFlash, 1, 1},
+      {ease::kFlash, 0.5, 0.5},
+      {ease::kInFlash, 1, 1},
+      {ease::kOutFlash, 1, 1},
+      {ease::kInOutFlash, 1, 1},
+      {ease::kFlash, 0.75, 0.5, 2.9f},
+      {ease::kFlash, 1, 0, 2.9f},
+      {ease::kFlash, 0.5, 0.5, 3.99f},
+      {ease::kFlash, 1, 1, 3.99f},
+      {ease::kFlash, 1, 1, 0.5f},
       // Damping: step k of n is scaled by ((n - k + 1) / n) ^ period.
       {ease::kFlash, 0.25, 0.5, 2, 1},
       {ease::kFlash, 0.6, 0.8 * 0.5, 2, 1},
@@ -162,20 +164,125 @@ TEST(Ease, CurvesMatchReferenceFormulas) {
 }
 
 TEST(Ease, EveryCodeStartsAtZeroAndEndsAtOne) {
-  const double flashEnd[] = {kFlashEndR, kFlashEndR * kFlashEndR,
-                             1 - (1 - kFlashEndR) * (1 - kFlashEndR), 2 * kFlashEndR * kFlashEndR};
   for (float d : {1.0f, 0.016f, 3600.0f}) {
     for (int code = -3; code <= 40; ++code) {
       SCOPED_TRACE(testing::Message() << "code " << code << " duration " << d);
       EXPECT_EQ(Evaluate(code, 0, d), 0.0f);
-      if (code >= ease::kFlash && code <= ease::kInOutFlash)
-        EXPECT_NEAR(Evaluate(code, d, d), flashEnd[code - ease::kFlash], 1e-5);
-      else
-        EXPECT_EQ(Evaluate(code, d, d), 1.0f);
+      EXPECT_EQ(Evaluate(code, d, d), 1.0f);
       // Out-of-range times hold the ends; a zero duration is already finished.
       EXPECT_EQ(Evaluate(code, -0.5f * d, d), Evaluate(code, 0, d));
       EXPECT_EQ(Evaluate(code, 2 * d, d), Evaluate(code, d, d));
       EXPECT_EQ(Evaluate(code, 0.3f, 0), 1.0f);
+    }
+  }
+}
+
+// Every code with its default parameters, sampled at a hundred points of the duration and at
+// every branch threshold and split point (just before, on, just after), against its closed form:
+// a wrong constant, exponent or split point anywhere in a curve shows here.
+double Closed(int code, double x) {
+  auto p = [](double v, int n) { return std::pow(v, n); };
+  const double pi = kPi;
+  if (code < ease::kFlash) {
+    if (x <= 0) return 0;  // a tween starts and ends exactly on its values
+    if (x >= 1) return 1;
+  }
+  switch (code) {
+    case ease::kLinear:
+      return x;
+    case ease::kInSine:
+      return 1 - std::cos(x * pi / 2);
+    case ease::kOutSine:
+      return std::sin(x * pi / 2);
+    case ease::kInOutSine:
+      return -(std::cos(pi * x) - 1) / 2;
+    case ease::kInQuad:
+      return x * x;
+    case ease::kInOutQuad:
+      return x < 0.5 ? 2 * x * x : 1 - p(-2 * x + 2, 2) / 2;
+    case ease::kInCubic:
+      return p(x, 3);
+    case ease::kOutCubic:
+      return 1 - p(1 - x, 3);
+    case ease::kInOutCubic:
+      return x < 0.5 ? 4 * p(x, 3) : 1 - p(-2 * x + 2, 3) / 2;
+    case ease::kInQuart:
+      return p(x, 4);
+    case ease::kOutQuart:
+      return 1 - p(1 - x, 4);
+    case ease::kInOutQuart:
+      return x < 0.5 ? 8 * p(x, 4) : 1 - p(-2 * x + 2, 4) / 2;
+    case ease::kInQuint:
+      return p(x, 5);
+    case ease::kOutQuint:
+      return 1 - p(1 - x, 5);
+    case ease::kInOutQuint:
+      return x < 0.5 ? 16 * p(x, 5) : 1 - p(-2 * x + 2, 5) / 2;
+    case ease::kInExpo:
+      return std::pow(2, 10 * x - 10);
+    case ease::kOutExpo:
+      return 1 - std::pow(2, -10 * x);
+    case ease::kInOutExpo:
+      return x < 0.5 ? std::pow(2, 20 * x - 10) / 2 : (2 - std::pow(2, -20 * x + 10)) / 2;
+    case ease::kInCirc:
+      return 1 - std::sqrt(1 - x * x);
+    case ease::kOutCirc:
+      return std::sqrt(1 - p(x - 1, 2));
+    case ease::kInOutCirc:
+      return x < 0.5 ? (1 - std::sqrt(1 - p(2 * x, 2))) / 2
+                     : (std::sqrt(1 - p(-2 * x + 2, 2)) + 1) / 2;
+    case ease::kInElastic:
+      return InElastic(x);
+    case ease::kOutElastic:
+      return OutElastic(x);
+    case ease::kInOutElastic:
+      return InOutElastic(x);
+    case ease::kInBack:
+      return InBack(x);
+    case ease::kOutBack:
+      return OutBack(x);
+    case ease::kInOutBack:
+      return InOutBack(x);
+    case ease::kInBounce:
+      return InBounce(x);
+    case ease::kOutBounce:
+      return OutBounce(x);
+    case ease::kInOutBounce:
+      return x < 0.5 ? (1 - OutBounce(1 - 2 * x)) / 2 : (1 + OutBounce(2 * x - 1)) / 2;
+    // One whole flash by default: a single rise, shaped as the name says.
+    case ease::kFlash:
+      return x;
+    case ease::kInFlash:
+      return x * x;
+    case ease::kOutFlash:
+      return 1 - p(1 - x, 2);
+    case ease::kInOutFlash:
+      return x < 0.5 ? 2 * x * x : 1 - p(-2 * x + 2, 2) / 2;
+    default:
+      return 1 - p(1 - x, 2);  // unset and unknown codes: OutQuad
+  }
+}
+
+TEST(Ease, EveryCodeFollowsItsClosedFormDensely) {
+  std::vector<double> xs;
+  for (int i = 0; i <= 100; ++i) xs.push_back(i / 100.0);
+  // Where the curves change branch: the in-out half, the bounces' landings (also mirrored for
+  // InBounce and halved for InOutBounce), and the points a slightly wrong split would move.
+  for (double k : {1 / 2.75, 2 / 2.75, 2.5 / 2.75}) {
+    for (double at : {k, 1 - k, k / 2, 0.5 + k / 2, (1 - k) / 2, 0.5 + (1 - k) / 2})
+      for (double d : {-1e-4, 0.0, 1e-4}) xs.push_back(at + d);
+  }
+  for (double d : {-1e-3, -1e-5, 1e-5, 1e-3}) xs.push_back(0.5 + d);
+  for (double d : {1e-5, 1e-3}) xs.push_back(d), xs.push_back(1 - d);
+  for (int code = ease::kUnset; code <= ease::kInOutFlash + 1; ++code) {
+    for (float duration : {1.0f, 2.5f}) {
+      for (double x : xs) {
+        // The reference is taken at the time the engine is given, once rounded to float.
+        const float t = static_cast<float>(x * duration);
+        const double at = double(t) / duration;
+        EXPECT_NEAR(Evaluate(code, t, duration), Closed(code, at), 1e-6)
+            << "code " << code << " at " << at << " of " << duration << " s";
+      }
     }
   }
 }

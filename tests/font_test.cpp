@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <random>
@@ -387,6 +390,121 @@ TEST(Font, LoadErrorsNameTheFile) {
     EXPECT_NE(error.find(path), std::string::npos) << c.what << ": " << error;
   }
   std::remove(path.c_str());
+}
+
+// The game's font with one part of it damaged, each in a way that once crashed the glyph lookup
+// or the layout. Every one either fails to load with a line naming the file, or lays out text.
+struct FontBytesEditor {
+  std::vector<uint8_t> b;
+  uint32_t U32(size_t at) const {
+    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) |
+           b[at + 3];
+  }
+  uint16_t U16(size_t at) const { return uint16_t((b[at] << 8) | b[at + 1]); }
+  void Put16(size_t at, uint16_t v) {
+    b[at] = uint8_t(v >> 8);
+    b[at + 1] = uint8_t(v);
+  }
+  void Put32(size_t at, uint32_t v) {
+    Put16(at, uint16_t(v >> 16));
+    Put16(at + 2, uint16_t(v));
+  }
+  size_t Table(const char* tag) const {
+    for (size_t t = 0; t < U16(4); ++t)
+      if (std::memcmp(&b[12 + 16 * t], tag, 4) == 0) return U32(12 + 16 * t + 8);
+    return 0;
+  }
+  // The first character-map subtable of `format`, or 0.
+  size_t Subtable(uint16_t format) const {
+    const size_t cmap = Table("cmap");
+    for (size_t e = 0; e < U16(cmap + 2); ++e) {
+      const size_t sub = cmap + U32(cmap + 4 + 8 * e + 4);
+      if (U16(sub) == format) return sub;
+    }
+    return 0;
+  }
+  size_t Glyph(uint32_t g) const {  // where glyph g's data starts
+    const size_t loca = Table("loca"), glyf = Table("glyf");
+    return glyf + (U16(Table("head") + 50) == 0 ? 2u * U16(loca + 2 * g) : U32(loca + 4 * g));
+  }
+};
+
+TEST(Font, DamagedTablesNeverCrash) {
+  std::ifstream in(GameFontPath(), std::ios::binary);
+  const FontBytesEditor good{{std::istreambuf_iterator<char>(in), {}}};
+  ASSERT_GT(good.b.size(), 10000u);
+  ASSERT_NE(good.Subtable(4), 0u);
+  struct Case {
+    const char* what;
+    std::function<void(FontBytesEditor&)> damage;
+  };
+  std::vector<Case> cases = {
+      {"a character map pointing far away",
+       [](FontBytesEditor& f) { f.Put32(f.Table("cmap") + 8, 0x7ffffff0); }},
+      {"a character map with a huge segment count",
+       [](FontBytesEditor& f) { f.Put16(f.Subtable(4) + 6, 0xfffe); }},
+      {"glyph locations far past their table",
+       [](FontBytesEditor& f) {
+         const size_t loca = f.Table("loca");
+         for (size_t i = 2; i < 400; i += 2) f.Put16(loca + i, 0xfff0);
+       }},
+      {"more metrics than the table holds",
+       [](FontBytesEditor& f) { f.Put16(f.Table("hhea") + 34, 0xffff); }},
+      {"a glyph made of itself",
+       [](FontBytesEditor& f) {
+         const size_t g = f.Glyph(36);  // a Latin letter's outline, long enough to rewrite
+         f.Put16(g, 0xffff);            // composite
+         f.Put16(g + 10, 0);            // one component, no more after it
+         f.Put16(g + 12, 36);           // ... which is the glyph itself
+       }},
+      {"a glyph box a thousand ems wide",
+       [](FontBytesEditor& f) {
+         f.Put16(f.Table("head") + 18, 16);  // 16 units an em
+         for (uint32_t g = 1; g < 200; ++g) {
+           f.Put16(f.Glyph(g) + 2, 0x8001);  // xMin
+           f.Put16(f.Glyph(g) + 6, 0x7fff);  // xMax
+         }
+       }},
+      {"kerning offsets pointing past the table",
+       [](FontBytesEditor& f) {
+         if (const size_t gpos = f.Table("GPOS")) f.Put16(gpos + 8, 0xfff0);
+       }},
+  };
+  // And bytes flipped anywhere in the tables the layout reads.
+  std::mt19937 rng(12);
+  for (int i = 0; i < 24; ++i) {
+    cases.push_back({"flipped bytes", [seed = rng()](FontBytesEditor& f) {
+                       std::mt19937 r(seed);
+                       const char* tags[] = {"cmap", "loca", "hmtx", "hhea", "GPOS", "glyf"};
+                       const char* tag = tags[r() % 6];
+                       const size_t at = f.Table(tag);
+                       for (int k = 0; k < 16; ++k) f.b[at + r() % 4096] ^= uint8_t(1 + r() % 255);
+                     }});
+  }
+  const std::string path = ::testing::TempDir() + "damaged.ttf";
+  int loaded = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FontBytesEditor f = good;
+    c.damage(f);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(f.b.data()), std::streamsize(f.b.size()));
+    std::string error;
+    auto font = Font::LoadFile(path, &error);
+    if (!font) {
+      EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+      EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+      continue;
+    }
+    ++loaded;
+    TextStyle style = TopLeft(60);
+    style.wrap = true;
+    TextLayout layout =
+        font->Layout("Seaward 海上 0123 AVAWTo <size=30>M</size> \xef\xbf\xbd", 900, 400, style);
+    EXPECT_TRUE(std::isfinite(layout.width)) << c.what;
+  }
+  std::remove(path.c_str());
+  EXPECT_GT(loaded, 0) << "some damage is harmless and must still load";
 }
 
 TEST(Font, StripRichTextRemovesOnlyTags) {

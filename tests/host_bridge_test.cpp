@@ -131,6 +131,25 @@ TEST(HostBridge, RewardCallbacksRunPerKeyAndStay) {
   EXPECT_EQ(first, 2);
 }
 
+// One video, one reward: a delivery the game did not ask for (the host replays it, or sends it
+// twice) is logged and grants nothing, while a request after it is rewarded as before.
+TEST(HostBridge, ARewardThatIsNotPendingIsLoggedAndIgnored) {
+  SendMsgAndroidUtil* s = Bridge();
+  LogCapture log;
+  int granted = 0;
+  s->ClickWatchAdBtn("IsContinuePlay", [&] { ++granted; });
+  Deliver("GetAndroidMsg", "RewardIsContinuePlay");
+  EXPECT_EQ(granted, 1);
+  for (int replay = 0; replay < 3; ++replay) Deliver("GetAndroidMsg", "RewardIsContinuePlay");
+  EXPECT_EQ(granted, 1);
+  EXPECT_EQ(log.Count("有参奖励发放!"), 1);
+  EXPECT_TRUE(log.HasAt(sw::LogLevel::Warning,
+                        "GetAndroidMsg: RewardIsContinuePlay was not asked for; ignored"));
+  s->ClickWatchAdBtn("IsContinuePlay", [&] { granted += 100; });  // the first callback stays
+  Deliver("GetAndroidMsg", "RewardIsContinuePlay");
+  EXPECT_EQ(granted, 2);
+}
+
 TEST(HostBridge, ARewardForThePreviousSceneIsDropped) {
   SendMsgAndroidUtil* s = Bridge();
   int ran = 0;
@@ -208,6 +227,35 @@ TEST(HostBridge, OneReceiverLivesThroughEveryLoad) {
   LogCapture log;
   Deliver("CustomReward", "m5");
   EXPECT_EQ(log.Count("自定义:5"), 1) << "delivered once, to the one receiver";
+}
+
+// The host sends its rewards to the receiver by the object's name, whichever scene the program
+// started in and wherever it has gone since.
+TEST(HostBridge, TheHostReachesTheReceiverByNameFromAnyFirstScene) {
+  for (const char* first :
+       {"LOADING", "HOME", "GAMEPLAY", "GAMEOVER", "CHARACTERS", "CHARACTERS2"}) {
+    SCOPED_TRACE(first);
+    Boot();
+    Load(first);
+    Step(1);
+    for (const char* then : {first, "GAMEOVER"}) {
+      if (std::string(then) != first) {
+        Load(then);
+        Step(1);
+      }
+      auto* receiver = game::ReciveAndroidMsgUtil::Instance();
+      ASSERT_NE(receiver, nullptr);
+      EXPECT_EQ(receiver->object().name, game::ReciveAndroidMsgUtil::kObjectName);
+      int granted = 0;
+      receiver->rewardAct = [&](int n) { granted += n; };
+      LogCapture log;
+      sw::Host::Post(game::ReciveAndroidMsgUtil::kObjectName, "CustomReward", "m5");
+      Step(1);
+      EXPECT_EQ(granted, 5) << "in " << then;
+      EXPECT_FALSE(log.Contains("found no receiver"));
+      receiver->rewardAct = nullptr;
+    }
+  }
 }
 
 TEST(HostBridge, LoadingSceneReportsItsNameThenOpensHome) {

@@ -180,7 +180,7 @@ TEST(MenusEndToEnd, CharactersBrowseBuyAndChoose) {
     EXPECT_GT(t.Log("character4yeti = False", i), i);
     const int tip = t.Find([](const Json& j) { return j["ev"] == "tip"; }, i);
     ASSERT_GT(tip, i) << "no diamonds: the tip shows";
-    EXPECT_EQ(t.lines[size_t(tip)]["text"], "砖石不足!");
+    EXPECT_EQ(t.lines[size_t(tip)]["text"], "钻石不足!");
     EXPECT_EQ(t.Find([](const Json& j) { return j["ev"] == "save" && j["key"] == "diamonds"; }),
               -1);
     EXPECT_EQ(

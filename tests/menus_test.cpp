@@ -23,6 +23,7 @@
 #include "presentation/screens.h"
 #include "run/helper.h"
 #include "run/manager.h"
+#include "run/pickups.h"
 #include "tests/menus_support.h"
 
 namespace {
@@ -272,7 +273,7 @@ TEST_F(Characters, PurchaseNeedsTheFullPrice) {
   game::TipMessage* tips = game::TipMessage::intance.get();
   ASSERT_NE(tips, nullptr);
   EXPECT_TRUE(tips->tip->object().activeSelf());
-  EXPECT_EQ(tips->tip->text, "砖石不足!");
+  EXPECT_EQ(tips->tip->text, "钻石不足!");
   EXPECT_EQ(sw::Prefs::GetInt("diamonds"), price - 1);
   EXPECT_FALSE(sw::Prefs::HasKey("character1marina"));
   EXPECT_TRUE(BuyShows());
@@ -285,6 +286,57 @@ TEST_F(Characters, PurchaseNeedsTheFullPrice) {
   EXPECT_EQ(sw::Prefs::GetInt("character1marina"), 1);
   EXPECT_FALSE(BuyShows());
   EXPECT_TRUE(ChooseShows());
+}
+
+// The badge on the character screen shows the saved balance from the frame it changes on:
+// after a purchase, and after a write from elsewhere (the video reward's five diamonds).
+TEST_F(Characters, TheDiamondBadgeFollowsTheSavedCount) {
+  const auto labels = sw::World::Get().FindObjectsOfType<game::Diamonds>();
+  ASSERT_EQ(labels.size(), 1u);
+  sw::Text* badge = labels[0]->GetComponent<sw::Text>();
+  ASSERT_NE(badge, nullptr);
+  sw::Prefs::SetInt("diamonds", 100);
+  Step(1);
+  EXPECT_EQ(badge->text, "100");
+  game::SelectCharacter::character = "1marina";
+  selector->BuyCharacter();
+  ASSERT_EQ(sw::Prefs::GetInt("diamonds"), 100 - price);
+  Step(1);
+  EXPECT_EQ(badge->text, std::to_string(100 - price));
+  sw::Prefs::SetInt("diamonds", 100 - price + 5);
+  Step(1);
+  EXPECT_EQ(badge->text, std::to_string(100 - price + 5));
+}
+
+// A second visit opens on the character chosen the first time, and the carousel steps from it.
+TEST_F(Characters, TheCarouselStepsFromTheCharacterItShows) {
+  struct Case {
+    int chosen;  // by steps of Next on the first visit
+    bool next;   // the first step of the second visit
+    int expected;
+  } cases[] = {{2, true, 3}, {2, false, 1}, {4, true, 0}, {1, false, 0}, {0, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("chosen " + std::to_string(c.chosen) + (c.next ? ", next" : ", previous"));
+    SetUp();
+    const auto all = carousel->characters;
+    for (int i = 0; i < c.chosen; ++i) {
+      carousel->Next();
+      Step(60);
+    }
+    ASSERT_EQ(Shown(), all[size_t(c.chosen)]->name);
+    selector->Select("HOME");
+    ASSERT_TRUE(StepUntil([] { return sw::World::Get().activeScene() == "HOME"; }, 200));
+    // Meanwhile the index is somewhere else: a visit that browsed without choosing.
+    game::Character::SetIndex((c.chosen + 2) % 5);
+    Load("CHARACTERS");
+    Step(2);
+    carousel = At("Carousel")->GetComponent<game::Character>();
+    ASSERT_EQ(Shown(), all[size_t(c.chosen)]->name);
+    c.next ? carousel->Next() : carousel->Previous();
+    Step(60);
+    EXPECT_EQ(Shown(), all[size_t(c.expected)]->name);
+    EXPECT_EQ(game::SelectCharacter::character + "-up", all[size_t(c.expected)]->name);
+  }
 }
 
 TEST_F(Characters, AnyStoredOwnershipShowsChoose) {
@@ -627,6 +679,8 @@ TEST(ExitDialog, BackKeyOpensNoClosesYesQuits) {
   Step(2);
   sw::Object* dialog = At("Canvas/Exit/Dialog");
   ASSERT_FALSE(dialog->activeSelf());
+  const std::string normalNo = SpriteName(At("Canvas/Exit/Dialog/Window/No"));
+  ASSERT_NE(normalNo, "2-no-pressed");
   sw::InputFrame back;
   back.keys.push_back({"Escape", true});
   Step(1, back);
@@ -635,6 +689,15 @@ TEST(ExitDialog, BackKeyOpensNoClosesYesQuits) {
   Click("Canvas/Exit/Dialog/Window/No");
   EXPECT_FALSE(dialog->activeSelf());
   EXPECT_EQ(SpriteName(At("Canvas/Exit/Dialog/Window/No")), "2-no-pressed");
+  // Every later opening shows No as drawn; a second No presses it again.
+  for (int opening = 0; opening < 2; ++opening) {
+    Step(1, back);
+    ASSERT_TRUE(dialog->activeSelf());
+    EXPECT_EQ(SpriteName(At("Canvas/Exit/Dialog/Window/No")), normalNo) << opening;
+    Step(1);
+    Click("Canvas/Exit/Dialog/Window/No");
+    EXPECT_EQ(SpriteName(At("Canvas/Exit/Dialog/Window/No")), "2-no-pressed");
+  }
   Step(1, back);
   Click("Canvas/Exit/Dialog/Window/Yes");
   EXPECT_TRUE(sw::Application::quitRequested());

@@ -144,6 +144,53 @@ TEST(SceneData, EveryBrokenFileGivesOneLineWithFileAndPointer) {
   }
 }
 
+// Data that once crashed the loader or escaped it as an exception: each is one line too.
+TEST(SceneData, HostileValuesAreReportedNotCrashedOn) {
+  const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
+  struct Case {
+    const char* what;
+    std::string json;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"a negative component index",
+       R"({"objects": [{"name": "A", "components": [{"type": "Wired", "look": "A#-1"}]}]})",
+       "/objects/0/components/0/look: expected PATH or PATH#INDEX"},
+      {"a component index past int",
+       R"({"objects": [{"name": "A", "components": [{"type": "Wired", "look": "A#99999999999"}]}]})",
+       "/objects/0/components/0/look: expected PATH or PATH#INDEX"},
+      {"a number beyond double",
+       R"({"objects": [{"components": [{"type": "Wired", "speed": 1e999}]}]})",
+       "BROKEN.json:1:57: bad JSON: number overflow"},
+      {"a number beyond float",
+       R"({"objects": [{"components": [{"type": "Wired", "speed": 1e300}]}]})",
+       "/objects/0/components/0/speed: number out of range"},
+      {"a rotation beyond float", R"({"objects": [{"rotation": -1e300}]})",
+       "/objects/0/rotation: number out of range"},
+      {"an unsigned number past int",
+       R"({"objects": [{"components": [{"type": "Wired", "count": 18446744073709551615}]}]})",
+       "/objects/0/components/0/count: integer out of range"},
+      {"an operation argument past int",
+       R"({"objects": [{"name": "A", "components": [{"type": "Wired",
+           "onPoke": [{"target": "A", "component": "Wired", "op": "Add", "arg": 4294967296}]}]}]})",
+       "Wired.Add takes an integer argument"},
+      {"a value nested a million deep",
+       R"({"objects": [{"components": [{"type": "Wired", "count": )" + deep + "}]}]}",
+       "BROKEN.json:1:252: bad JSON: nested deeper than 200 levels"},
+  };
+  for (const Case& c : cases) {
+    Write("BROKEN.json", c.json);
+    seaward::test::Fresh(Dir());
+    std::vector<sw::Object*> roots;
+    std::string err;
+    EXPECT_FALSE(sw::SceneLibrary::Build("BROKEN", roots, &err)) << c.what;
+    sw::World::Get().DiscardBuilt(roots);
+    EXPECT_NE(err.find(c.expect), std::string::npos) << c.what << ": " << err;
+    EXPECT_EQ(err.find('\n'), std::string::npos) << c.what;
+    EXPECT_LT(err.size(), 300u) << c.what;
+  }
+}
+
 TEST(SceneData, AFailedLoadKeepsTheCurrentScene) {
   Write("KEEP.json", R"({"objects": [{"name": "Here"}]})");
   Write("BAD.json", R"({"objects": [{"components": [{"type": "Wizard"}]}]})");

@@ -3,6 +3,7 @@
 // scene says it stands, and one heart fewer after a hit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -247,3 +248,65 @@ TEST(Screenshot, AHitTakesOneHeart) {
 }
 
 }  // namespace
+
+namespace {
+
+// The character screen at a frame, after Previous (the yeti) and, when `buy`, a purchase with
+// no diamonds: the "not enough diamonds" tip shows from frame 200 for two seconds.
+std::shared_ptr<sw::Texture> CharactersAt(int w, int h, const std::string& lang, bool buy) {
+  const std::string name = lang + std::to_string(w) + (buy ? "-buy" : "");
+  const fs::path dir = seaward::test::TempDir(name);
+  seaward::test::WriteFile(dir / "in.txt", std::string("100 click Canvas/Previous\n") +
+                                               (buy ? "200 click Canvas/Actions/Buy\n" : ""));
+  const seaward::test::GameOutput run = seaward::test::RunGame(
+      {"--headless", "--scene", "CHARACTERS", "--frames", "230", "--lang", lang, "--screen",
+       std::to_string(w) + "x" + std::to_string(h), "--data-dir", (dir / "data").string(),
+       "--input", (dir / "in.txt").string(), "--screenshot", (dir / "shot.png").string() + "@215"});
+  EXPECT_EQ(run.status, 0) << run.command << "\n" << run.err;
+  return run.status == 0 ? Picture(dir / "shot.png") : nullptr;
+}
+
+double Luminance(Rgb c) { return (0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b) / 255.0; }
+
+}  // namespace
+
+// The tip, in both languages and at the window's and a phone's size: the pixels it changes sit
+// inside the screen with a margin (nothing clipped at the edges), below the title and the
+// character's name (the upper third), on a dark band with light letters.
+TEST(Screenshot, TheNotEnoughDiamondsTipReadsOnItsOwnBand) {
+  struct Size {
+    int w, h;
+  };
+  for (const std::string lang : {"en", "zh-CHS"}) {
+    for (const Size s : {Size{405, 720}, Size{1080, 1920}}) {
+      SCOPED_TRACE(lang + " " + std::to_string(s.w) + "x" + std::to_string(s.h));
+      auto plain = CharactersAt(s.w, s.h, lang, false);
+      auto tipped = CharactersAt(s.w, s.h, lang, true);
+      ASSERT_TRUE(plain && tipped);
+      int x0 = s.w, x1 = -1, y0 = s.h, y1 = -1;
+      for (int y = 0; y < s.h; ++y)
+        for (int x = 0; x < s.w; ++x) {
+          const Rgb a = At(*plain, x, y), b = At(*tipped, x, y);
+          if (a.r == b.r && a.g == b.g && a.b == b.b) continue;
+          x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+      ASSERT_GE(x1, 0) << "the tip shows";
+      const int margin = s.w / 40;
+      EXPECT_GE(x0, margin) << "clipped at the left edge";
+      EXPECT_LE(x1, s.w - 1 - margin) << "clipped at the right edge";
+      EXPECT_GT(y0, s.h / 3) << "over the title or the character's name";
+      EXPECT_LT(y1, s.h * 2 / 3) << "over the buttons";
+      // Read over the picture: mostly dark, with letters far lighter than it.
+      long dark = 0, light = 0, n = 0;
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x, ++n) {
+          const double l = Luminance(At(*tipped, x, y));
+          dark += l < 0.3 ? 1 : 0;
+          light += l > 0.85 ? 1 : 0;
+        }
+      EXPECT_GT(double(dark) / double(n), 0.6);
+      EXPECT_GT(light, 0) << "no letters";
+      EXPECT_GT(double(light) / double(n), 0.02);
+    }
+  }
+}

@@ -757,4 +757,25 @@ TEST(PrefsCommand, ListGetSetAndUsage) {
   EXPECT_TRUE(fs::exists(dir / "seaward/settings.db"));
 }
 
+// A key written by anyone (an old build, another tool) cannot forge a line of `prefs list`.
+TEST(PrefsCommand, KeysThatCouldForgeALineAreQuoted) {
+  TempDir dir;
+  {
+    auto store = sw::SettingsStore::Open(dir.path(), nullptr);
+    ASSERT_TRUE(store);
+    store->SetInt("evil\nprogress", 1);
+    store->SetInt("a=b", 2);
+    store->SetInt("plain", 3);
+  }
+  std::ostringstream out, err;
+  ASSERT_EQ(sw::RunPrefsCommand({"list", "--data-dir", dir.path()}, out, err), 0) << err.str();
+  EXPECT_EQ(out.str(), "\"a=b\"=2\n\"evil\\nprogress\"=1\nplain=3\n");
+  std::ostringstream out2, err2;
+  EXPECT_EQ(sw::RunPrefsCommand({"set", "new\nline", "5", "--data-dir", dir.path()}, out2, err2),
+            2);
+  EXPECT_NE(err2.str().find("control characters"), std::string::npos) << err2.str();
+  auto store = sw::SettingsStore::Open(dir.path(), nullptr);
+  EXPECT_FALSE(store->Has("new\nline"));
+}
+
 }  // namespace

@@ -6,6 +6,9 @@ what="${1:-test}"
 pkgs=(build-essential cmake pkg-config libsdl2-dev libsqlite3-dev nlohmann-json3-dev libstb-dev
       libgtest-dev libbenchmark-dev fonts-wqy-microhei
       xvfb xauth libgl1-mesa-dri)  # a virtual display with Mesa's OpenGL: the accelerated path
+# The JNI host's test needs a JDK; any one found will do.
+if [ "$what" = "test" ] && ! command -v javac >/dev/null; then pkgs+=(default-jdk-headless); fi
+if [ "$what" = "balance" ]; then pkgs+=(python3-matplotlib); fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

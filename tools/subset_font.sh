@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Cuts WenQuanYi Micro Hei down to the characters Seaward can show: printable ASCII, CJK
-# punctuation and full-width forms, the 3755 common (level-1 GB2312) hanzi, and whatever else our
-# translations, scenes and game code actually use. The full .ttc is ~5 MB per face and a
-# collection, which the web build would have to download and our rasteriser would have to unpack.
+# Cuts WenQuanYi Micro Hei down to the characters Seaward shows: printable ASCII, CJK punctuation
+# and full-width forms, and every other character our translations, scenes and game code use.
+# The full .ttc is ~5 MB per face and a collection, which the web build would have to download
+# and our rasteriser would have to unpack; the common hanzi alone would be 0.4 MB gzipped. Run it
+# again after adding text in a new character.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 src="${WQY_FONT:-/usr/share/fonts/truetype/wqy/wqy-microhei.ttc}"
@@ -29,13 +30,6 @@ chars |= set(chr(c) for c in range(0x3000, 0x3040))  # CJK symbols and punctuati
 chars |= set(chr(c) for c in range(0xFF01, 0xFF5F))  # full-width ASCII
 chars |= set(chr(c) for c in range(0xFFE0, 0xFFE7))  # full-width signs
 chars |= set("·—–‘’“”…‰′″※€←↑→↓")
-# Level-1 hanzi: GB2312 rows 16-55, each row 94 cells; the last row stops at 0xD7F9.
-for hi in range(0xB0, 0xD8):
-    for lo in range(0xA1, 0xFF):
-        try:
-            chars.add(bytes([hi, lo]).decode("gb2312"))
-        except UnicodeDecodeError:
-            pass  # the five empty cells at the end of row 55
 patterns = ["assets/Localization/*.json", "scenes/**/*.json", "src/game/**/*.cpp", "src/game/**/*.h"]
 for pattern in patterns:
     for path in glob.glob(os.path.join(root, pattern), recursive=True):

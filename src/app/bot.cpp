@@ -342,6 +342,7 @@ bool PlayBotRun(const BotOptions& bo, unsigned long long seed, const std::string
     int height = 0;
     std::string end;  // "splash" or what hit the character
     int tier = -1;
+    sw::Vec2 at;  // where it ended, world units
   };
   std::vector<Dive> dives;
   std::map<std::string, int> lost;
@@ -357,6 +358,7 @@ bool PlayBotRun(const BotOptions& bo, unsigned long long seed, const std::string
     dives.back().frames = frame - dives.back().start;
     dives.back().end = how;
     dives.back().tier = tier;
+    dives.back().at = before.character;
   };
   const auto onSplash = Player::OnSplash.Attach([&] {
     ++splashes;
@@ -422,7 +424,8 @@ bool PlayBotRun(const BotOptions& bo, unsigned long long seed, const std::string
     log.push_back({{"height", d.height},
                    {"frames", d.frames},
                    {"end", d.end.empty() ? "none" : d.end},
-                   {"tier", d.tier}});
+                   {"tier", d.tier},
+                   {"at", {std::round(d.at.x * 100) / 100, std::round(d.at.y * 100) / 100}}});
   j["dive_log"] = log;
   *line = j.dump();
   Player::OnJump.Detach(onJump);

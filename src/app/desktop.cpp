@@ -112,7 +112,8 @@ bool CheckAssets(const std::string& first, std::string* err) {
     const std::string ext = f.extension().string();
     const std::string path = f.lexically_relative(root).replace_extension().generic_string();
     if (ext == ".png" && !sw::Resources::LoadSprite(path, &e)) return *err = "image: " + e, false;
-    if (ext == ".wav" && !sw::Resources::LoadClip(path, &e)) return *err = "sound: " + e, false;
+    if ((ext == ".ogg" || ext == ".wav") && !sw::Resources::LoadClip(path, &e))
+      return *err = "sound: " + e, false;
     if (ext == ".ttf" && !sw::Resources::LoadFont(path, &e)) return *err = "font: " + e, false;
   }
   std::vector<std::string> check{first};

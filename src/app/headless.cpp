@@ -14,6 +14,7 @@
 #include "platform/render/render.h"
 #include "platform/render/ui.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/time/time.h"
 #include "play_frame.h"
 #include "replay.h"
 #include "screenshot.h"
@@ -97,10 +98,16 @@ int RunHeadless(const Options& cl, const std::string& exe) {
   const long long frames = o.frames ? *o.frames : script.lastFrame + 600;
   FrameInput in;
   std::vector<std::string> clicks;
-  sw::World::Get().inputHook = [&clicks] {
+  // A click on a path where nothing is (a typing slip in the script) is an error; a button that
+  // exists but is hidden or inactive at that moment is only a warning, as a press on it would be.
+  std::string unknownClick;
+  sw::World::Get().inputHook = [&clicks, &unknownClick] {
     for (const std::string& path : clicks) {
       sw::Object* obj = sw::World::Get().FindByPath(path);
       sw::Button* b = obj ? obj->GetComponent<sw::Button>() : nullptr;
+      if (!obj && unknownClick.empty())
+        unknownClick =
+            "frame " + std::to_string(sw::Time::frameCount()) + ": click: no object at " + path;
       if (!b || !obj->activeInHierarchy())
         sw::Debug::LogWarning("click: no active button at " + path);
       else
@@ -109,7 +116,9 @@ int RunHeadless(const Options& cl, const std::string& exe) {
   };
   sw::DrawList list;
   long long played = 0;
-  for (long long frame = 1; frame <= frames; ++frame) {
+  // What the run was asked to write and could not: the run stops there, with exit status 2.
+  std::string failed;
+  for (long long frame = 1; frame <= frames && failed.empty(); ++frame) {
     if (replaying) {
       in = replay.frames[size_t(frame - 1)];
     } else {
@@ -117,24 +126,38 @@ int RunHeadless(const Options& cl, const std::string& exe) {
     }
     PlayFrame(in, clicks);
     played = frame;
+    if (!unknownClick.empty() && failed.empty())
+      failed = (o.inputFile.empty() ? "input" : o.inputFile) + ": " + unknownClick;
     recorder.Frame(frame, in);
     for (const FrameShot& s : o.screenshots) {
       if (s.frame != frame) continue;
       sw::BuildDrawList(list);
       std::string e;
-      if (!SaveScreenshot(list, s.file, &e)) std::cerr << "seaward: screenshot: " << e << "\n";
+      if (!SaveScreenshot(list, s.file, &e) && failed.empty()) failed = "screenshot: " + e;
     }
     for (const FrameShot& d : o.dumps) {
       if (d.frame != frame) continue;
       std::ofstream f(d.file, std::ios::binary | std::ios::trunc);
       f << sw::DumpWorld().dump(1) << "\n";
-      if (!f) std::cerr << "seaward: cannot write the dump " << d.file << "\n";
+      f.close();
+      if (!f && failed.empty()) failed = "cannot write the dump " + d.file;
     }
     if (sw::Application::quitRequested()) break;  // the game quit (its exit dialog)
   }
   recorder.Finish(played);
-  sw::Trace::Emit("end", {{"frames", frames}});
+  if (failed.empty()) sw::Trace::Emit("end", {{"frames", frames}});
   sw::Trace::Close();
+  // A trace that did not reach its device (a full disk, a closed pipe) is no trace at all.
+  if (!o.traceFile.empty()) {
+    std::ostream& trace = o.traceFile == "-" ? std::cout : traceFile;
+    trace.flush();
+    if (o.traceFile != "-") traceFile.close();
+    if (!trace && failed.empty()) failed = "cannot write the trace " + o.traceFile;
+  }
+  if (!failed.empty()) {
+    std::cerr << "seaward: " << failed << "\n";
+    return 2;
+  }
   if (replaying) {
     const std::string differs =
         CompareEnd(replay, sw::World::Get().activeScene(), CurrentSaves(), played);

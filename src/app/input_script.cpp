@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/device/input.h"
+
 namespace seaward {
 
 namespace {
@@ -56,6 +58,9 @@ bool ParseInputScript(const std::string& text, const std::string& file, InputScr
     } else if (verb == "key") {
       if (!(ls >> a >> b) || (b != "down" && b != "up"))
         return fail("key needs a NAME and down or up");
+      if (!sw::Input::IsKeyName(a))
+        return fail("unknown key \"" + a +
+                    "\" (keys: Space, Return, Up, Down, Left, Right, Escape, P)");
       e.kind = ScriptEvent::Key;
       e.name = a;
       e.down = b == "down";

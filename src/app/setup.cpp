@@ -33,8 +33,10 @@ bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
   for (const std::string& s : o.sets) {
     size_t dot = s.find('.'), eq = s.find('=');
     std::string comp = s.substr(0, dot), field = s.substr(dot + 1, eq - dot - 1);
-    sw::Json value = sw::Json::parse(s.substr(eq + 1), nullptr, false);
-    if (value.is_discarded()) return *err = "--set " + s + ": the value is not JSON", false;
+    sw::Json value;
+    std::string why;
+    if (!sw::ParseJson(s.substr(eq + 1), &value, &why))
+      return *err = "--set " + s.substr(0, eq) + ": the value is not JSON (" + why + ")", false;
     if (!sw::SceneLibrary::AddOverride(comp, field, value, err)) {
       *err = "--set " + s + ": " + *err;
       return false;
@@ -46,6 +48,7 @@ bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
   std::string locErr;
   if (!sw::Localization::LoadFolder(sw::Resources::root() + "/Localization", &locErr))
     return *err = locErr, false;
+  if (!game::CheckAssets(err)) return false;
 
   std::string dir = o.storeInMemory     ? ":memory:"
                     : o.dataDir.empty() ? sw::DefaultDataDir()
@@ -73,13 +76,15 @@ bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
 
   // Headless runs talk to a host that only records; the window's stand-in for the Android
   // application logs every message and plays a pretend rewarded video.
+  // "app": the application around the game installed its own before start (Android: JNI).
   const bool dev = HostKind(o) == "dev";
-  sw::Host::SetFactory(
-      [dev](const std::string& cls, std::string* e) -> std::shared_ptr<sw::HostObject> {
-        if (cls != kHostClass) return *e = "no host class " + cls, nullptr;
-        if (dev) return std::make_shared<sw::DevHost>();
-        return std::make_shared<sw::RecordingHost>();
-      });
+  if (HostKind(o) != "app")
+    sw::Host::SetFactory(
+        [dev](const std::string& cls, std::string* e) -> std::shared_ptr<sw::HostObject> {
+          if (cls != kHostClass) return *e = "no host class " + cls, nullptr;
+          if (dev) return std::make_shared<sw::DevHost>();
+          return std::make_shared<sw::RecordingHost>();
+        });
   sw::World::Get().sceneBuilder = [](const std::string& name, std::vector<sw::Object*>& roots,
                                      std::string* e) {
     return sw::SceneLibrary::Build(name, roots, e);

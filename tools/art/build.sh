@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Rebuilds Seaward's art: writes the SVG sources, then renders each one to
 # assets/<Folder>/<name>.png at the size the game expects.
-# Needs python3, rsvg-convert (librsvg2-bin) and the DejaVu fonts (fonts-dejavu-core).
+# Needs python3, rsvg-convert (librsvg2-bin), the DejaVu fonts (fonts-dejavu-core), pngquant and
+# optipng.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -21,3 +22,5 @@ while read -r name w h; do
     count=$((count + 1))
 done < <(python3 make_svgs.py --list)
 echo "rendered $count sprites into $root/assets"
+# Small for the download (pngquant + optipng; tools/art/optimise.sh says how).
+"$here/optimise.sh"

@@ -1098,6 +1098,15 @@ def heart():
     return doc(90, 80, s)
 
 
+# A lost heart: the same outline around a dark, see-through inside, drawn behind each heart of the
+# HUD so that a dimmed heart reads as empty over sky and cloud alike.
+def heart_empty():
+    s = path(heart_d(45, 41, 1.05), "#0d1e3c", 5, 'fill-opacity="0.22"')
+    s += path("M24,30 C26,22 34,20 38,24", "none", 0,
+              'stroke="#ffffff" stroke-opacity="0.35" stroke-width="4" stroke-linecap="round"')
+    return doc(90, 80, s)
+
+
 def diamond_icon():
     return doc(60, 60, diamond_body(30, 31, 0.8, 3.5))
 
@@ -1505,6 +1514,7 @@ def catalogue():
         ("FX/explosion", 240, 240, fx_explosion),
         ("FX/sparkle", 64, 64, fx_sparkle),
         ("UI/heart", 90, 80, heart),
+        ("UI/heart-empty", 90, 80, heart_empty),
         ("UI/diamond-icon", 60, 60, diamond_icon),
         ("UI/panel", 900, 900, panel),
         ("UI/button", 420, 140, lambda: button("orange")),

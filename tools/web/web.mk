@@ -5,8 +5,10 @@ OUT ?= $(ROOT)/build/web
 OBJ := $(OUT)/obj
 CXX := em++
 
-# The web build has its own settings store (no SQLite in the browser) and its own entry point.
-PLATFORM := $(filter-out %/settings_store.cpp,$(shell find $(ROOT)/src/platform -name '*.cpp' | sort))
+# The web build has its own settings store (no SQLite in the browser) and its own entry point;
+# the Android host (backends/jni) is not for it.
+PLATFORM := $(filter-out %/settings_store.cpp $(ROOT)/src/platform/backends/jni/%,\
+  $(shell find $(ROOT)/src/platform -name '*.cpp' | sort))
 GAME := $(shell find $(ROOT)/src/game -name '*.cpp' | sort)
 APP := $(ROOT)/src/app/setup.cpp $(ROOT)/src/app/options.cpp $(ROOT)/src/app/web_main.cpp
 SOURCES := $(PLATFORM) $(GAME) $(APP)
@@ -18,7 +20,8 @@ SCENES ?= $(ROOT)/scenes
 # nlohmann-json and stb are header-only: their own folders only, never all of /usr/include
 # (its native headers would shadow emscripten's). $(OUT)/include/nlohmann links to the
 # Debian folder so that <nlohmann/json.hpp> resolves.
-CXXFLAGS := -std=c++20 -O2 -Wall -Wextra -Wno-deprecated-experimental-coroutine \
+# -ffp-contract=off: the same arithmetic as the desktop build, so replays play the same there.
+CXXFLAGS := -std=c++20 -O2 -ffp-contract=off -Wall -Wextra -Wno-deprecated-experimental-coroutine \
   -fwasm-exceptions -I$(ROOT)/src -I$(ROOT)/src/game -I$(OUT)/include -I/usr/include/stb \
   -I$(SDL_PREFIX)/include/SDL2 -MMD -MP
 

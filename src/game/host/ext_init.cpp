@@ -15,7 +15,9 @@
 #include "platform/scene/resources.h"
 #include "player/height_readouts.h"
 #include "presentation/ease_animation.h"
+#include "run/counters.h"
 #include "run/manager.h"
+#include "run/save_keys.h"
 
 namespace game {
 
@@ -81,8 +83,9 @@ void ExtInit::ClickPlayVideoAward() { PlayVideoAward = 1; }
 
 void ExtInit::playVideoAwardClose() {
   PlayVideoAward = 0;
-  sw::Prefs::SetInt("diamonds", sw::Prefs::GetInt("diamonds") + 5);
-  sw::Prefs::SetInt("videoIsOpenTime", 1);
+  const int diamonds = save::ReadCount(save::kDiamonds);
+  sw::Prefs::SetInts({{save::kDiamonds, save::Clamped(save::kDiamonds, (long long)diamonds + 5)},
+                      {save::kVideoIsOpenTime, 1}});
 }
 
 void ExtInit::ShowVideo() { sw::Debug::Log("showAd"); }

@@ -46,6 +46,12 @@ void ReciveAndroidMsgUtil::GetAndroidMsg(const std::string& rewardType) {
     sw::Debug::LogError("参数异常或未注册Action:" + rewardType);
     return;
   }
+  int& pending = sender->pendingRewards[rewardType];
+  if (pending <= 0) {
+    sw::Debug::LogWarning("GetAndroidMsg: " + rewardType + " was not asked for; ignored");
+    return;
+  }
+  --pending;
   // A copy: the callback may ask for another reward and so touch the table it lives in.
   std::function<void()> act = it->second;
   if (act) act();

@@ -16,6 +16,8 @@ class ReciveAndroidMsgUtil : public sw::Component {
  public:
   static inline sw::Ref<ReciveAndroidMsgUtil> instance;
   static inline std::optional<std::string> mark;
+  // The name of the receiver's object in every scene: the host addresses its rewards to it.
+  static constexpr const char* kObjectName = "AndroidMsgReceiver";
   std::function<void(int)> rewardAct;
 
   template <class S>

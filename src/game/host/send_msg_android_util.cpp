@@ -108,6 +108,7 @@ void SendMsgAndroidUtil::ClickWatchAdBtn(const std::string& adType, std::functio
   // The first request of a kind keeps its callback: a repeated press must not replace the
   // continue the host is already showing a video for.
   actDict->emplace(key, std::move(act));
+  if (pendingRewards[key] < 1000) ++pendingRewards[key];
   Send(key);
 }
 

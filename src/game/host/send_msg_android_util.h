@@ -21,6 +21,9 @@ class SendMsgAndroidUtil : public sw::Component {
   static constexpr const char* JavaClassStr = "com.android.boot.faker.AndroidHelper";
   static constexpr const char* methodNameStr = "invoke";
   std::unique_ptr<std::map<std::string, std::function<void()>>> actDict;
+  // Requests sent and not yet rewarded, by key: a reward the host delivers beyond them (a replay,
+  // a late duplicate) grants nothing.
+  std::map<std::string, int> pendingRewards;
 
   template <class S>
   static void Describe(S& s);

@@ -18,16 +18,25 @@ SW_COMPONENT(GameUI);
 SW_COMPONENT(TipMessage);
 SW_COMPONENT(TimeCD);
 SW_COMPONENT(Continue);
+SW_COMPONENT(CloseOnPlay);
 SW_STATICS_RESET({
   GameUI::current.Reset();
   TipMessage::intance.Reset();
   TimeCD::current.Reset();
 });
 
-void ExitApp::Start() { btn = sw::Resources::LoadAllSprites("Button"); }
+void ExitApp::Start() {
+  btn = sw::Resources::LoadAllSprites("Button");
+  if (noObj)
+    if (auto* image = noObj->GetComponent<sw::Image>()) noNormal_ = image->sprite;
+}
 
 void ExitApp::Update() {
-  if (sw::Input::GetKey("Escape") && exitApp) exitApp->SetActive(true);
+  if (!sw::Input::GetKey("Escape") || !exitApp) return;
+  // Each opening shows the refusing button as it was drawn, not pressed by the last No.
+  if (!exitApp->activeSelf() && noObj && noNormal_)
+    if (auto* image = noObj->GetComponent<sw::Image>()) image->sprite = noNormal_;
+  exitApp->SetActive(true);
 }
 
 void ExitApp::YseExit() { sw::Application::Quit(); }
@@ -41,6 +50,13 @@ void ExitApp::NoClose() {
 void Window::Open() {
   if (sw::Object* p = object().parent()) p->SetActive(false);
   if (window) window->SetActive(true);
+}
+
+void CloseOnPlay::Update() {
+  const bool touch = sw::Input::GetPointerDown() && !sw::Input::IsPointerOverUI();
+  const bool key = sw::Input::GetKeyDown("Space") || sw::Input::GetKeyDown("Up") ||
+                   sw::Input::GetKeyDown("Left") || sw::Input::GetKeyDown("Right");
+  if (touch || key) onClose.Invoke();
 }
 
 void GameUI::Awake() { current.Reset(this); }
@@ -75,23 +91,36 @@ void TipMessage::Awake() {
   world.DontDestroyOnLoad(c);
   c->localPosition = {0, 0, 0};
   auto* cv = c->AddComponent<sw::Canvas>();
-  // Reference size = the screen's pixels now, so the label is 100 screen pixels tall.
-  cv->referenceHeight = float(sw::Screen::height());
+  // The interface's own reference resolution, so a tip has the same size on every screen as
+  // the buttons around it.
+  cv->referenceHeight = 1920;
   cv->sortingOrder = 1000;  // over every scene's interface
   canvas.Reset(c);
 
   sw::Object* t = world.CreateObject("tip");
   t->SetParent(c, false);
+  // A band across the screen, inset from its sides whatever its shape, below the middle: clear
+  // of the titles and names at the top and of the buttons at the bottom.
   auto* rect = t->AddComponent<sw::RectTransform>();
-  rect->anchoredPosition = {0, float(sw::Screen::height() / 4)};
-  rect->sizeDelta = {float(sw::Screen::width()), 160};
+  rect->anchorMin = {0, 0.5f};
+  rect->anchorMax = {1, 0.5f};
+  rect->pivot = {0.5f, 0.5f};
+  rect->anchoredPosition = {0, -170};
+  rect->sizeDelta = {-120, 150};
+  // A dark backing under white letters reads over any picture, sky or sea.
+  auto* backing = t->AddComponent<sw::Image>();
+  backing->color = {0.11f, 0.17f, 0.31f, 0.88f};
+  backing->raycastTarget = false;
   auto* label = t->AddComponent<sw::Text>();
   // The game's own font: the tips are Chinese, which a system "Arial" could not draw.
   label->font = sw::Resources::DefaultFont();
-  label->fontSize = 100;
+  label->fontSize = 60;
+  label->autoSize = true;  // a longer text wraps, then shrinks, to stay on its band
+  label->minSize = 30;
+  label->maxSize = 60;
   label->hAlign = 1;
   label->vAlign = 1;
-  label->wrap = false;
+  label->wrap = true;
   label->color = {1, 1, 1, 1};
   tip.Reset(label);
   t->SetActive(false);

@@ -36,6 +36,9 @@ class ExitApp : public sw::Component {
   void Update() override;
   void YseExit();
   void NoClose();
+
+ private:
+  std::shared_ptr<sw::Sprite> noNormal_;  // the refusing button's picture before any press
 };
 
 class Window : public sw::Component {
@@ -87,6 +90,19 @@ class TipMessage : public sw::Component {
 
  private:
   sw::Routine Hide(float hideCD);
+};
+
+// A panel that gives way to play: the first press that is not on one of its buttons (nor on any
+// other) raises `onClose` and goes on as a press of the game, to steer or to jump.
+class CloseOnPlay : public sw::Component {
+ public:
+  sw::Event onClose;
+
+  template <class S>
+  static void Describe(S& s) {
+    s.field("onClose", &CloseOnPlay::onClose);
+  }
+  void Update() override;
 };
 
 class TimeCD : public sw::Component {

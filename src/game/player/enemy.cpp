@@ -83,6 +83,9 @@ sw::Routine Enemy::Fly() {
   }
   SetSpeed();
   co_await MoveObject(pointB);
+  // Turning points that coincide (a screen of no width: a bird placed without the scene's
+  // helper) leave no leg to fly; the bird hovers where it is.
+  if (pointA.x == pointB.x) co_return;
   for (;;) {
     co_await MoveObject(pointA);
     co_await MoveObject(pointB);

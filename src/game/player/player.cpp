@@ -10,6 +10,7 @@
 #include "platform/time/time.h"
 #include "player/height_readouts.h"
 #include "player/player_state_machine.h"
+#include "run/counters.h"
 #include "run/helper.h"
 #include "run/manager.h"
 #include "run/save_keys.h"
@@ -103,7 +104,7 @@ void Player::Init(bool progress) {
     }
   }
   Raise(OnInit, "OnInit");
-  sw::Prefs::SetInt(save::kSumMeter, sw::Prefs::GetInt(save::kSumMeter) + Distance::Value);
+  save::AddCount(save::kSumMeter, Distance::Value);
 }
 
 void Player::Ready() {
@@ -125,8 +126,13 @@ int Player::GetTouchSide() const {
 }
 
 void Player::Update() {
-  // A frame whose touch lands on the interface is not the game's: nothing moves at all.
-  if (!GameReady || sw::Input::IsPointerOverUI()) return;
+  if (!GameReady) return;
+  // A touch on the interface (a button) is not play: it neither steers, crouches nor jumps. The
+  // diver in the air falls on all the same; no touch holds it there.
+  const bool onInterface = sw::Input::IsPointerOverUI();
+  const bool pointerDown = !onInterface && sw::Input::GetPointerDown();
+  const bool pointerHeld = !onInterface && sw::Input::GetPointer();
+  const bool pointerUp = !onInterface && sw::Input::GetPointerUp();
   const float dt = sw::Time::deltaTime();
   // On a keyboard, Space or Up is the finger held on the screen and Left or Right a tap on
   // that half of it.
@@ -141,14 +147,14 @@ void Player::Update() {
     }
     y -= gravity * gravityFactor * dt;
     if (y < -maxFallingSpeed) y = -maxFallingSpeed;
-    if (sw::Input::GetPointerDown())
+    if (pointerDown)
       x = lateralSpeed * float(GetTouchSide());
     else if (keySide != 0)
       x = lateralSpeed * float(keySide);
-  } else if (sw::Input::GetPointerDown() || sw::Input::GetPointer() || keyHeld) {
+  } else if (pointerDown || pointerHeld || keyHeld) {
     state = State::crouching;
     if (Manager* m = Manager::current.get()) m->RemoveTutorial();
-  } else if (sw::Input::GetPointerUp() || keyUp) {
+  } else if (pointerUp || keyUp) {
     Raise(OnJump, "OnJump");
     state = State::jumping;
     y = jumpPower;

@@ -13,6 +13,8 @@
 #include "platform/scene/resources.h"
 #include "player/player.h"
 #include "presentation/ease_animation.h"
+#include "run/counters.h"
+#include "run/save_keys.h"
 
 namespace game {
 
@@ -52,6 +54,10 @@ void Character::Start() {
     else
       sw::Debug::LogWarning("Character: " + err);
   }
+  // The carousel steps from the character it shows, not from where the last visit left it.
+  for (size_t i = 0; i < characters.size(); ++i)
+    if (characters[i] && WithoutUp(characters[i]->name) == SelectCharacter::character)
+      index = int(i);
 }
 
 void Character::Next() { StartRoutine(enumNext()); }
@@ -120,14 +126,16 @@ void SelectCharacter::UpdateButton() {
 
 void SelectCharacter::BuyCharacter() {
   const int price = ExtInit::Instance ? ExtInit::Instance->characterPrice : 0;
-  const int diamonds = sw::Prefs::GetInt("diamonds");
+  const int diamonds = save::ReadCount(save::kDiamonds);
   if (diamonds < price) {
     // The Chinese text is its own key, so other languages can give theirs.
-    if (TipMessage* tip = TipMessage::Intance()) tip->Tip(Translator::Translate("砖石不足!"), 2);
+    if (TipMessage* tip = TipMessage::Intance()) tip->Tip(Translator::Translate("钻石不足!"), 2);
     return;
   }
-  sw::Prefs::SetInt("diamonds", diamonds - price);
-  sw::Prefs::SetInt("character" + character, 1);
+  // Paid and owned in one write: a kill in between never takes diamonds for nothing.
+  sw::Prefs::SetInts(
+      {{save::kDiamonds, save::Clamped(save::kDiamonds, (long long)diamonds - price)},
+       {save::CharacterKey(character), 1}});
   UpdateButton();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/base/fmath.h"
 #include "platform/base/trace.h"
 #include "platform/builtin/components.h"
 #include "platform/objects/object.h"
@@ -29,7 +30,7 @@ void TraceDiver(const char* what, FallerType t, sw::Vec3 at) {
 // A vector given in the object's own axes, in world axes (only z turns in this flat game).
 sw::Vec3 ToWorld(const sw::Object& o, sw::Vec3 v) {
   const float a = o.worldRotationZ() * sw::kDeg2Rad;
-  const float c = std::cos(a), s = std::sin(a);
+  const float c = sw::fm::Cos(a), s = sw::fm::Sin(a);
   return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
 }
 

@@ -18,6 +18,7 @@
 #include "presentation/best_height.h"
 #include "presentation/ease_animation.h"
 #include "presentation/fading_group.h"
+#include "run/counters.h"
 #include "run/falling_antagonist.h"
 #include "run/helper.h"
 #include "run/ladder.h"
@@ -139,8 +140,9 @@ void Manager::Awake() {
   current = this;
   NewBest::beaten = false;  // a new run has beaten nothing yet
 
-  startAtHeight =
-      ForceStartingJumpTo != 0 ? ForceStartingJumpTo : sw::Prefs::GetInt(save::kProgress);
+  startAtHeight = ForceStartingJumpTo != 0 ? save::Clamped("Manager.ForceStartingJumpTo",
+                                                           ForceStartingJumpTo, save::kMaxProgress)
+                                           : save::ReadCount(save::kProgress, save::kMaxProgress);
   sw::Debug::Log(std::to_string(startAtHeight));
   Distance::Value = -1;
   Distance::Value += 17 * startAtHeight;
@@ -305,10 +307,10 @@ void Manager::ReInitiateCheckpoint() {
 }
 
 void Manager::Save() {
-  const int progress = sw::Prefs::GetInt(save::kProgress);
+  const int progress = save::ReadCount(save::kProgress, save::kMaxProgress);
   sw::Debug::Log("1111" + std::to_string(progress));
   sw::Debug::Log("2222" + std::to_string(nextCheckpoint));
-  sw::Prefs::SetInt(save::kProgress, progress + nextCheckpoint);
+  save::AddCount(save::kProgress, nextCheckpoint, save::kMaxProgress);
   currCheckpointCount = 0;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/save/prefs.h"
 #include "platform/time/time.h"
 #include "player/player.h"
+#include "run/counters.h"
 #include "run/manager.h"
 #include "run/save_keys.h"
 
@@ -32,8 +33,6 @@ namespace {
 
 bool IsCharacter(const sw::Object& o) { return o.tag == "Player"; }
 
-void AddInt(const char* key, int delta) { sw::Prefs::SetInt(key, sw::Prefs::GetInt(key) + delta); }
-
 void Play(sw::Object& o) {
   if (auto* a = o.GetComponent<sw::AudioSource>()) a->Play();
 }
@@ -51,17 +50,21 @@ void Diamond::OnTriggerEnter(sw::Object& other) {
   if (!IsCharacter(other)) return;
   if (auto* shape = GetComponent<sw::CircleCollider>()) shape->SetEnabled(false);
   Play(object());
-  AddInt(save::kDiamonds, 1);
+  // The balance and the collected total move together, or not at all.
+  save::AddCounts({{save::kDiamonds, 1}, {save::kGatherDiamonds, 1}});
   if (Diamonds* label = Diamonds::current.get()) label->UpdateUI();
   object().localScale = {0, 0, 0};
-  AddInt(save::kGatherDiamonds, 1);
 }
 
 void Diamonds::Awake() { current = this; }
 void Diamonds::Start() { UpdateUI(); }
+void Diamonds::LateUpdate() {
+  if (sw::Prefs::Revision() != shownRevision_) UpdateUI();
+}
 void Diamonds::UpdateUI() {
+  shownRevision_ = sw::Prefs::Revision();
   if (auto* t = GetComponent<sw::Text>())
-    t->text = std::to_string(sw::Prefs::GetInt(save::kDiamonds));
+    t->text = std::to_string(save::ReadCount(save::kDiamonds));
 }
 
 void PowerUp::OnTriggerEnter(sw::Object& other) {

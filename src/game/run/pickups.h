@@ -24,7 +24,12 @@ class Diamonds : public sw::Component {
   }
   void Awake() override;
   void Start() override;
+  // The badge follows the saved balance whoever changes it (a purchase, a reward).
+  void LateUpdate() override;
   void UpdateUI();
+
+ private:
+  unsigned long long shownRevision_ = 0;
 };
 
 class PowerUp : public sw::Component {

@@ -21,6 +21,14 @@ struct AudioClip {
 // Decodes a 16-bit PCM WAV file. Returns null and sets `error` on failure.
 std::shared_ptr<AudioClip> DecodeWav(const std::vector<uint8_t>& bytes, std::string* error);
 
+// Decodes an Ogg Vorbis file (mono or stereo, at most kMaxClipSeconds long). Returns null and
+// sets `error` on failure.
+std::shared_ptr<AudioClip> DecodeOgg(const std::vector<uint8_t>& bytes, std::string* error);
+constexpr int kMaxClipSeconds = 600;
+
+// Either of the two, told apart by the file's first bytes.
+std::shared_ptr<AudioClip> DecodeSound(const std::vector<uint8_t>& bytes, std::string* error);
+
 // Implemented by each backend. Voices are identified by the engine's audio source id; a source
 // plays at most one clip at a time. Headless runs use a silent implementation.
 class AudioOut {

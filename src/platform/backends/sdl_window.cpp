@@ -119,16 +119,48 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const char* title, int w, int h, std:
     if (!report->empty()) *report += "\n";
     *report += line;
   };
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  // Without a display SDL would quietly fall back to its offscreen driver and the game would run
+  // where nobody can see it. Only a driver asked for by name (tests, CI) may draw nowhere.
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const bool chosen = asked && *asked;
+  auto set = [](const char* var) {
+    const char* v = SDL_getenv(var);
+    return v && *v;
+  };
+  const char* kNoDisplay =
+      "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset): play with "
+      "--headless, or in a virtual display (xvfb-run)";
+  if (!chosen && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+    say(kNoDisplay);
+    return nullptr;
+  }
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     say(std::string("no video: ") + SDL_GetError());
     return nullptr;
   }
+<<<<<<< HEAD
 #ifdef __EMSCRIPTEN__
   const GpuVerdict gpu{true, ""};  // the browser's WebGL
 #else
   const GpuVerdict gpu = JudgeGpu(LookAtMachine());
 #endif
   SDL_Window* window = MakeWindow(title, w, h);
+=======
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      !chosen && driver &&
+      (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+    say(std::string("no display to open a window on (SDL found only its ") + driver +
+        " driver): play with --headless, or in a virtual display (xvfb-run)");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+#endif
+  SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+>>>>>>> main
   if (!window) {
     say(std::string("cannot open a window: ") + SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -17,12 +17,17 @@ std::shared_ptr<HostObject> Host::Create(const std::string& className, std::stri
 }
 
 void Host::Post(const std::string& objectName, const std::string& method, const std::string& text) {
+  std::lock_guard lock(inboxLock_);
   inbox_.push_back({objectName, method, text});
 }
 
 void Host::Deliver() {
-  auto batch = std::move(inbox_);
-  inbox_.clear();
+  std::vector<Message> batch;
+  {
+    // Messages that arrive while this batch is delivered wait for the next frame.
+    std::lock_guard lock(inboxLock_);
+    batch.swap(inbox_);
+  }
   for (auto& m : batch) {
     // An empty name reaches the first object that answers the operation.
     Object* o = m.object.empty() ? nullptr : World::Get().FindByName(m.object);
@@ -48,7 +53,10 @@ void Host::Deliver() {
 }
 
 void Host::Reset() {
-  inbox_.clear();
+  {
+    std::lock_guard lock(inboxLock_);
+    inbox_.clear();
+  }
   RecordingHost::sent.clear();
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,9 @@ class Host {
   // Null (with `error`) when the class cannot be made.
   static std::shared_ptr<HostObject> Create(const std::string& className, std::string* error);
 
-  // Inbound: queued from anywhere, delivered on the main thread at the start of a frame by
-  // calling the named operation (one text argument) on the object of that name.
+  // Inbound: queued from any thread (a host calls in on its own), delivered on the main thread
+  // at the start of a frame by calling the named operation (one text argument) on the object of
+  // that name, in the order they were queued; one sender's messages keep their order.
   static void Post(const std::string& objectName, const std::string& method,
                    const std::string& text);
   static void Deliver();
@@ -36,7 +38,8 @@ class Host {
     std::string object, method, text;
   };
   static inline Factory factory_;
-  static inline std::vector<Message> inbox_;
+  static inline std::mutex inboxLock_;
+  static inline std::vector<Message> inbox_;  // guarded by inboxLock_
 };
 
 // Records every outbound message in the trace (headless runs).

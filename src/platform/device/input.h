@@ -25,6 +25,12 @@ class Input {
   static bool GetKey(const std::string& name);      // held
   static bool GetKeyDown(const std::string& name);  // went down this frame
   static bool GetKeyUp(const std::string& name);    // went up this frame
+  // The keys the game knows by name; every backend reports its keys by these names.
+  static bool IsKeyName(const std::string& name) {
+    for (const char* known : {"Space", "Return", "Up", "Down", "Left", "Right", "Escape", "P"})
+      if (name == known) return true;
+    return false;
+  }
   // Whether the primary pointer is over an interface element that catches it (a button or an
   // image marked as a raycast target) — so a tap on a button does not also play.
   static bool IsPointerOverUI() { return s_.overUI; }

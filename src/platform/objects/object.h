@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/fmath.h"
 #include "platform/base/math.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
@@ -39,7 +40,7 @@ struct WorldFrame {
 
   // v / s, nothing on a flat axis. An unscaled axis skips the division: v / 1 is exactly v.
   static float Over(float v, float s) { return s == 1.0f ? v : (s != 0 ? v / s : 0); }
-  // Nearly nothing in this game is turned, and there the library calls are skipped:
+  // Nearly nothing in this game is turned, and there the sine and cosine are skipped:
   // cos(±0) is exactly 1 and sin(±0) exactly ±0, what the calls return.
   static void CosSin(float r, float& c, float& sn) {
     if (r == 0.0f) {
@@ -47,8 +48,8 @@ struct WorldFrame {
       sn = r;
       return;
     }
-    c = std::cos(r);
-    sn = std::sin(r);
+    c = fm::Cos(r);
+    sn = fm::Sin(r);
   }
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/fmath.h"
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
 #include "platform/scene/schema.h"
@@ -29,8 +30,8 @@ struct ToWorld {
   float c, sn;
   explicit ToWorld(const Object& o) : s(o.lossyScale()), origin(o.position()) {
     const float r = o.worldRotationZ() * kDeg2Rad;
-    c = std::cos(r);
-    sn = std::sin(r);
+    c = fm::Cos(r);
+    sn = fm::Sin(r);
   }
   Vec2 operator()(Vec2 p) const {
     const float x = p.x * s.x, y = p.y * s.y;

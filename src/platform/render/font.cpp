@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,10 @@
 #include <unordered_map>
 
 #include "platform/base/file_io.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -246,6 +251,185 @@ bool CheckFontDirectory(const std::vector<uint8_t>& d, int* offset, std::string*
   return true;
 }
 
+// The font file in memory, in a window of readable zero bytes. stb_truetype follows the
+// 16-bit offsets inside the tables without looking at their ends (GPOS class records alone can
+// reach 8 GB past their table); what the checks below cannot rule out reads zeros instead of
+// someone else's memory, which is a blank or odd glyph rather than a crash.
+class FontBytes {
+ public:
+  explicit FontBytes(const std::vector<uint8_t>& file) : size_(file.size()) {
+#if defined(__linux__) && UINTPTR_MAX > 0xffffffffu
+    const size_t page = 4096, body = (file.size() + page - 1) / page * page;
+    span_ = kGuardBefore + body + kGuardAfter;
+    void* m = mmap(nullptr, span_, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (m != MAP_FAILED) {
+      base_ = static_cast<uint8_t*>(m);
+      uint8_t* at = base_ + kGuardBefore;
+      if (body == 0 || mprotect(at, body, PROT_READ | PROT_WRITE) == 0) {
+        std::memcpy(at, file.data(), file.size());
+        if (body) mprotect(at, body, PROT_READ);
+        data_ = at;
+        return;
+      }
+      munmap(base_, span_);
+      base_ = nullptr;
+    }
+#endif
+    // Without a guard window the table checks stand alone; a little zero padding still covers
+    // the short reads past a table's end.
+    copy_.assign(file.begin(), file.end());
+    copy_.resize(file.size() + 256 * 1024, 0);
+    data_ = copy_.data();
+  }
+  ~FontBytes() {
+#if defined(__linux__) && UINTPTR_MAX > 0xffffffffu
+    if (base_) munmap(base_, span_);
+#endif
+  }
+  FontBytes(const FontBytes&) = delete;
+  FontBytes& operator=(const FontBytes&) = delete;
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  static constexpr size_t kGuardBefore = size_t(1) << 20;
+  static constexpr size_t kGuardAfter = size_t(9) << 30;
+  size_t size_;
+  uint8_t* base_ = nullptr;
+  size_t span_ = 0;
+  const uint8_t* data_ = nullptr;
+  std::vector<uint8_t> copy_;
+};
+
+struct Table {
+  uint32_t offset = 0, length = 0;
+  bool found = false;
+};
+
+Table FindTable(const std::vector<uint8_t>& d, size_t dir, const char* tag) {
+  const size_t numTables = ReadU16(d, dir + 4);
+  for (size_t t = 0; t < numTables; ++t) {
+    const size_t rec = dir + 12 + t * 16;
+    if (std::memcmp(&d[rec], tag, 4) == 0) return {ReadU32(d, rec + 8), ReadU32(d, rec + 12), true};
+  }
+  return {};
+}
+
+// Whether [at, at + n) lies inside the table.
+bool Inside(const Table& t, uint64_t at, uint64_t n) {
+  return at >= t.offset && at + n <= uint64_t(t.offset) + t.length;
+}
+
+// The parts of the tables that stb_truetype reads with offsets or counts taken from the file:
+// their sizes, the character map it will use, the glyph locations, and composite glyphs (one
+// that contains itself would be drawn for ever).
+bool CheckFontTables(const std::vector<uint8_t>& d, size_t dir, std::string* why) {
+  const Table head = FindTable(d, dir, "head"), hhea = FindTable(d, dir, "hhea"),
+              maxp = FindTable(d, dir, "maxp"), hmtx = FindTable(d, dir, "hmtx"),
+              cmap = FindTable(d, dir, "cmap"), loca = FindTable(d, dir, "loca"),
+              glyf = FindTable(d, dir, "glyf");
+  auto fail = [why](const std::string& w) { return *why = w, false; };
+  if (!glyf.found || !loca.found) return fail("only TrueType outlines are supported");
+  if (!head.found || head.length < 54) return fail("font table 'head' is missing or short");
+  if (!hhea.found || hhea.length < 36) return fail("font table 'hhea' is missing or short");
+  if (!maxp.found || maxp.length < 6) return fail("font table 'maxp' is missing or short");
+  if (!cmap.found || cmap.length < 4) return fail("font table 'cmap' is missing or short");
+  if (!hmtx.found) return fail("font table 'hmtx' is missing");
+  if (ReadU16(d, head.offset + 12) == 0 || ReadU16(d, head.offset + 18) == 0)
+    return fail("font table 'head' has no units per em");
+  const uint32_t glyphs = ReadU16(d, maxp.offset + 4);
+  const int locFormat = int16_t(ReadU16(d, head.offset + 50));
+  if (glyphs == 0) return fail("font has no glyphs");
+  if (locFormat != 0 && locFormat != 1)
+    return fail("font table 'head' has a bad glyph index format");
+  const uint32_t longMetrics = ReadU16(d, hhea.offset + 34);
+  if (longMetrics == 0 ||
+      !Inside(hmtx, hmtx.offset,
+              4ull * longMetrics + 2ull * (glyphs > longMetrics ? glyphs - longMetrics : 0)))
+    return fail("font table 'hmtx' is shorter than its glyphs need");
+
+  // The character map: every encoding record, and each subtable's own length.
+  const uint32_t encodings = ReadU16(d, cmap.offset + 2);
+  if (!Inside(cmap, cmap.offset + 4, 8ull * encodings))
+    return fail("font table 'cmap' is truncated");
+  for (uint32_t e = 0; e < encodings; ++e) {
+    const uint64_t sub = uint64_t(cmap.offset) + ReadU32(d, cmap.offset + 4 + 8 * e + 4);
+    if (!Inside(cmap, sub, 2)) return fail("font character map points outside its table");
+    const uint16_t format = ReadU16(d, sub);
+    uint64_t need = 0;
+    if (format == 0) {
+      need = 262;
+    } else if (format == 4) {
+      if (!Inside(cmap, sub, 14)) return fail("font character map is truncated");
+      const uint64_t segments = ReadU16(d, sub + 6) / 2;
+      if (segments == 0) return fail("font character map has no segments");
+      need = 16 + 8 * segments;
+    } else if (format == 6) {
+      if (!Inside(cmap, sub, 10)) return fail("font character map is truncated");
+      need = 10 + 2ull * ReadU16(d, sub + 8);
+    } else if (format == 12 || format == 13) {
+      if (!Inside(cmap, sub, 16)) return fail("font character map is truncated");
+      need = 16 + 12ull * ReadU32(d, sub + 12);
+    } else {
+      continue;  // not one stb_truetype reads
+    }
+    if (!Inside(cmap, sub, need)) return fail("font character map runs past its table");
+  }
+
+  // Glyph locations: in order and inside 'glyf'.
+  const uint64_t entry = locFormat == 0 ? 2 : 4;
+  if (!Inside(loca, loca.offset, entry * (glyphs + 1ull)))
+    return fail("font table 'loca' is shorter than its glyphs need");
+  std::vector<uint32_t> where(glyphs + 1);
+  for (uint32_t g = 0; g <= glyphs; ++g) {
+    const size_t at = loca.offset + g * entry;
+    where[g] = locFormat == 0 ? 2u * ReadU16(d, at) : ReadU32(d, at);
+    if (where[g] > glyf.length || (g > 0 && where[g] < where[g - 1]))
+      return fail("font glyph " + std::to_string(g) + " lies outside table 'glyf'");
+  }
+
+  // Composite glyphs: the components they name exist, and none contains itself.
+  std::vector<std::vector<uint16_t>> parts(glyphs);
+  for (uint32_t g = 0; g < glyphs; ++g) {
+    const uint64_t begin = uint64_t(glyf.offset) + where[g],
+                   end = uint64_t(glyf.offset) + where[g + 1];
+    if (end - begin < 10 || int16_t(ReadU16(d, begin)) >= 0) continue;
+    uint64_t at = begin + 10;
+    for (bool more = true; more;) {
+      if (at + 4 > end) return fail("font glyph " + std::to_string(g) + " is truncated");
+      const uint16_t flags = ReadU16(d, at), part = ReadU16(d, at + 2);
+      if (part >= glyphs) return fail("font glyph " + std::to_string(g) + " names a missing glyph");
+      parts[g].push_back(part);
+      at += 4 + ((flags & 1) ? 4 : 2);
+      at += (flags & 8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
+      more = (flags & 0x20) != 0;
+    }
+  }
+  // Depth-first, without recursion: 0 unseen, 1 on the current path, 2 done.
+  std::vector<uint8_t> state(glyphs, 0);
+  for (uint32_t root = 0; root < glyphs; ++root) {
+    if (state[root] || parts[root].empty()) continue;
+    std::vector<std::pair<uint32_t, size_t>> path{{root, 0}};
+    state[root] = 1;
+    while (!path.empty()) {
+      auto& [g, next] = path.back();
+      if (next == parts[g].size()) {
+        state[g] = 2;
+        path.pop_back();
+        continue;
+      }
+      const uint32_t child = parts[g][next++];
+      if (state[child] == 1 || path.size() > 16)
+        return fail("font glyph " + std::to_string(root) + " is made of itself");
+      if (state[child] == 0) {
+        state[child] = 1;
+        path.emplace_back(child, 0);
+      }
+    }
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 struct Glyph {
@@ -265,9 +449,9 @@ struct Line {
 
 class StbFont final : public Font {
  public:
-  StbFont(std::vector<uint8_t> data, int offset, std::string name)
+  StbFont(std::unique_ptr<FontBytes> data, int offset, std::string name)
       : data_(std::move(data)), name_(std::move(name)) {
-    stbtt_InitFont(&info_, data_.data(), offset);
+    stbtt_InitFont(&info_, data_->data(), offset);
     emScale_ = stbtt_ScaleForMappingEmToPixels(&info_, 1.0f);
     int asc, desc, gap;
     stbtt_GetFontVMetrics(&info_, &asc, &desc, &gap);
@@ -367,7 +551,9 @@ class StbFont final : public Font {
       const float scale = emScale_ * kRasterPx;
       int x0, y0, x1, y1;
       stbtt_GetGlyphBitmapBox(&info_, g.index, scale, scale, &x0, &y0, &x1, &y1);
-      if (x1 > x0 && y1 > y0) {
+      // A box many ems wide is damage, not a glyph: it is left blank rather than rasterised.
+      const long long kMaxCell = 8 * static_cast<long long>(kRasterPx);
+      if (x1 > x0 && y1 > y0 && (long long)x1 - x0 <= kMaxCell && (long long)y1 - y0 <= kMaxCell) {
         g.w = x1 - x0 + 2 * kPad;
         g.h = y1 - y0 + 2 * kPad;
         g.ox = (x0 - kPad) / kRasterPx;
@@ -596,7 +782,7 @@ class StbFont final : public Font {
     return lo;
   }
 
-  std::vector<uint8_t> data_;
+  std::unique_ptr<FontBytes> data_;
   std::string name_;
   stbtt_fontinfo info_{};
   float emScale_ = 0;
@@ -622,8 +808,10 @@ std::shared_ptr<Font> Font::LoadFile(const std::string& path, std::string* error
   if (!ReadWholeFile(path, &data, &why)) return fail(why);
   int offset = 0;
   if (!CheckFontDirectory(data, &offset, &why)) return fail(why);
+  if (!CheckFontTables(data, size_t(offset), &why)) return fail(why);
+  auto bytes = std::make_unique<FontBytes>(data);
   stbtt_fontinfo probe{};
-  if (!stbtt_InitFont(&probe, data.data(), offset)) return fail("font tables are missing");
+  if (!stbtt_InitFont(&probe, bytes->data(), offset)) return fail("font tables are missing");
   if (stbtt_FindGlyphIndex(&probe, '0') == 0 && stbtt_FindGlyphIndex(&probe, 'A') == 0 &&
       stbtt_FindGlyphIndex(&probe, 0x4E00) == 0) {
     return fail("font has no usable characters");
@@ -632,7 +820,7 @@ std::shared_ptr<Font> Font::LoadFile(const std::string& path, std::string* error
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   size_t dot = base.find_last_of('.');
   if (dot != std::string::npos && dot > 0) base.resize(dot);
-  auto font = std::make_shared<StbFont>(std::move(data), offset, base);
+  auto font = std::make_shared<StbFont>(std::move(bytes), offset, base);
   if (!font->Usable()) return fail("font metrics are unusable");
   return font;
 }

@@ -135,7 +135,18 @@ std::shared_ptr<Texture> LoadImageFile(const std::string& path, std::string* err
 
 bool WritePng(const std::string& path, int w, int h, const uint8_t* rgba) {
   if (w <= 0 || h <= 0 || !rgba || path.empty()) return false;
-  return stbi_write_png(path.c_str(), w, h, 4, rgba, w * 4) != 0;
+  // Encoded in memory first: stb's own file writer cannot tell a full disk from success.
+  std::vector<uint8_t> png;
+  auto append = [](void* to, void* data, int size) {
+    auto* bytes = static_cast<const uint8_t*>(data);
+    static_cast<std::vector<uint8_t>*>(to)->insert(static_cast<std::vector<uint8_t>*>(to)->end(),
+                                                   bytes, bytes + size);
+  };
+  if (stbi_write_png_to_func(append, &png, w, h, 4, rgba, w * 4) == 0) return false;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+  return (std::fclose(f) == 0) && written;
 }
 
 }  // namespace sw

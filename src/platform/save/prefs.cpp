@@ -7,6 +7,7 @@ namespace sw {
 
 namespace {
 std::unique_ptr<SettingsStore> g_store;
+unsigned long long g_revision = 0;
 void Hook(SettingsStore& s) {
   s.onWrite = [](const std::string& key, const std::string& json) {
     Trace::Emit("save",
@@ -34,11 +35,20 @@ void Prefs::ResetToMemory() {
 int Prefs::GetInt(const std::string& key, int unsetValue) {
   return store().GetInt(key, unsetValue);
 }
-void Prefs::SetInt(const std::string& key, int value) { store().SetInt(key, value); }
+void Prefs::SetInt(const std::string& key, int value) {
+  store().SetInt(key, value);
+  ++g_revision;
+}
+void Prefs::SetInts(const std::vector<std::pair<std::string, int>>& values) {
+  store().SetInts(values);
+  ++g_revision;
+}
 std::string Prefs::GetString(const std::string& key) { return store().GetString(key); }
 void Prefs::SetString(const std::string& key, const std::string& value) {
   store().SetString(key, value);
+  ++g_revision;
 }
 bool Prefs::HasKey(const std::string& key) { return store().Has(key); }
+unsigned long long Prefs::Revision() { return g_revision; }
 
 }  // namespace sw

@@ -3,6 +3,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace sw {
 
@@ -12,9 +14,14 @@ class Prefs {
  public:
   static int GetInt(const std::string& key, int unsetValue = 0);
   static void SetInt(const std::string& key, int value);
+  // Several ints in one write (all or none).
+  static void SetInts(const std::vector<std::pair<std::string, int>>& values);
   static std::string GetString(const std::string& key);
   static void SetString(const std::string& key, const std::string& value);
   static bool HasKey(const std::string& key);
+  // Counts the writes made through here, so that a display can follow the saves without
+  // reading the store every frame.
+  static unsigned long long Revision();
   // The program's store; an in-memory one until a backend opens the real one.
   static void Use(std::unique_ptr<SettingsStore> store);
   static SettingsStore& store();

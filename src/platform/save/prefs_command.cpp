@@ -37,6 +37,20 @@ std::string JsonString(const std::string& text) {
   return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+bool HasControlBytes(const std::string& text) {
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7f) return true;
+  return false;
+}
+
+// A key as `list` prints it: as it stands, unless a control byte, a quote or an "=" in it could
+// make it read as another line or another key; then as a JSON string.
+std::string ListedKey(const std::string& key) {
+  if (key.empty() || HasControlBytes(key) || key.find_first_of("=\"") != std::string::npos)
+    return JsonString(key);
+  return key;
+}
+
 }  // namespace
 
 int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -93,17 +107,21 @@ int RunPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std
 
   if (command == "list") {
     for (const SettingsEntry& entry : store->List()) {
-      out << entry.key << '='
+      out << ListedKey(entry.key) << '='
           << (entry.isInt ? std::to_string(entry.intValue) : JsonString(entry.textValue)) << '\n';
     }
     return 0;
   }
 
   const std::string& key = words[1];
+  if (command == "set" && HasControlBytes(key)) {
+    err << "prefs: a key may not hold control characters: " << JsonString(key) << '\n';
+    return 2;
+  }
   if (command == "get") {
     const std::optional<SettingsEntry> entry = store->Find(key);
     if (!entry) {
-      err << key << " is not set\n";
+      err << ListedKey(key) << " is not set\n";
       return 1;
     }
     if (entry->isInt) {

@@ -403,22 +403,50 @@ std::optional<SettingsEntry> SettingsStore::Find(const std::string& key) const {
   return std::nullopt;
 }
 
+bool SettingsStore::Put(const std::string& key, bool isInt, int intValue,
+                        const std::string& textValue) {
+  sqlite3_stmt* stmt = isInt ? insertInt_ : insertText_;
+  StatementUse use(stmt);
+  int rc = BindText(stmt, 1, key);
+  if (rc == SQLITE_OK)
+    rc = isInt ? sqlite3_bind_int(stmt, 2, intValue) : BindText(stmt, 2, textValue);
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+  return rc == SQLITE_DONE;
+}
+
 void SettingsStore::Write(const std::string& key, bool isInt, int intValue,
                           const std::string& textValue) {
-  sqlite3_stmt* stmt = isInt ? insertInt_ : insertText_;
-  int rc;
-  {
-    StatementUse use(stmt);
-    rc = BindText(stmt, 1, key);
-    if (rc == SQLITE_OK)
-      rc = isInt ? sqlite3_bind_int(stmt, 2, intValue) : BindText(stmt, 2, textValue);
-    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE) {
-      ReportFailure("save", key);
-      return;
-    }
+  if (!Put(key, isInt, intValue, textValue)) {
+    ReportFailure("save", key);
+    return;
   }
   if (onWrite) onWrite(key, isInt ? std::to_string(intValue) : Quoted(textValue));
+}
+
+void SettingsStore::SetInts(const std::vector<std::pair<std::string, int>>& values) {
+  if (values.empty()) return;
+  bool ok = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  std::string failed = values.front().first;
+  if (ok) {
+    for (const auto& [key, value] : values) {
+      if (!Put(key, true, value, {})) {
+        failed = key;
+        ok = false;
+        break;
+      }
+    }
+    ok = ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) {
+      ReportFailure("save", failed);  // before the rollback replaces the error
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return;
+    }
+  } else {
+    ReportFailure("save", failed);
+    return;
+  }
+  if (onWrite)
+    for (const auto& [key, value] : values) onWrite(key, std::to_string(value));
 }
 
 std::vector<SettingsEntry> SettingsStore::List() const {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -46,6 +47,8 @@ class SettingsStore {
   // A failed write (disk full, I/O error) prints one line on stderr and leaves the old value.
   void SetInt(const std::string& key, int value);
   void SetString(const std::string& key, const std::string& value);
+  // Several ints in one write: all of them land, or (with one line on stderr) none.
+  void SetInts(const std::vector<std::pair<std::string, int>>& values);
   bool Has(const std::string& key) const;
   std::optional<SettingsEntry> Find(const std::string& key) const;  // the entry, whatever its type
   std::vector<SettingsEntry> List() const;                          // sorted by key, byte order
@@ -58,6 +61,7 @@ class SettingsStore {
   SettingsStore(sqlite3* db, std::string path);
   bool Prepare();
   void Write(const std::string& key, bool isInt, int intValue, const std::string& textValue);
+  bool Put(const std::string& key, bool isInt, int intValue, const std::string& textValue);
   void ReportFailure(const char* what, const std::string& key) const;
 
   sqlite3* db_ = nullptr;

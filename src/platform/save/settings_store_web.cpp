@@ -342,6 +342,25 @@ void SettingsStore::Write(const std::string& key, bool isInt, int intValue,
   if (onWrite) onWrite(key, isInt ? std::to_string(intValue) : Quoted(textValue));
 }
 
+void SettingsStore::SetInts(const std::vector<std::pair<std::string, int>>& values) {
+  if (values.empty()) return;
+  std::map<std::string, SettingsEntry> next = db_->entries;
+  for (const auto& [key, value] : values) {
+    SettingsEntry& entry = next[key];
+    entry = SettingsEntry{key, true, value, {}};
+  }
+  if (!db_->inMemory) {
+    if (!WriteWhole(path_, Serialise(next), &db_->error)) {
+      ReportFailure("save", values.front().first);
+      return;
+    }
+    seaward_sync_saves();
+  }
+  db_->entries = std::move(next);
+  if (onWrite)
+    for (const auto& [key, value] : values) onWrite(key, std::to_string(value));
+}
+
 std::vector<SettingsEntry> SettingsStore::List() const {
   std::vector<SettingsEntry> entries;
   entries.reserve(db_->entries.size());

@@ -8,8 +8,10 @@ namespace sw {
 
 bool Localization::LoadFolder(const std::string& dir, std::string* err) {
   std::error_code ec;
+  int files = 0;
   for (auto& e : std::filesystem::directory_iterator(dir, ec)) {
     if (e.path().extension() != ".json") continue;
+    ++files;
     std::ifstream f(e.path());
     nlohmann::json j = nlohmann::json::parse(f, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
@@ -25,6 +27,9 @@ bool Localization::LoadFolder(const std::string& dir, std::string* err) {
       table_[lang][it.key()] = it->get<std::string>();
     }
   }
+  // Without its texts the game would show empty labels: that is an error, not a quiet start.
+  if (ec) return *err = dir + ": cannot read the texts: " + ec.message(), false;
+  if (files == 0) return *err = dir + ": no texts (no .json files)", false;
   return true;
 }
 

@@ -84,29 +84,42 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& path, std::stri
   return s;
 }
 
-std::vector<std::shared_ptr<Sprite>> Resources::LoadAllSprites(const std::string& folder) {
+std::vector<std::shared_ptr<Sprite>> Resources::LoadAllSprites(const std::string& folder,
+                                                               std::string* err) {
   std::vector<std::string> names;
   std::error_code ec;
-  for (auto& e : fs::directory_iterator(C().root + "/" + folder, ec))
+  const std::string dir = C().root + "/" + folder;
+  for (auto& e : fs::directory_iterator(dir, ec))
     if (e.path().extension() == ".png") names.push_back(e.path().stem().string());
+  if (ec && err && err->empty()) *err = dir + ": cannot read the folder: " + ec.message();
   std::sort(names.begin(), names.end());
   std::vector<std::shared_ptr<Sprite>> out;
-  for (auto& n : names)
-    if (auto s = LoadSprite(folder + "/" + n)) out.push_back(s);
+  for (auto& n : names) {
+    std::string e;
+    if (auto s = LoadSprite(folder + "/" + n, &e))
+      out.push_back(s);
+    else if (err && err->empty())
+      *err = e;
+  }
   return out;
 }
 
 std::shared_ptr<AudioClip> Resources::LoadClip(const std::string& path, std::string* err) {
   auto& c = C();
   if (auto it = c.clips.find(path); it != c.clips.end()) return it->second;
-  std::string full = c.root + "/" + path + ".wav";
+  // Sounds ship as Ogg Vorbis; a WAV of the same name is read when there is no Ogg.
+  std::string full = c.root + "/" + path + ".ogg";
   std::vector<uint8_t> bytes;
   if (!ReadFile(full, bytes)) {
-    if (err) *err = "cannot read " + full;
-    return nullptr;
+    const std::string wav = c.root + "/" + path + ".wav";
+    if (!ReadFile(wav, bytes)) {
+      if (err) *err = "cannot read " + full;
+      return nullptr;
+    }
+    full = wav;
   }
   std::string e;
-  auto clip = DecodeWav(bytes, &e);
+  auto clip = DecodeSound(bytes, &e);
   if (!clip) {
     if (err) *err = full + ": " + e;
     return nullptr;

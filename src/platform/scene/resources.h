@@ -21,7 +21,10 @@ class Resources {
 
   static std::shared_ptr<Sprite> LoadSprite(const std::string& path, std::string* err = nullptr);
   // Every sprite of a folder, sorted by name (so "0walter" and the digit "0" come first).
-  static std::vector<std::shared_ptr<Sprite>> LoadAllSprites(const std::string& folder);
+  // Every picture of the folder, in name order. A file that cannot be read is left out and, with
+  // `err`, named there (a missing folder too), so a shorter list never passes unnoticed.
+  static std::vector<std::shared_ptr<Sprite>> LoadAllSprites(const std::string& folder,
+                                                             std::string* err = nullptr);
   static std::shared_ptr<Texture> LoadTexture(const std::string& path, std::string* err = nullptr);
   static std::shared_ptr<AudioClip> LoadClip(const std::string& path, std::string* err = nullptr);
   static std::shared_ptr<Font> LoadFont(const std::string& path, std::string* err = nullptr);

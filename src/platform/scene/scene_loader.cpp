@@ -47,25 +47,10 @@ const Json* LoadJson(const std::string& path, std::string* err) {
   if (!f) return *err = path + ": cannot open the file", nullptr;
   std::stringstream ss;
   ss << f.rdbuf();
-  std::string text = ss.str();
-  try {
-    Json j = Json::parse(text);
-    return &(l.files[path] = std::move(j));
-  } catch (const Json::parse_error& e) {
-    size_t byte = e.byte > 0 ? e.byte - 1 : 0;
-    int line = 1, col = 1;
-    for (size_t i = 0; i < byte && i < text.size(); ++i) {
-      if (text[i] == '\n')
-        line++, col = 1;
-      else
-        col++;
-    }
-    std::string what = e.what();
-    size_t pos = what.find("syntax error");
-    if (pos != std::string::npos) what = what.substr(pos);
-    *err = path + ":" + std::to_string(line) + ":" + std::to_string(col) + ": bad JSON: " + what;
-    return nullptr;
-  }
+  Json j;
+  std::string why;
+  if (!ParseJson(ss.str(), &j, &why)) return *err = path + ":" + why, nullptr;
+  return &(l.files[path] = std::move(j));
 }
 
 std::string TemplatePath(const std::string& name) {
@@ -88,7 +73,8 @@ struct Builder {
     if (!desc.contains(key)) return true;
     const Json& v = desc[key];
     if (v.is_number() && std::string(key) == "rotation") {
-      out = {0, 0, v.get<float>()};
+      out = {0, 0, 0};
+      if (!JsonToFloat(v, &out.z)) return Fail(err, ptr + "/" + key, "number out of range");
       return true;
     }
     std::string e;

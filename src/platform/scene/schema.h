@@ -138,6 +138,12 @@ bool ReadPrefab(const Json& j, Prefab& out, std::string* err);
 bool ReadEvent(const Json& j, Event& out, LoadContext& ctx, std::string* err);
 Json WriteEvent(const Event& e);
 std::string DescribeJson(const Json& j);  // short, for messages
+// How deep scene data may nest arrays and objects: far more than any scene needs, and shallow
+// enough that nothing that walks a value recursively can run out of stack.
+inline constexpr int kMaxJsonDepth = 200;
+// Parses JSON text without throwing. False with "LINE:COLUMN: bad JSON: what" in `err` for a
+// syntax error, a number beyond double (1e999) or nesting deeper than kMaxJsonDepth.
+bool ParseJson(const std::string& text, Json* out, std::string* err);
 // Floats in dumps with six significant digits, so 0.45f reads 0.45 and not 0.449999988.
 double RoundForDump(float v);
 
@@ -154,14 +160,18 @@ struct FieldTraits<bool> {
   }
   static Json Write(const bool& v) { return v; }
 };
+// A JSON integer as an int, whether the parser kept it signed or unsigned; false if it does not
+// fit (18446744073709551615 is not -1).
+bool JsonToInt(const Json& j, int* out);
+// A JSON number as a finite float; false beyond float's range.
+bool JsonToFloat(const Json& j, float* out);
+
 template <>
 struct FieldTraits<int> {
   static constexpr const char* name = "int";
   static bool Read(const Json& j, int& v, LoadContext&, std::string* e) {
     if (!j.is_number_integer()) return *e = "expected an integer, got " + DescribeJson(j), false;
-    long long x = j.get<long long>();
-    if (x < INT32_MIN || x > INT32_MAX) return *e = "integer out of range", false;
-    v = int(x);
+    if (!JsonToInt(j, &v)) return *e = "integer out of range: " + DescribeJson(j), false;
     return true;
   }
   static Json Write(const int& v) { return v; }
@@ -171,7 +181,7 @@ struct FieldTraits<float> {
   static constexpr const char* name = "float";
   static bool Read(const Json& j, float& v, LoadContext&, std::string* e) {
     if (!j.is_number()) return *e = "expected a number, got " + DescribeJson(j), false;
-    v = j.get<float>();
+    if (!JsonToFloat(j, &v)) return *e = "number out of range: " + DescribeJson(j), false;
     return true;
   }
   static Json Write(const float& v) { return RoundForDump(v); }
@@ -190,8 +200,10 @@ template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
   static constexpr const char* name = "enum";
   static bool Read(const Json& j, E& v, LoadContext&, std::string* e) {
-    if (!j.is_number_integer()) return *e = "expected an integer, got " + DescribeJson(j), false;
-    v = E(j.get<int>());
+    int x = 0;
+    if (!j.is_number_integer() || !JsonToInt(j, &x))
+      return *e = "expected an integer, got " + DescribeJson(j), false;
+    v = E(x);
     return true;
   }
   static Json Write(const E& v) { return int(v); }
@@ -278,7 +290,8 @@ struct FieldTraits<Ref<T>> {
     if (!j.is_string()) return *e = "expected an object path, got " + DescribeJson(j), false;
     std::string path;
     int index = 0;
-    SplitRefPath(j.get<std::string>(), path, index);
+    if (!SplitRefPath(j.get<std::string>(), path, index))
+      return *e = "expected PATH or PATH#INDEX (0 to 9999), got " + DescribeJson(j), false;
     Ref<T>* slot = &v;
     ctx.fixups.push_back([slot, path, index, &ctx](std::string* err) {
       Object* o = ctx.Resolve(path);

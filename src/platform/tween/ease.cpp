@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/base/fmath.h"
+
 namespace sw {
 namespace {
 
@@ -39,7 +41,7 @@ ElasticShape Elastic(double amplitude, double period, double defaultPeriod) {
     e.a = 1;
     e.s = e.p / 4;
   } else {
-    e.s = e.p / kTwoPi * std::asin(1 / e.a);
+    e.s = e.p / kTwoPi * fm::Asin(1 / e.a);
   }
   return e;
 }
@@ -56,8 +58,11 @@ double Quad(int variant, double x) {
 }
 
 // shapeVariant: -1 linear, 0 quad in, 1 quad out, 2 quad in-out.
+// A flash count is a whole number of flashes (truncated, at least one): a fraction would stop the
+// curve partway, so the default overshoot 1.70158 is one flash, ending on the target.
 double Flash(double x, double flashes, double period, int shapeVariant) {
-  if (!(flashes > 0) || !std::isfinite(flashes)) flashes = 1;
+  flashes = std::isfinite(flashes) ? std::trunc(flashes) : 1;
+  if (!(flashes >= 1)) flashes = 1;
   double step = std::max(1.0, std::ceil(x * flashes));
   // Fraction through the current step; rounding can push it a hair outside [0, 1].
   double u = std::clamp(x * flashes - (step - 1), 0.0, 1.0);
@@ -74,11 +79,11 @@ double Curve(int code, double x, double d, double o, double period) {
     case ease::kLinear:
       return x;
     case ease::kInSine:
-      return 1 - std::cos(x * kHalfPi);
+      return 1 - fm::Cos(x * kHalfPi);
     case ease::kOutSine:
-      return std::sin(x * kHalfPi);
+      return fm::Sin(x * kHalfPi);
     case ease::kInOutSine:
-      return -0.5 * (std::cos(kPiD * x) - 1);
+      return -0.5 * (fm::Cos(kPiD * x) - 1);
     case ease::kInQuad:
       return x * x;
     case ease::kInOutQuad:
@@ -145,17 +150,17 @@ double Curve(int code, double x, double d, double o, double period) {
     case ease::kInElastic: {
       ElasticShape e = Elastic(o, period / d, 0.3);
       double y = x - 1;
-      return -(e.a * std::pow(2.0, 10 * y) * std::sin((y - e.s) * kTwoPi / e.p));
+      return -(e.a * std::pow(2.0, 10 * y) * fm::Sin((y - e.s) * kTwoPi / e.p));
     }
     case ease::kOutElastic: {
       ElasticShape e = Elastic(o, period / d, 0.3);
-      return e.a * std::pow(2.0, -10 * x) * std::sin((x - e.s) * kTwoPi / e.p) + 1;
+      return e.a * std::pow(2.0, -10 * x) * fm::Sin((x - e.s) * kTwoPi / e.p) + 1;
     }
     case ease::kInOutElastic: {
       ElasticShape e = Elastic(o, period / d, 0.3 * 1.5);
       double y = x * 2 - 1;
-      if (y < 0) return -0.5 * (e.a * std::pow(2.0, 10 * y) * std::sin((y - e.s) * kTwoPi / e.p));
-      return e.a * std::pow(2.0, -10 * y) * std::sin((y - e.s) * kTwoPi / e.p) * 0.5 + 1;
+      if (y < 0) return -0.5 * (e.a * std::pow(2.0, 10 * y) * fm::Sin((y - e.s) * kTwoPi / e.p));
+      return e.a * std::pow(2.0, -10 * y) * fm::Sin((y - e.s) * kTwoPi / e.p) * 0.5 + 1;
     }
     case ease::kInBack:
       return x * x * ((o + 1) * x - o);

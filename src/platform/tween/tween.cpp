@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/base/fmath.h"
+
 namespace sw {
 namespace detail {
 
@@ -95,7 +97,7 @@ void BuildShakePath(TweenState& s) {
     if (i > 0) angle = std::fmod(angle + 180 + Random(s, -spread, spread), 360.0f);
     float length = s.fadeOut ? strength * (1 - static_cast<float>(i + 1) / (n + 1)) : strength;
     float rad = angle * kDeg2Rad;
-    s.path[i] = {std::cos(rad) * length, std::sin(rad) * length};
+    s.path[i] = {fm::Cos(rad) * length, fm::Sin(rad) * length};
   }
 }
 
