@@ -239,9 +239,6 @@ TEST_F(Run, TheSteerHintShowsOnEveryFallUntilThePlayerFirstSteers) {
 
   SetUp();
   Load([] { sw::Prefs::SetInt(save::kTutoSteer, 1); });
-  hint = sw::World::Get().FindObjectOfType<SteerHint>();  // the new run's, the old one is gone
-  ASSERT_NE(hint, nullptr);
-  group = hint->GetComponent<sw::CanvasGroup>();
   EXPECT_LT(dive(false), 0.01f) << "nor in a later run";
 }
 

@@ -140,14 +140,6 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const char* title, int w, int h, std:
     say(std::string("no video: ") + SDL_GetError());
     return nullptr;
   }
-<<<<<<< HEAD
-#ifdef __EMSCRIPTEN__
-  const GpuVerdict gpu{true, ""};  // the browser's WebGL
-#else
-  const GpuVerdict gpu = JudgeGpu(LookAtMachine());
-#endif
-  SDL_Window* window = MakeWindow(title, w, h);
-=======
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
   if (const char* driver = SDL_GetCurrentVideoDriver();
       !chosen && driver &&
@@ -158,9 +150,12 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const char* title, int w, int h, std:
     return nullptr;
   }
 #endif
-  SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
->>>>>>> main
+#ifdef __EMSCRIPTEN__
+  const GpuVerdict gpu{true, ""};  // the browser's WebGL
+#else
+  const GpuVerdict gpu = JudgeGpu(LookAtMachine());
+#endif
+  SDL_Window* window = MakeWindow(title, w, h);
   if (!window) {
     say(std::string("cannot open a window: ") + SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

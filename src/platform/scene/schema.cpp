@@ -1,11 +1,8 @@
 #include "platform/scene/schema.h"
 
-<<<<<<< HEAD
 #include <algorithm>
-=======
 #include <cfloat>
 #include <cstdint>
->>>>>>> main
 #include <cstdio>
 #include <cstdlib>
 #include <map>
