@@ -1,7 +1,7 @@
 # make play: set up, build and open the game.   make test: set up, build and run every test.
 JOBS ?= $(shell nproc)
 
-.PHONY: play test test-asan build deps bench format web web-test balance
+.PHONY: play test test-asan build deps bench format web web-test balance fuzz kill-test soak
 
 deps:
 	@tools/deps.sh test
@@ -43,3 +43,17 @@ web-test: web
 	@tools/web/payload.sh
 	@tools/web/build.sh store-test
 	@tools/web/test.sh
+
+# Reliability (docs/reliability.md): each fuzz target for FUZZ_SECONDS, KILL_ROUNDS kills while
+# the game saves, and SOAK_RUNS bot dives under ASan with the peak memory.
+FUZZ_SECONDS ?= 60
+KILL_ROUNDS ?= 300
+SOAK_RUNS ?= 2000
+fuzz:
+	@tools/fuzz.sh $(FUZZ_SECONDS)
+
+kill-test: build
+	@tools/kill_test.sh $(KILL_ROUNDS)
+
+soak: deps
+	@tools/soak.sh $(SOAK_RUNS)

@@ -1,7 +1,12 @@
 // The command line as other tools use it: exit statuses, messages, the trace, the saves.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -35,6 +40,8 @@ TEST(CommandLine, BadArgumentsAndBadDataExitWithStatusTwoAndOneClearLine) {
   seaward::test::WriteFile(badKey, "3 key Spcae down\n");
   const std::string nowhere = (TempDir("nowhere") / "nowhere.txt").string();
   seaward::test::WriteFile(nowhere, "2 click Nowhere/Button\n");
+  const std::string huge = (TempDir("huge") / "huge.txt").string();
+  seaward::test::WriteFile(huge, "2 tap 10 10\n2e116 up\n");
   const std::string data = TempDir("bad-args").string();
   struct Case {
     std::vector<std::string> args;
@@ -56,6 +63,8 @@ TEST(CommandLine, BadArgumentsAndBadDataExitWithStatusTwoAndOneClearLine) {
       {{"prefs", "frobnicate", "--data-dir", data}, "usage"},
       {{"--headless", "--data-dir", data, "--scene", "SMOKE", "--input", badKey},
        badKey + ":1: unknown key \"Spcae\""},
+      {{"--headless", "--data-dir", data, "--scene", "SMOKE", "--input", huge},
+       huge + ":2: expected a frame number (1 or more), got \"2e116\""},
       {{"--headless", "--data-dir", data, "--scene", "SMOKE", "--input", nowhere},
        nowhere + ": frame 2: click: no object at Nowhere/Button"},
       // Values that once wrapped or escaped: an unsigned past int is not -1.
@@ -207,6 +216,51 @@ TEST(CommandLine, OutputThatCannotBeWrittenAndMissingAssetsAreErrors) {
     EXPECT_EQ(r.status, 2) << r.command << "\n" << r.err;
     EXPECT_NE(r.err.find(c.expect), std::string::npos) << r.command << "\n" << r.err;
   }
+}
+
+// The peak memory (KiB) of the game run with `args`, its output thrown away.
+long PeakMemoryKib(const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SEAWARD_SCENES", seaward::test::Fixtures().c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(SEAWARD_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(SEAWARD_BINARY, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return -1;
+  return usage.ru_maxrss;
+}
+
+// A long input script is read as the run goes, not held whole: its cost in memory does not grow
+// with its length.
+TEST(CommandLine, ALongInputScriptIsReadAsAStream) {
+  const std::string shortScript = (TempDir("short") / "short.txt").string();
+  seaward::test::WriteFile(shortScript, "1 tap 540 960\n");
+  const std::string longScript = (TempDir("long") / "long.txt").string();
+  {
+    std::ofstream out(longScript);
+    for (int f = 1; f <= 400000; ++f) out << f << " tap 540 960  # a tap on every frame\n";
+  }
+  auto peak = [&](const std::string& script) {
+    return PeakMemoryKib({"--headless", "--scene", "SMOKE", "--frames", "30", "--input", script,
+                          "--data-dir", TempDir("stream-data").string()});
+  };
+  const long base = peak(shortScript), big = peak(longScript);
+  ASSERT_GT(base, 0);
+  ASSERT_GT(big, 0);
+  EXPECT_LT(big - base, 20 * 1024)
+      << "a 400,000-line script took " << (big - base) / 1024 << " MiB more than a one-line one";
 }
 
 }  // namespace

@@ -102,8 +102,9 @@ TEST(DesktopWindow, NoDisplayEndsWithStatusTwoUnlessHeadlessOrADriverIsNamed) {
   const Case cases[] = {
       {"a window", with({}), "", 2},
       {"headless", with({"--headless", "--frames", "3"}), "", 0},
-      {"the offscreen driver by name", with({"--screenshot", (dir / "o.png").string() + "@3"}),
-       "offscreen", 0},
+      // (dummy rather than offscreen: the offscreen driver's EGL leaks under the sanitizers)
+      {"an invisible driver by name", with({"--screenshot", (dir / "o.png").string() + "@3"}),
+       "dummy", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -478,7 +478,9 @@ TEST(Font, DamagedTablesNeverCrash) {
                        const char* tags[] = {"cmap", "loca", "hmtx", "hhea", "GPOS", "glyf"};
                        const char* tag = tags[r() % 6];
                        const size_t at = f.Table(tag);
-                       for (int k = 0; k < 16; ++k) f.b[at + r() % 4096] ^= uint8_t(1 + r() % 255);
+                       // A table near the end of the file has fewer than 4096 bytes after it.
+                       for (int k = 0; k < 16; ++k)
+                         f.b[(at + r() % 4096) % f.b.size()] ^= uint8_t(1 + r() % 255);
                      }});
   }
   const std::string path = ::testing::TempDir() + "damaged.ttf";

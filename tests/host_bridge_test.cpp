@@ -292,7 +292,6 @@ TEST(ServicesHub, ForcesItsLanguageAndSurvivesAsOne) {
   game::ExtInit::forcedLanguage = "en";
   Load("NAV_SERVICES");
   EXPECT_EQ(sw::Localization::language(), "en");
-  game::ExtInit::forcedLanguage = "zh-CHS";
 }
 
 TEST(ServicesHub, LocalServices) {

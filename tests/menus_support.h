@@ -35,7 +35,6 @@ inline void Boot(const std::string& scenesDir = SourceDir() + "/scenes") {
   std::string err;
   sw::Localization::LoadFolder(SourceDir() + "/assets/Localization", &err);
   InstallRecordingHost();
-  game::ExtInit::forcedLanguage = "zh-CHS";
 }
 
 class LogCapture {

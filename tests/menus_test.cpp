@@ -10,12 +10,16 @@
 #include "host/recive_android_msg_util.h"
 #include "host/send_msg_android_util.h"
 #include "navigation/dialogs.h"
+#include "navigation/key_answers.h"
+#include "navigation/ranking_board.h"
 #include "navigation/settings_menu.h"
 #include "navigation/translator.h"
 #include "platform/builtin/components.h"
+#include "platform/device/device.h"
 #include "platform/objects/application.h"
 #include "platform/save/prefs.h"
 #include "platform/time/time.h"
+#include "player/height_readouts.h"
 #include "player/player.h"
 #include "presentation/characters.h"
 #include "presentation/device_adaptation.h"
@@ -156,7 +160,13 @@ TEST(Sound, SwitchReportsStoresAndRelabels) {
   EXPECT_EQ(sw::Prefs::GetInt("audio", 1), 0);
   EXPECT_EQ(label->text, game::Translator::Translate("AUDIOOFF"));
   EXPECT_EQ(SpriteName(At("Canvas/Top/Sound")), "icon-sound-off");
-  Click("Canvas/Top/Sound");
+  sw::Text* panelLabel = At("Canvas/SettingsPanel/Music/Label/Text")->GetComponent<sw::Text>();
+  Step(1);
+  EXPECT_EQ(panelLabel->text, game::Translator::Translate("AUDIOOFF")) << "the panel shows it too";
+  Click("Canvas/SettingsPanel/Music");
+  Step(1);
+  EXPECT_EQ(panelLabel->text, game::Translator::Translate("AUDIOON"));
+  EXPECT_EQ(label->text, game::Translator::Translate("AUDIOON"));
   EXPECT_EQ(Sent(), (std::vector<std::string>{"CloseAudio", "OpenAudio"}));
   EXPECT_EQ(sw::Prefs::GetInt("audio", 0), 1);
 
@@ -606,6 +616,9 @@ TEST(Actions, RemoveAdsTurnsItsButtonOff) {
   EXPECT_TRUE(button->interactable);
   Click("Canvas/Bottom/NoAds");
   EXPECT_EQ(sw::Prefs::GetInt("noads"), 1);
+  ASSERT_TRUE(game::TipMessage::intance);
+  EXPECT_TRUE(game::TipMessage::intance->tip->object().activeSelf()) << "the press is answered";
+  EXPECT_EQ(game::TipMessage::intance->tip->text, game::Translator::Translate("NOADSDONE"));
   Step(1);
   EXPECT_FALSE(button->interactable);
   Step(12);
@@ -652,6 +665,73 @@ TEST(Actions, ServicesWithoutCounterpartDoNothing) {
   EXPECT_TRUE(log.HasAt(sw::LogLevel::Warning, "开始展示排行榜了"));
 }
 
+// ---------------------------------------------------------------- ranking
+
+TEST(Ranking, KeepsTheTenBestBestFirstAndReadsPastDamage) {
+  using Run = game::RankingBoard::Run;
+  struct Case {
+    const char* name;
+    std::string stored;
+    int height;
+    std::string expected;
+  };
+  const std::string ten = "90 d1;80 d2;70 d3;60 d4;50 d5;40 d6;30 d7;20 d8;10 d9;5 d10";
+  const Case cases[] = {
+      {"first run", "", 16, "16 2026-01-01"},
+      {"in the middle", "50 a;16 b", 33, "50 a;33 2026-01-01;16 b"},
+      {"a tie goes after the older", "33 a", 33, "33 a;33 2026-01-01"},
+      {"full, the last falls off", ten, 45,
+       "90 d1;80 d2;70 d3;60 d4;50 d5;45 2026-01-01;40 d6;30 d7;20 d8;10 d9"},
+      {"full, too low to enter", ten, 5, ten},
+      {"no height, no entry", "16 a", 0, "16 a"},
+      {"damaged entries are dropped", "x y;;16;-3 a;abc b;50 a b;40 ok", 20, "40 ok;20 2026-01-01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Boot();
+    sw::Prefs::SetString("ranking", c.stored);
+    game::RankingBoard::Record(c.height, "2026-01-01");
+    const std::string now = sw::Prefs::GetString("ranking");
+    // An unchanged board is not written again.
+    EXPECT_EQ(now, c.expected == c.stored ? c.stored : c.expected);
+  }
+  EXPECT_EQ(game::RankingBoard::Parse("7 a;9 b"), (std::vector<Run>{{9, "b"}, {7, "a"}}));
+}
+
+TEST(Ranking, GameOverEntersTheRunAndTheButtonOpensTheBoard) {
+  Boot();
+  sw::DeviceInfo device = sw::Device::info();
+  device.localDateTime = "2026-01-01 12:00:00";
+  sw::Device::Set(device);
+  sw::Prefs::SetString("ranking", "152 2026-12-24");
+  game::Distance::Value = 84;
+  Load("GAMEOVER");
+  Step(2);
+  EXPECT_EQ(sw::Prefs::GetString("ranking"), "152 2026-12-24;84 2026-01-01")
+      << "the run just ended, dated by the device";
+  sw::Object* panel = At("Canvas/Ranking/Panel");
+  EXPECT_FALSE(panel->activeSelf());
+  Step(60);
+  Click("Canvas/Leaderboard");
+  EXPECT_TRUE(panel->activeSelf());
+  auto text = [](const char* path) { return At(path)->GetComponent<sw::Text>()->text; };
+  EXPECT_EQ(text("Canvas/Ranking/Panel/Window/Row0"), "1.  152M");
+  EXPECT_EQ(text("Canvas/Ranking/Panel/Window/Date1"), "2026-01-01");
+  EXPECT_EQ(text("Canvas/Ranking/Panel/Window/Row2"), "");
+  EXPECT_FALSE(At("Canvas/Ranking/Panel/Window/Empty")->activeSelf());
+  Click("Canvas/Ranking/Panel/Window/Close");
+  EXPECT_FALSE(panel->activeSelf());
+
+  // Home shows the same board and enters nothing; an empty one says so.
+  Boot();
+  Load("HOME");
+  Step(60);
+  Click("Canvas/Bottom/Leaderboard");
+  EXPECT_TRUE(At("Canvas/Ranking/Panel")->activeSelf());
+  EXPECT_TRUE(At("Canvas/Ranking/Panel/Window/Empty")->activeSelf());
+  EXPECT_EQ(sw::Prefs::GetString("ranking"), "");
+}
+
 TEST(Actions, ContinueByVideoHidesThePanelWhenTheRewardComes) {
   Boot();
   Load("GAMEPLAY");
@@ -672,6 +752,80 @@ TEST(Actions, ContinueByVideoHidesThePanelWhenTheRewardComes) {
 }
 
 // ---------------------------------------------------------------- exit dialog
+
+// ---------------------------------------------------------------- keyboard
+
+void Key(const char* name) {
+  sw::InputFrame down;
+  down.keys.push_back({name, true});
+  Step(1, down);
+  sw::InputFrame up;
+  up.keys.push_back({name, false});
+  Step(1, up);
+}
+
+// The focus ring, if one is shown: the object it sits on.
+sw::Object* Ringed() {
+  for (auto* a : sw::World::Get().FindObjectsOfType<game::KeyAnswers>())
+    for (auto& b : a->buttons)
+      if (b)
+        for (sw::Object* ch : b->object().children())
+          if (ch->name == "Focus" && ch->activeSelf()) return &b->object();
+  return nullptr;
+}
+
+TEST(Keys, ReturnAnswersEscapeGoesBackAndTheRingShowsTheFocus) {
+  Boot();
+  sw::Prefs::SetString("ranking", "16 2026-01-01");
+  Load("HOME");
+  Step(90);
+  EXPECT_EQ(Ringed(), nullptr) << "no ring before the keyboard is used";
+  Key("Right");
+  EXPECT_EQ(Ringed(), At("Canvas/Bottom/Characters")) << "from Play, the default, onwards";
+  Key("Right");
+  EXPECT_EQ(Ringed(), At("Canvas/Bottom/Leaderboard"));
+  Key("Return");
+  sw::Object* board = At("Canvas/Ranking/Panel");
+  ASSERT_TRUE(board->activeSelf());
+  Step(2);
+  EXPECT_EQ(Ringed(), At("Canvas/Ranking/Panel/Window/Close"))
+      << "the panel over it takes the keys";
+  Key("Escape");
+  EXPECT_FALSE(board->activeSelf());
+  Step(2);
+  EXPECT_FALSE(At("Canvas/Exit/Dialog")->activeSelf()) << "the Escape that closed a panel";
+  EXPECT_EQ(Ringed(), At("Canvas/Bottom/Leaderboard")) << "the screen has its focus back";
+
+  // The exit dialog: Return is its safe answer.
+  sw::InputFrame back;
+  back.keys.push_back({"Escape", true});
+  Step(1, back);
+  sw::InputFrame letGo;
+  letGo.keys.push_back({"Escape", false});
+  Step(1, letGo);
+  ASSERT_TRUE(At("Canvas/Exit/Dialog")->activeSelf());
+  Key("Return");
+  EXPECT_FALSE(At("Canvas/Exit/Dialog")->activeSelf());
+  EXPECT_FALSE(sw::Application::quitRequested());
+
+  // In a dive: Space resumes from the pause panel; on the continue offer Escape declines.
+  Boot();
+  Load("GAMEPLAY");
+  Step(40);
+  Click("Canvas/PauseButton");
+  Step(2);
+  ASSERT_EQ(sw::Time::timeScale(), 0.0f);
+  Key("Space");
+  EXPECT_FALSE(At("Canvas/PausePanel")->activeSelf());
+  EXPECT_TRUE(game::ExtInit::Instance->m_gamepause) << "the countdown runs";
+  Step(200);
+  At("Canvas/ContinuePanel")->SetActive(true);
+  sw::Time::SetTimeScale(0);
+  Step(2);
+  Key("Escape");
+  EXPECT_EQ(sw::Time::timeScale(), 1.0f) << "declined: on to the game-over screen";
+  EXPECT_TRUE(StepUntil([] { return sw::World::Get().activeScene() == "GAMEOVER"; }, 240));
+}
 
 TEST(ExitDialog, BackKeyOpensNoClosesYesQuits) {
   Boot();

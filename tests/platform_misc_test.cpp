@@ -11,6 +11,7 @@
 #include "platform/render/ui.h"
 #include "platform/scene/localization.h"
 #include "platform/scene/resources.h"
+#include "platform/time/random.h"
 #include "platform/time/time.h"
 #include "tests/harness.h"
 

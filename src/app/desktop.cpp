@@ -209,6 +209,7 @@ int RunDesktop(const Options& cl, const std::string& exe) {
   sw::InputFrame input;
   QuickTaps taps;
   sw::DrawList list;
+  sw::World::Get().drawStep = [&list] { sw::BuildDrawList(list); };
   FrameInput in;
   std::vector<std::string> clicks;
   int pictureW = sw::Device::info().screenWidth, pictureH = sw::Device::info().screenHeight;
@@ -260,7 +261,6 @@ int RunDesktop(const Options& cl, const std::string& exe) {
     PlayFrame(in, clicks);
     played = frame;
     recorder.Frame(frame, in);
-    sw::BuildDrawList(list);
     for (const FrameShot& s : o.screenshots) {
       if (s.frame != frame) continue;
       std::string e;

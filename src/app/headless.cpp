@@ -1,5 +1,6 @@
 #include "headless.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -41,15 +42,8 @@ int RunHeadless(const Options& cl, const std::string& exe) {
 
   InputScript script;
   if (!o.inputFile.empty()) {
-    std::ifstream f(o.inputFile, std::ios::binary);
-    if (!f) {
-      std::cerr << "seaward: cannot read the input script " << o.inputFile << "\n";
-      return 2;
-    }
-    std::stringstream ss;
-    ss << f.rdbuf();
     std::string err;
-    if (!ParseInputScript(ss.str(), o.inputFile, script, &err)) {
+    if (!OpenInputScript(o.inputFile, script, &err)) {
       std::cerr << "seaward: " << err << "\n";
       return 2;
     }
@@ -114,7 +108,12 @@ int RunHeadless(const Options& cl, const std::string& exe) {
         b->Click();
     }
   };
+  // A picture only for the frames that keep one.
   sw::DrawList list;
+  bool wantPicture = false;
+  sw::World::Get().drawStep = [&list, &wantPicture] {
+    if (wantPicture) sw::BuildDrawList(list);
+  };
   long long played = 0;
   // What the run was asked to write and could not: the run stops there, with exit status 2.
   std::string failed;
@@ -124,6 +123,8 @@ int RunHeadless(const Options& cl, const std::string& exe) {
     } else {
       ScriptFrame(script, frame, in);
     }
+    wantPicture = std::any_of(o.screenshots.begin(), o.screenshots.end(),
+                              [frame](const FrameShot& s) { return s.frame == frame; });
     PlayFrame(in, clicks);
     played = frame;
     if (!unknownClick.empty() && failed.empty())
@@ -131,7 +132,6 @@ int RunHeadless(const Options& cl, const std::string& exe) {
     recorder.Frame(frame, in);
     for (const FrameShot& s : o.screenshots) {
       if (s.frame != frame) continue;
-      sw::BuildDrawList(list);
       std::string e;
       if (!SaveScreenshot(list, s.file, &e) && failed.empty()) failed = "screenshot: " + e;
     }
@@ -144,6 +144,9 @@ int RunHeadless(const Options& cl, const std::string& exe) {
     }
     if (sw::Application::quitRequested()) break;  // the game quit (its exit dialog)
   }
+  // The hooks hold this function's locals.
+  sw::World::Get().inputHook = nullptr;
+  sw::World::Get().drawStep = nullptr;
   recorder.Finish(played);
   if (failed.empty()) sw::Trace::Emit("end", {{"frames", frames}});
   sw::Trace::Close();

@@ -4,7 +4,9 @@
 // X and Y are screen pixels of the game picture, origin bottom-left.
 #pragma once
 
+#include <istream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,10 +23,21 @@ struct ScriptEvent {
 struct InputScript {
   std::map<long long, std::vector<ScriptEvent>> byFrame;
   long long lastFrame = 0;
+  // A script file whose lines come in frame order is read as the run reaches them (see
+  // OpenInputScript): then byFrame holds only the events read ahead.
+  std::shared_ptr<std::istream> stream;
+  long long readUpTo = 0;  // the frame of the last line read from the stream
+  // The events of `frame`, or null; frames are asked for in increasing order.
+  const std::vector<ScriptEvent>* EventsAt(long long frame);
 };
 
 // False with "FILE:LINE: what is wrong" in `error`.
 bool ParseInputScript(const std::string& text, const std::string& fileName, InputScript& out,
                       std::string* error);
+
+// Checks the whole file line by line, without keeping it, then reads its events as the run needs
+// them; a pipe or a script out of frame order is read whole. False with "FILE:LINE: what" (or
+// "cannot read the input script FILE") in `error`.
+bool OpenInputScript(const std::string& path, InputScript& out, std::string* error);
 
 }  // namespace seaward

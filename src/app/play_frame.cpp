@@ -7,7 +7,7 @@
 
 namespace seaward {
 
-void ScriptFrame(const InputScript& script, long long frame, FrameInput& in) {
+void ScriptFrame(InputScript& script, long long frame, FrameInput& in) {
   sw::InputFrame& input = in.input;
   input.pointerPressed = input.pointerReleased = false;
   input.keys.clear();
@@ -16,9 +16,9 @@ void ScriptFrame(const InputScript& script, long long frame, FrameInput& in) {
   in.screenW = in.screenH = 0;
   in.clicks.clear();
   in.hosts.clear();
-  auto it = script.byFrame.find(frame);
-  if (it == script.byFrame.end()) return;
-  for (const ScriptEvent& e : it->second) {
+  const std::vector<ScriptEvent>* events = script.EventsAt(frame);
+  if (!events) return;
+  for (const ScriptEvent& e : *events) {
     switch (e.kind) {
       case ScriptEvent::Down:
         input.pointerPressed = !input.pointerHeld;

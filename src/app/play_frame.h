@@ -12,7 +12,7 @@ namespace seaward {
 
 // The script's events of `frame` into `in`; the pointer stays held and where it was between
 // events, and everything else is this frame's own.
-void ScriptFrame(const InputScript& script, long long frame, FrameInput& in);
+void ScriptFrame(InputScript& script, long long frame, FrameInput& in);
 
 // Hands `in` to the game and plays the frame: the picture's size, the window's focus and the
 // host's messages first, then the frame itself, whose input stage presses the scripted buttons

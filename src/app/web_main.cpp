@@ -282,6 +282,7 @@ bool Start(App& app) {
   app.audio->SetListenerVolume(sw::AudioListener::volume());
 
   InstallHost();
+  sw::World::Get().drawStep = [&app] { sw::BuildDrawList(app.list); };
   sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());
   sw::World::Get().LoadSceneNow(o.scene.empty() ? seaward::kFirstScene : o.scene);
   if (sw::BrowserSavesState() == sw::BrowserSaves::kUnavailable)
@@ -317,7 +318,6 @@ void Tick(void* data) {
 
   sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());
   sw::World::Get().Frame(dt, app.input);
-  sw::BuildDrawList(app.list);
   app.window->Present(app.list);
   if (sw::World::Get().activeScene() != app.scene) {
     app.scene = sw::World::Get().activeScene();

@@ -16,10 +16,8 @@ namespace game {
 namespace {
 // Set when the focus pause had no panel to show; then coming back resumes by itself, since
 // nothing on screen could.
-bool g_resumeOnFocus = false;
+SW_STATIC(bool, g_resumeOnFocus, false);
 }  // namespace
-
-SW_STATICS_RESET({ g_resumeOnFocus = false; });
 
 void OnFocusLost() {
   g_resumeOnFocus = false;

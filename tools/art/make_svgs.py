@@ -1107,6 +1107,14 @@ def heart_empty():
     return doc(90, 80, s)
 
 
+# The keyboard focus: a bright ring with a dark rim, drawn around the focused button.
+def focus_ring(w, h):
+    r = h / 2 - 8
+    s = rect(8, 8, w - 16, h - 16, r, "none", 0, 'stroke="%s" stroke-width="16"' % NAVY)
+    s += rect(8, 8, w - 16, h - 16, r, "none", 0, 'stroke="%s" stroke-width="8"' % YELLOW)
+    return doc(w, h, s)
+
+
 def diamond_icon():
     return doc(60, 60, diamond_body(30, 31, 0.8, 3.5))
 
@@ -1515,6 +1523,8 @@ def catalogue():
         ("FX/sparkle", 64, 64, fx_sparkle),
         ("UI/heart", 90, 80, heart),
         ("UI/heart-empty", 90, 80, heart_empty),
+        ("UI/focus-round", 160, 160, lambda: focus_ring(160, 160)),
+        ("UI/focus-wide", 460, 160, lambda: focus_ring(460, 160)),
         ("UI/diamond-icon", 60, 60, diamond_icon),
         ("UI/panel", 900, 900, panel),
         ("UI/button", 420, 140, lambda: button("orange")),

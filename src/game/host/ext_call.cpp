@@ -4,7 +4,9 @@
 #include "host/logger.h"
 #include "host/send_msg_android_util.h"
 #include "navigation/dialogs.h"
+#include "navigation/ranking_board.h"
 #include "navigation/settings_menu.h"
+#include "navigation/translator.h"
 #include "platform/builtin/components.h"
 #include "platform/objects/object.h"
 #include "platform/objects/statics.h"
@@ -19,8 +21,6 @@
 namespace game {
 
 SW_COMPONENT(ExtCall);
-SW_STATICS_RESET({ ExtCall::CrossPromoDone = false; });
-
 namespace {
 bool NoAds() { return sw::Prefs::GetInt("noads") != 0; }
 }  // namespace
@@ -58,6 +58,8 @@ void ExtCall::Execute() {
       break;
     case Action::RemoveAds:
       if (ext) ext->RemoveAds();
+      // The button greys out; the words say what the press did.
+      if (TipMessage* tip = TipMessage::Intance()) tip->Tip(Translator::Translate("NOADSDONE"), 2);
       break;
     case Action::CrossPromo:
       if (!NoAds() && !CrossPromoDone) CrossPromoDone = true;
@@ -74,6 +76,8 @@ void ExtCall::Execute() {
     case Action::Leaderboard:
       Logger::LogError("准备开始展示排行榜了");
       if (ext) ext->ShowLeaderboards();
+      // No service of the host shows a leaderboard: the board of the player's own best runs does.
+      if (auto* board = sw::World::Get().FindObjectOfType<RankingBoard>()) board->Open();
       break;
     case Action::GamePause:
       ResumeWithCountdown();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/objects/component.h"
+#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 #include "platform/time/routine.h"
 
@@ -37,7 +38,7 @@ class ExtCall : public sw::Component {
 
   Action action = Action::Rate;
   bool AutoExecute = false;
-  static inline bool CrossPromoDone = false;
+  SW_STATIC(bool, CrossPromoDone, false);
 
   template <class S>
   static void Describe(S& s) {

@@ -39,11 +39,6 @@ void ExtInit::Describe(S& s) {
 }
 
 SW_COMPONENT(ExtInit);
-SW_STATICS_RESET({
-  ExtInit::Instance.Reset();
-  ExtInit::fontIndex = 0;
-});
-
 void ExtInit::Awake() {
   if (Instance && Instance.get() != this) {
     sw::World::Get().Destroy(&object());

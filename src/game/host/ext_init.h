@@ -8,6 +8,7 @@
 
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
+#include "platform/objects/statics.h"
 #include "platform/render/font.h"
 #include "platform/scene/schema.h"
 
@@ -15,10 +16,10 @@ namespace game {
 
 class ExtInit : public sw::Component {
  public:
-  static inline sw::Ref<ExtInit> Instance;
+  SW_STATIC(sw::Ref<ExtInit>, Instance);
   int characterPrice = 0;
   std::vector<std::shared_ptr<sw::Font>> fonts;
-  static inline int fontIndex = 0;
+  SW_STATIC(int, fontIndex, 0);
   std::shared_ptr<sw::Font> font;
   int resurgenceVideo = 0;
   int PlayVideoAward = 0;
@@ -26,7 +27,7 @@ class ExtInit : public sw::Component {
   bool IsOpenHomePause = false;
   // The language every start-up forces, whatever the device says; the --lang option of the
   // program sets it before the first scene ("zh-CHS" unless asked otherwise).
-  static inline std::string forcedLanguage = "zh-CHS";
+  SW_STATIC(std::string, forcedLanguage, "zh-CHS");
   static std::string LanguageName(const std::string& code);
 
   int GetResurgenceVideo() const { return resurgenceVideo; }

@@ -8,8 +8,6 @@
 
 namespace game {
 
-SW_STATICS_RESET({ Logger::bDebug = true; });
-
 void Logger::Log(const std::string& info) { sw::Debug::Log(info); }
 
 void Logger::LogError(const std::string& info) {

@@ -1,13 +1,14 @@
 // The switchable logger of the service code, and configuration helpers.
 #pragma once
-
 #include <string>
+
+#include "platform/objects/statics.h"
 
 namespace game {
 
 class Logger {
  public:
-  static inline bool bDebug = true;
+  SW_STATIC(bool, bDebug, true);
   static void SetDebug(bool bValue) { bDebug = bValue; }
   static void Log(const std::string& info);
   static void LogError(const std::string& info);  // warning level, while bDebug

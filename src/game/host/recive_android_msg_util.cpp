@@ -14,11 +14,6 @@ namespace game {
 
 SW_COMPONENT(ReciveAndroidMsgUtil);
 SW_COMPONENT(LoadingSceneAds);
-SW_STATICS_RESET({
-  ReciveAndroidMsgUtil::instance.Reset();
-  ReciveAndroidMsgUtil::mark.reset();
-});
-
 ReciveAndroidMsgUtil* ReciveAndroidMsgUtil::Instance() {
   if (!instance) instance.Reset(sw::World::Get().FindObjectOfType<ReciveAndroidMsgUtil>());
   return instance.get();

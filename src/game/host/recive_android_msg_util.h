@@ -8,14 +8,15 @@
 
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
+#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 
 namespace game {
 
 class ReciveAndroidMsgUtil : public sw::Component {
  public:
-  static inline sw::Ref<ReciveAndroidMsgUtil> instance;
-  static inline std::optional<std::string> mark;
+  SW_STATIC(sw::Ref<ReciveAndroidMsgUtil>, instance);
+  SW_STATIC(std::optional<std::string>, mark);
   // The name of the receiver's object in every scene: the host addresses its rewards to it.
   static constexpr const char* kObjectName = "AndroidMsgReceiver";
   std::function<void(int)> rewardAct;

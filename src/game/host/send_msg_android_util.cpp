@@ -35,11 +35,6 @@ void SendMsgAndroidUtil::Describe(S& s) {
 }
 
 SW_COMPONENT(SendMsgAndroidUtil);
-SW_STATICS_RESET({
-  SendMsgAndroidUtil::instance.Reset();
-  SendMsgAndroidUtil::javaObj.reset();
-});
-
 SendMsgAndroidUtil* SendMsgAndroidUtil::Instance() {
   if (instance) return instance.get();
   instance.Reset(sw::World::Get().FindObjectOfType<SendMsgAndroidUtil>());

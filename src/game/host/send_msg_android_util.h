@@ -10,14 +10,15 @@
 #include "platform/device/host.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
+#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 
 namespace game {
 
 class SendMsgAndroidUtil : public sw::Component {
  public:
-  static inline sw::Ref<SendMsgAndroidUtil> instance;
-  static inline std::shared_ptr<sw::HostObject> javaObj;
+  SW_STATIC(sw::Ref<SendMsgAndroidUtil>, instance);
+  SW_STATIC(std::shared_ptr<sw::HostObject>, javaObj);
   static constexpr const char* JavaClassStr = "com.android.boot.faker.AndroidHelper";
   static constexpr const char* methodNameStr = "invoke";
   std::unique_ptr<std::map<std::string, std::function<void()>>> actDict;

@@ -1,5 +1,6 @@
 #include "navigation/dialogs.h"
 
+#include "navigation/key_answers.h"
 #include "platform/base/log.h"
 #include "platform/base/trace.h"
 #include "platform/device/input.h"
@@ -19,12 +20,6 @@ SW_COMPONENT(TipMessage);
 SW_COMPONENT(TimeCD);
 SW_COMPONENT(Continue);
 SW_COMPONENT(CloseOnPlay);
-SW_STATICS_RESET({
-  GameUI::current.Reset();
-  TipMessage::intance.Reset();
-  TimeCD::current.Reset();
-});
-
 void ExitApp::Start() {
   btn = sw::Resources::LoadAllSprites("Button");
   if (noObj)
@@ -32,7 +27,9 @@ void ExitApp::Start() {
 }
 
 void ExitApp::Update() {
-  if (!sw::Input::GetKey("Escape") || !exitApp) return;
+  // An Escape that closed a panel over the screen is not also a back key press.
+  const bool taken = KeyAnswers::EscapeTaken();
+  if (!sw::Input::GetKey("Escape") || !exitApp || taken) return;
   // Each opening shows the refusing button as it was drawn, not pressed by the last No.
   if (!exitApp->activeSelf() && noObj && noNormal_)
     if (auto* image = noObj->GetComponent<sw::Image>()) image->sprite = noNormal_;

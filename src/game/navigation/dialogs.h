@@ -9,6 +9,7 @@
 
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
+#include "platform/objects/statics.h"
 #include "platform/render/texture.h"
 #include "platform/scene/schema.h"
 #include "platform/time/routine.h"
@@ -55,7 +56,7 @@ class Window : public sw::Component {
 
 class GameUI : public sw::Component {
  public:
-  static inline sw::Ref<GameUI> current;
+  SW_STATIC(sw::Ref<GameUI>, current);
   sw::Ref<sw::Object> videoGameObj, Achievement, Leaderboard, VideoBackGround;
 
   template <class S>
@@ -75,7 +76,7 @@ class GameUI : public sw::Component {
 
 class TipMessage : public sw::Component {
  public:
-  static inline sw::Ref<TipMessage> intance;
+  SW_STATIC(sw::Ref<TipMessage>, intance);
   sw::Ref<sw::Object> canvas;
   sw::Ref<sw::Text> tip;
   sw::RoutineHandle co;
@@ -107,7 +108,7 @@ class CloseOnPlay : public sw::Component {
 
 class TimeCD : public sw::Component {
  public:
-  static inline sw::Ref<TimeCD> current;
+  SW_STATIC(sw::Ref<TimeCD>, current);
   int videoTime = 600;
 
   template <class S>

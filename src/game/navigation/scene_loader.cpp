@@ -15,8 +15,6 @@ namespace game {
 
 SW_COMPONENT(SceneLoader);
 SW_COMPONENT(AutoLoadScene);
-SW_STATICS_RESET({ SceneLoader::current.Reset(); });
-
 namespace {
 
 void LoadNow(const std::string& lvl) { sw::World::Get().LoadScene(lvl); }

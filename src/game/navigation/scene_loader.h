@@ -6,6 +6,7 @@
 
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
+#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 #include "platform/time/routine.h"
 
@@ -13,7 +14,7 @@ namespace game {
 
 class SceneLoader : public sw::Component {
  public:
-  static inline sw::Ref<SceneLoader> current;
+  SW_STATIC(sw::Ref<SceneLoader>, current);
 
   template <class S>
   static void Describe(S& s) {

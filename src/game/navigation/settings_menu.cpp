@@ -20,6 +20,7 @@ namespace game {
 SW_COMPONENT(SettingsMenu);
 SW_COMPONENT(AudioController);
 SW_COMPONENT(GamePause);
+SW_COMPONENT(SoundState);
 
 namespace {
 void ShowButtons(bool show) {
@@ -29,6 +30,7 @@ SendMsgAndroidUtil* Sender() { return SendMsgAndroidUtil::Instance(); }
 }  // namespace
 
 void SettingsMenu::Bring() {
+  isOpen = true;
   Home* home = Home::current.get();
   if (home) home->EaseOut(false);
   StartRoutine(BringAfter(2));
@@ -44,6 +46,7 @@ void SettingsMenu::Bring() {
 }
 
 void SettingsMenu::Close() {
+  isOpen = false;
   if (easeOut) easeOut->Play(-1, true);
   StartRoutine(BringAfter(2));
   ShowButtons(false);
@@ -89,6 +92,18 @@ void AudioController::SwitchAudio() {
   sw::Prefs::SetInt("audio", int(volume));
   if (sw::Text* t = label.get()) t->text = Translator::Translate(state);
   ShowIcon();
+}
+
+void SoundState::Update() {
+  const int on = sw::AudioListener::volume() == 0 ? 0 : 1;
+  if (on == shown_) return;
+  shown_ = on;
+  const std::string words = Translator::Translate(on ? "AUDIOON" : "AUDIOOFF");
+  std::vector<sw::Text*> labels;
+  object().GetComponentsInChildren<sw::Text>(labels, true);
+  for (sw::Text* t : labels) t->text = words;
+  if (sw::Image* image = icon.get())
+    if (const auto& sprite = on ? iconOn : iconOff) image->sprite = sprite;
 }
 
 void GamePause::Start() {

@@ -13,8 +13,9 @@
 #include "presentation/ease_animation.h"
 
 namespace sw {
+class Image;
 class Text;
-}
+}  // namespace sw
 
 namespace game {
 
@@ -22,6 +23,7 @@ class SettingsMenu : public sw::Component {
  public:
   sw::Ref<EaseAnimator> easeIn;
   sw::Ref<EaseAnimator> easeOut;
+  bool isOpen = false;  // brought in and not yet closed
 
   template <class S>
   static void Describe(S& s) {
@@ -55,6 +57,24 @@ class AudioController : public sw::Component {
 
  private:
   void ShowIcon();
+};
+
+// On a second sound button (the settings panel's): its labels and picture follow the sound
+// switch, whichever button switched it.
+class SoundState : public sw::Component {
+ public:
+  std::shared_ptr<sw::Sprite> iconOn, iconOff;
+  sw::Ref<sw::Image> icon;
+  template <class S>
+  static void Describe(S& s) {
+    s.field("iconOn", &SoundState::iconOn)
+        .field("iconOff", &SoundState::iconOff)
+        .field("icon", &SoundState::icon);
+  }
+  void Update() override;
+
+ private:
+  int shown_ = -1;  // the volume the labels show; none yet
 };
 
 class GamePause : public sw::Component {

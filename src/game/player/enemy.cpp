@@ -7,6 +7,7 @@
 #include "platform/objects/object.h"
 #include "platform/objects/statics.h"
 #include "platform/objects/world.h"
+#include "platform/time/random.h"
 #include "platform/time/time.h"
 #include "run/helper.h"
 #include "run/manager.h"
@@ -14,8 +15,6 @@
 namespace game {
 
 SW_COMPONENT(Enemy);
-
-SW_STATICS_RESET({ Enemy::speedFactor = 1; });
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "platform/base/math.h"
 #include "platform/objects/component.h"
+#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 #include "platform/time/routine.h"
 
@@ -31,7 +32,7 @@ class Enemy : public sw::Component {
   bool diamondTime = false;
   bool powerUpTime = false;
 
-  static inline float speedFactor = 1;
+  SW_STATIC(float, speedFactor, 1);
 
   template <class S>
   static void Describe(S& s) {

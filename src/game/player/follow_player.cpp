@@ -14,12 +14,6 @@ namespace game {
 
 SW_COMPONENT(FollowPlayer);
 
-SW_STATICS_RESET({
-  FollowPlayer::OnFarTraject.Clear();
-  FollowPlayer::OnCamInPlace.Clear();
-  FollowPlayer::current = nullptr;
-});
-
 float FollowPlayer::FollowHeight(float h) const { return sw::Clamp(h - offset, 0.0f, h + 5); }
 
 void FollowPlayer::Awake() {

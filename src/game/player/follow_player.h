@@ -5,6 +5,7 @@
 
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
+#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 
 namespace game {
@@ -17,9 +18,9 @@ class FollowPlayer : public sw::Component {
   float z = 0;
   float offset = 0;
 
-  static inline sw::Tracker OnFarTraject;
-  static inline sw::Tracker OnCamInPlace;
-  static inline sw::Ref<FollowPlayer> current;
+  SW_STATIC(sw::Tracker, OnFarTraject);
+  SW_STATIC(sw::Tracker, OnCamInPlace);
+  SW_STATIC(sw::Ref<FollowPlayer>, current);
 
   // A return longer than this is hidden behind a fade instead of glided.
   static constexpr float kFarTraject = 10;

@@ -9,6 +9,7 @@
 #include "platform/objects/object.h"
 #include "platform/objects/statics.h"
 #include "platform/render/ui.h"
+#include "platform/time/random.h"
 #include "platform/time/time.h"
 #include "player/player.h"
 #include "run/manager.h"
@@ -43,16 +44,6 @@ SW_COMPONENT(Distance);
 SW_COMPONENT(RealTimeDistance);
 SW_COMPONENT(Score);
 SW_COMPONENT(HealthUI);
-
-SW_STATICS_RESET({
-  Distance::Value = 0;
-  RealTimeDistance::currDistance = 0;
-  RealTimeDistance::initialDistance = 0;
-  RealTimeDistance::seaLevel = 0;
-  RealTimeDistance::current = nullptr;
-  RealTimeDistance::keyHeight = 0;
-  HealthUI::current = nullptr;
-});
 
 namespace {
 

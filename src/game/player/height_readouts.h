@@ -6,6 +6,7 @@
 
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
+#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 
 namespace sw {
@@ -17,7 +18,7 @@ namespace game {
 
 class Distance : public sw::Component {
  public:
-  static inline int Value = 0;
+  SW_STATIC(int, Value, 0);
   int myTextIndex = 0;
   int myValue = 0;
   std::vector<sw::Ref<sw::Text>> dist;
@@ -41,11 +42,11 @@ class Distance : public sw::Component {
 
 class RealTimeDistance : public sw::Component {
  public:
-  static inline float currDistance = 0;
-  static inline float initialDistance = 0;
-  static inline float seaLevel = 0;
-  static inline sw::Ref<RealTimeDistance> current;
-  static inline float keyHeight = 0;
+  SW_STATIC(float, currDistance, 0);
+  SW_STATIC(float, initialDistance, 0);
+  SW_STATIC(float, seaLevel, 0);
+  SW_STATIC(sw::Ref<RealTimeDistance>, current);
+  SW_STATIC(float, keyHeight, 0);
   float factor = 0;
   bool ladderTopInPlace = false;
   bool diverSent = false;
@@ -73,7 +74,7 @@ class Score : public sw::Component {
 
 class HealthUI : public sw::Component {
  public:
-  static inline sw::Ref<HealthUI> current;
+  SW_STATIC(sw::Ref<HealthUI>, current);
   std::vector<sw::Ref<sw::Image>> hearts;
 
   template <class S>

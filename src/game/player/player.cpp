@@ -43,18 +43,6 @@ void Player::Describe(S& s) {
 
 SW_COMPONENT(Player);
 
-SW_STATICS_RESET({
-  Player::current = nullptr;
-  Player::character.clear();
-  Player::health = 0;
-  for (sw::Tracker* t : {&Player::OnJump, &Player::OnIdle, &Player::OnDie, &Player::OnSplash,
-                         &Player::OnLadderTop, &Player::OnInit, &Player::OnGameOver})
-    t->Clear();
-  Player::GameReady = false;
-  Player::state = State::idle;
-  Player::startingHeight = 0;
-});
-
 namespace {
 
 // The character's outline, in its own units: the standing figure without the arms' reach, so

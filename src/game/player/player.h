@@ -9,6 +9,7 @@
 #include "platform/base/math.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
+#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 
 namespace game {
@@ -30,13 +31,19 @@ class Player : public sw::Component {
   float x = 0, y = 0, z = 0;
 
   // Statics, in declared order.
-  static inline sw::Ref<Player> current;
-  static inline std::string character;
-  static inline int health = 0;
-  static inline sw::Tracker OnJump, OnIdle, OnDie, OnSplash, OnLadderTop, OnInit, OnGameOver;
-  static inline bool GameReady = false;
-  static inline State state = State::idle;
-  static inline float startingHeight = 0;
+  SW_STATIC(sw::Ref<Player>, current);
+  SW_STATIC(std::string, character);
+  SW_STATIC(int, health, 0);
+  SW_STATIC(sw::Tracker, OnJump);
+  SW_STATIC(sw::Tracker, OnIdle);
+  SW_STATIC(sw::Tracker, OnDie);
+  SW_STATIC(sw::Tracker, OnSplash);
+  SW_STATIC(sw::Tracker, OnLadderTop);
+  SW_STATIC(sw::Tracker, OnInit);
+  SW_STATIC(sw::Tracker, OnGameOver);
+  SW_STATIC(bool, GameReady, false);
+  SW_STATIC(State, state, State::idle);
+  SW_STATIC(float, startingHeight, 0);
 
   template <class S>
   static void Describe(S& s);

@@ -12,8 +12,6 @@ namespace game {
 
 SW_COMPONENT(PlayerStateMachine);
 
-SW_STATICS_RESET({ PlayerStateMachine::currState = 0; });
-
 namespace {
 
 // Only the first character was drawn falling; the others keep their standing picture.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/objects/component.h"
+#include "platform/objects/statics.h"
 #include "platform/render/texture.h"
 #include "platform/scene/schema.h"
 
@@ -20,7 +21,7 @@ class PlayerStateMachine : public sw::Component {
  public:
   std::vector<std::shared_ptr<sw::Sprite>> states;  // [0] standing, [1] crouching
   sw::SpriteRenderer* mySprite = nullptr;
-  static inline int currState = 0;
+  SW_STATIC(int, currState, 0);
 
   template <class S>
   static void Describe(S& s) {

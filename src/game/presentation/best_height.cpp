@@ -17,8 +17,6 @@ namespace game {
 SW_COMPONENT(BestHeight);
 SW_COMPONENT(NewBest);
 
-SW_STATICS_RESET({ NewBest::beaten = false; });
-
 void BestHeight::OnEnable() { Refresh(); }
 
 void BestHeight::Refresh() {

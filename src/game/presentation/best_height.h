@@ -7,6 +7,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
+#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 #include "platform/time/routine.h"
 
@@ -30,7 +31,7 @@ class NewBest : public sw::Component {
   float delay = 0.6f;  // seconds of real time, once the screen has come in
 
   // Set when a run stores a new best, cleared when a run starts and once the moment has shown.
-  static inline bool beaten = false;
+  SW_STATIC(bool, beaten, false);
 
   template <class S>
   static void Describe(S& s) {

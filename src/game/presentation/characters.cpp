@@ -22,15 +22,6 @@ SW_COMPONENT(CharacterSet);
 SW_COMPONENT(Character);
 SW_COMPONENT(SelectCharacter);
 
-struct CharacterStatics {
-  static void Reset() { Character::index = 0; }
-};
-SW_STATICS_RESET({
-  CharacterStatics::Reset();
-  SelectCharacter::current.Reset();
-  SelectCharacter::character.clear();
-});
-
 namespace {
 std::string WithoutUp(std::string name) {
   for (auto p = name.find("-up"); p != std::string::npos; p = name.find("-up")) name.erase(p, 3);

@@ -8,6 +8,7 @@
 
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
+#include "platform/objects/statics.h"
 #include "platform/render/texture.h"
 #include "platform/scene/schema.h"
 #include "platform/time/routine.h"
@@ -45,8 +46,7 @@ class Character : public sw::Component {
   static void SetIndex(int i) { index = i; }
 
  private:
-  friend struct CharacterStatics;
-  static inline int index = 0;
+  SW_STATIC(int, index, 0);
   sw::Routine enumNext();
   sw::Routine enumPrev();
   sw::Routine Step(int outAnim, int waitAnim, int delta, float entryX, int inAnim);
@@ -54,8 +54,8 @@ class Character : public sw::Component {
 
 class SelectCharacter : public sw::Component {
  public:
-  static inline sw::Ref<SelectCharacter> current;
-  static inline std::string character;
+  SW_STATIC(sw::Ref<SelectCharacter>, current);
+  SW_STATIC(std::string, character);
   sw::Ref<sw::Button> buy;
   sw::Ref<sw::Button> choose;
   sw::Ref<sw::Text> label;

@@ -16,15 +16,8 @@ SW_COMPONENT(FadingGroup);
 SW_COMPONENT(JoinFadingGroup);
 
 namespace {
-float g_transparency = 0;
+SW_STATIC(float, g_transparency, 0);
 }
-
-SW_STATICS_RESET({
-  FadingGroup::current = nullptr;
-  FadingGroup::fadingOutDuration = 0.3f;
-  FadingGroup::fadingInDuration = 1.0f;
-  g_transparency = 0;
-});
 
 float FadingGroup::transparency() { return g_transparency; }
 void FadingGroup::SetTransparency(float t) { g_transparency = t; }

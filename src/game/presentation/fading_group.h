@@ -4,6 +4,7 @@
 
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
+#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 #include "platform/tween/tween.h"
 
@@ -11,9 +12,9 @@ namespace game {
 
 class FadingGroup : public sw::Component {
  public:
-  static inline sw::Ref<FadingGroup> current;
-  static inline float fadingOutDuration = 0.3f;
-  static inline float fadingInDuration = 1.0f;
+  SW_STATIC(sw::Ref<FadingGroup>, current);
+  SW_STATIC(float, fadingOutDuration, 0.3f);
+  SW_STATIC(float, fadingInDuration, 1.0f);
 
   sw::Tween tweener;
   bool isFadingIn = false;

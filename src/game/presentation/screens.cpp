@@ -31,13 +31,6 @@ SW_COMPONENT(Home);
 SW_COMPONENT(GamePlayScene);
 SW_COMPONENT(GameOver);
 SW_COMPONENT(CharacterScreen);
-SW_STATICS_RESET({
-  Home::current.Reset();
-  GamePlayScene::current.Reset();
-  GameOver::current.Reset();
-  CharacterScreen::current.Reset();
-});
-
 namespace {
 
 void StartMusic() {

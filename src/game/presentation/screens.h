@@ -3,6 +3,7 @@
 
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
+#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 #include "presentation/ease_animation.h"
 
@@ -14,7 +15,7 @@ class Screen : public sw::Component {
  public:
   sw::Ref<EaseAnimator> easeIn;
   sw::Ref<EaseAnimator> easeOut;
-  static inline sw::Ref<Self> current;
+  SW_STATIC(sw::Ref<Self>, current);
 
   template <class S>
   static void Describe(S& s) {

@@ -11,10 +11,8 @@
 namespace game::save {
 
 namespace {
-std::set<std::string> g_reported;
+SW_STATIC(std::set<std::string>, g_reported);
 }  // namespace
-
-SW_STATICS_RESET({ g_reported.clear(); });
 
 int Clamped(const std::string& what, long long value, int max) {
   if (value >= 0 && value <= max) return int(value);

@@ -6,6 +6,7 @@
 #include "platform/base/trace.h"
 #include "platform/builtin/components.h"
 #include "platform/objects/object.h"
+#include "platform/time/random.h"
 #include "platform/time/time.h"
 #include "player/player.h"
 #include "run/helper.h"

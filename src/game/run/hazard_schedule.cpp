@@ -7,6 +7,7 @@
 #include "platform/builtin/components.h"
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
+#include "platform/time/random.h"
 #include "platform/time/time.h"
 #include "player/enemy.h"
 #include "player/height_readouts.h"

@@ -22,18 +22,6 @@ void Helper::Describe(S& s) {
 
 SW_COMPONENT(Helper);
 
-SW_STATICS_RESET({
-  Helper::litterSpacing = 10;
-  Helper::portionX = 0.5f;
-  Helper::portionY = 0.5f;
-  Helper::shareTexture.reset();
-  Helper::spriteNumbers.clear();
-  Helper::_isIpad = false;
-  Helper::_isIOS10 = false;
-  Helper::_screenWidth = 0;
-  Helper::_screenLimit = {};
-});
-
 void Helper::Awake() {
   // A copy that a later scene brings along is already on its way out with its services object:
   // the program's helper stays the one created first.

@@ -10,6 +10,7 @@
 #include "platform/base/math.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
+#include "platform/objects/statics.h"
 #include "platform/render/texture.h"
 #include "platform/scene/schema.h"
 
@@ -21,15 +22,15 @@ namespace game {
 
 class Helper : public sw::Component {
  public:
-  static inline int litterSpacing = 10;
-  static inline float portionX = 0.5f;
-  static inline float portionY = 0.5f;
-  static inline std::shared_ptr<sw::Texture> shareTexture;
-  static inline std::vector<std::shared_ptr<sw::Sprite>> spriteNumbers;
-  static inline bool _isIpad = false;
-  static inline bool _isIOS10 = false;
-  static inline float _screenWidth = 0;
-  static inline sw::Vec2 _screenLimit;
+  SW_STATIC(int, litterSpacing, 10);
+  SW_STATIC(float, portionX, 0.5f);
+  SW_STATIC(float, portionY, 0.5f);
+  SW_STATIC(std::shared_ptr<sw::Texture>, shareTexture);
+  SW_STATIC(std::vector<std::shared_ptr<sw::Sprite>>, spriteNumbers);
+  SW_STATIC(bool, _isIpad, false);
+  SW_STATIC(bool, _isIOS10, false);
+  SW_STATIC(float, _screenWidth, 0);
+  SW_STATIC(sw::Vec2, _screenLimit);
 
   sw::Ref<sw::AudioSource> backgroundTrack;
   std::shared_ptr<sw::AudioClip> loop;

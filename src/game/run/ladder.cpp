@@ -2,6 +2,7 @@
 
 #include "platform/objects/object.h"
 #include "platform/objects/statics.h"
+#include "platform/time/random.h"
 #include "platform/time/time.h"
 #include "player/height_readouts.h"
 #include "presentation/ease_animation.h"
@@ -13,11 +14,6 @@ namespace game {
 SW_COMPONENT(Ladder);
 SW_COMPONENT(CallLadderTop);
 SW_COMPONENT(Cloud);
-
-SW_STATICS_RESET({
-  Ladder::height = 5.3f;
-  Ladder::currExtensionPos = {};
-});
 
 void Ladder::OnEnable() { currExtensionPos = object().position() + sw::Vec3{0, height, 0}; }
 

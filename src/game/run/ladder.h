@@ -6,6 +6,7 @@
 #include "platform/base/math.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
+#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 
 namespace game {
@@ -17,8 +18,8 @@ class Ladder : public sw::Component {
  public:
   sw::Ref<Distance> fakeDistance;
   int fakeValue = 0;
-  static inline float height = 5.3f;
-  static inline sw::Vec3 currExtensionPos;
+  SW_STATIC(float, height, 5.3f);
+  SW_STATIC(sw::Vec3, currExtensionPos);
 
   template <class S>
   static void Describe(S& s) {

@@ -12,6 +12,7 @@
 #include "platform/objects/world.h"
 #include "platform/render/ui.h"
 #include "platform/save/prefs.h"
+#include "platform/time/random.h"
 #include "platform/time/time.h"
 #include "player/height_readouts.h"
 #include "player/player.h"
@@ -92,40 +93,6 @@ void Manager::Describe(S& s) {
 }
 
 SW_COMPONENT(Manager);
-
-SW_STATICS_RESET({
-  Manager::current = nullptr;
-  Manager::ladderTop = nullptr;
-  Manager::player = nullptr;
-  Manager::playerTopDif = 0;
-  Manager::games = 0;
-  Manager::mustRecord = false;
-  Manager::NextEnemyIndex = 0;
-  Manager::maxEnemyIndex = 0;
-  Manager::tier0active = Manager::tier1active = Manager::tier2active = false;
-  Manager::tier3active = Manager::tier4active = Manager::tier5active = false;
-  Manager::canDiamond = Manager::canPowerUp = Manager::canBomb = false;
-  Manager::canBird = Manager::canEdgeCross = false;
-  Manager::canContinue = 0;
-  Manager::canPopAD = 0;
-  Manager::canIsOpenComment = 0;
-  Manager::MedMin = Manager::MedMax = Manager::BigMin = Manager::BigMax = 0;
-  Manager::SmallMin = Manager::SmallMax = 0;
-  Manager::lastAntagSide = 1;
-  Manager::AntagSideCount = 0;
-  Manager::currAntangDist = 0;
-  Manager::latestAntagHeight = 0;
-  Manager::currCheckpointCount = 0;
-  Manager::nextCheckpoint = 0;
-  Manager::nextBombInit = Manager::currBombCount = 0;
-  Manager::nextBirdInit = Manager::currBirdCount = 0;
-  Manager::nextDiamondInit = Manager::currDiamondCount = 0;
-  Manager::nextPowerupInit = Manager::currPowerupCount = 0;
-  Manager::nextFullcross = Manager::nextMidCross = Manager::nextSideCross = 0;
-  Manager::nextEdgeCross = 0;
-  Manager::currFullCross = Manager::currMidCross = Manager::currSideCross = 0;
-  Manager::currEdgeCross = 0;
-});
 
 namespace {
 

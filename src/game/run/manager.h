@@ -12,6 +12,7 @@
 #include "platform/base/math.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
+#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 
 namespace game {
@@ -50,34 +51,56 @@ class Manager : public sw::Component {
   sw::Ref<sw::Object> continuePanel, checkpoint, tutorial, REC, GamePause, GamepauseText, texts;
 
   // Statics, in declared order.
-  static inline sw::Ref<Manager> current;
-  static inline sw::Ref<sw::Object> ladderTop;
-  static inline sw::Ref<sw::Object> player;
-  static inline float playerTopDif = 0;
-  static inline int games = 0;
-  static inline bool mustRecord = false;
-  static inline int NextEnemyIndex = 0;
-  static inline int maxEnemyIndex = 0;
-  static inline bool tier0active = false, tier1active = false, tier2active = false,
-                     tier3active = false, tier4active = false, tier5active = false;
-  static inline bool canDiamond = false, canPowerUp = false, canBomb = false, canBird = false,
-                     canEdgeCross = false;
-  static inline int canContinue = 0;
-  static inline int canPopAD = 0;
-  static inline int canIsOpenComment = 0;
-  static inline float MedMin = 0, MedMax = 0, BigMin = 0, BigMax = 0, SmallMin = 0, SmallMax = 0;
-  static inline int lastAntagSide = 1;
-  static inline int AntagSideCount = 0;
-  static inline float currAntangDist = 0;
-  static inline float latestAntagHeight = 0;
-  static inline int currCheckpointCount = 0;
-  static inline int nextCheckpoint = 0;
-  static inline int nextBombInit = 0, currBombCount = 0;
-  static inline int nextBirdInit = 0, currBirdCount = 0;
-  static inline int nextDiamondInit = 0, currDiamondCount = 0;
-  static inline int nextPowerupInit = 0, currPowerupCount = 0;
-  static inline int nextFullcross = 0, nextMidCross = 0, nextSideCross = 0, nextEdgeCross = 0;
-  static inline int currFullCross = 0, currMidCross = 0, currSideCross = 0, currEdgeCross = 0;
+  SW_STATIC(sw::Ref<Manager>, current);
+  SW_STATIC(sw::Ref<sw::Object>, ladderTop);
+  SW_STATIC(sw::Ref<sw::Object>, player);
+  SW_STATIC(float, playerTopDif, 0);
+  SW_STATIC(int, games, 0);
+  SW_STATIC(bool, mustRecord, false);
+  SW_STATIC(int, NextEnemyIndex, 0);
+  SW_STATIC(int, maxEnemyIndex, 0);
+  SW_STATIC(bool, tier0active, false);
+  SW_STATIC(bool, tier1active, false);
+  SW_STATIC(bool, tier2active, false);
+  SW_STATIC(bool, tier3active, false);
+  SW_STATIC(bool, tier4active, false);
+  SW_STATIC(bool, tier5active, false);
+  SW_STATIC(bool, canDiamond, false);
+  SW_STATIC(bool, canPowerUp, false);
+  SW_STATIC(bool, canBomb, false);
+  SW_STATIC(bool, canBird, false);
+  SW_STATIC(bool, canEdgeCross, false);
+  SW_STATIC(int, canContinue, 0);
+  SW_STATIC(int, canPopAD, 0);
+  SW_STATIC(int, canIsOpenComment, 0);
+  SW_STATIC(float, MedMin, 0);
+  SW_STATIC(float, MedMax, 0);
+  SW_STATIC(float, BigMin, 0);
+  SW_STATIC(float, BigMax, 0);
+  SW_STATIC(float, SmallMin, 0);
+  SW_STATIC(float, SmallMax, 0);
+  SW_STATIC(int, lastAntagSide, 1);
+  SW_STATIC(int, AntagSideCount, 0);
+  SW_STATIC(float, currAntangDist, 0);
+  SW_STATIC(float, latestAntagHeight, 0);
+  SW_STATIC(int, currCheckpointCount, 0);
+  SW_STATIC(int, nextCheckpoint, 0);
+  SW_STATIC(int, nextBombInit, 0);
+  SW_STATIC(int, currBombCount, 0);
+  SW_STATIC(int, nextBirdInit, 0);
+  SW_STATIC(int, currBirdCount, 0);
+  SW_STATIC(int, nextDiamondInit, 0);
+  SW_STATIC(int, currDiamondCount, 0);
+  SW_STATIC(int, nextPowerupInit, 0);
+  SW_STATIC(int, currPowerupCount, 0);
+  SW_STATIC(int, nextFullcross, 0);
+  SW_STATIC(int, nextMidCross, 0);
+  SW_STATIC(int, nextSideCross, 0);
+  SW_STATIC(int, nextEdgeCross, 0);
+  SW_STATIC(int, currFullCross, 0);
+  SW_STATIC(int, currMidCross, 0);
+  SW_STATIC(int, currSideCross, 0);
+  SW_STATIC(int, currEdgeCross, 0);
 
   template <class S>
   static void Describe(S& s);

@@ -23,12 +23,6 @@ SW_COMPONENT(Diamonds);
 SW_COMPONENT(PowerUp);
 SW_COMPONENT(RespawnPlayer);
 
-SW_STATICS_RESET({
-  Diamonds::current = nullptr;
-  PowerUp::remainningDuration = 0;
-  PowerUp::slowScale = 1;
-});
-
 namespace {
 
 bool IsCharacter(const sw::Object& o) { return o.tag == "Player"; }

@@ -4,6 +4,7 @@
 
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
+#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 
 namespace game {
@@ -17,7 +18,7 @@ class Diamond : public sw::Component {
 
 class Diamonds : public sw::Component {
  public:
-  static inline sw::Ref<Diamonds> current;
+  SW_STATIC(sw::Ref<Diamonds>, current);
   template <class S>
   static void Describe(S& s) {
     s.op("UpdateUI", &Diamonds::UpdateUI);
@@ -34,7 +35,7 @@ class Diamonds : public sw::Component {
 
 class PowerUp : public sw::Component {
  public:
-  static inline float remainningDuration = 0;
+  SW_STATIC(float, remainningDuration, 0);
   int slowMoPercent = 0;
   float effectDuration = 0;
 
@@ -47,7 +48,7 @@ class PowerUp : public sw::Component {
   // The game-time scale play goes on at when a pause ends: the slow motion's while one runs,
   // else 1.
   static float PlayScale();
-  static inline float slowScale = 1;  // the scale of the slow motion last started
+  SW_STATIC(float, slowScale, 1);  // the scale of the slow motion last started
 
  private:
   sw::Routine TrackEffect();

@@ -1,6 +1,7 @@
 // The placing operations that follow every dive: the ladder and the sky.
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
+#include "platform/time/random.h"
 #include "platform/time/time.h"
 #include "presentation/ease_animation.h"
 #include "presentation/fading_group.h"

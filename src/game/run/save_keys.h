@@ -12,6 +12,8 @@ inline constexpr const char* kProgress = "progress";
 inline constexpr const char* kTuto = "tuto";
 // 1 once the player has steered in the air: the steering lesson is over.
 inline constexpr const char* kTutoSteer = "tutoSteer";
+// The ten best runs: "HEIGHT DATE" pairs joined by ";", best first.
+inline constexpr const char* kRanking = "ranking";
 // The diamond balance: +1 per diamond, − the price of a character, +5 for a diamonds video.
 inline constexpr const char* kDiamonds = "diamonds";
 // Every diamond ever collected (the leaderboard's figure; the key is spelled so).

@@ -108,6 +108,8 @@ const char* GameKeyName(SDL_Keycode key) {
       return "Escape";
     case SDLK_p:
       return "P";
+    case SDLK_TAB:
+      return "Tab";
     default:
       return nullptr;
   }

@@ -4,6 +4,7 @@
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
 #include "platform/render/ui.h"
+#include "platform/time/random.h"
 #include "platform/time/time.h"
 
 namespace sw {

@@ -9,6 +9,7 @@
 #include "platform/base/math.h"
 #include "platform/objects/component.h"
 #include "platform/objects/live_set.h"
+#include "platform/objects/statics.h"
 #include "platform/render/texture.h"
 #include "platform/scene/schema.h"
 #include "platform/tween/tween.h"
@@ -65,7 +66,7 @@ class AudioListener {
   static void SetVolume(float v);
 
  private:
-  static inline float volume_ = 1;
+  SW_STATIC(float, volume_, 1);
 };
 
 class AudioSource : public Component {

@@ -15,8 +15,7 @@ namespace sw {
 SW_COMPONENT(DevHostVideo);
 
 namespace {
-Ref<DevHostVideo> g_showing;
-[[maybe_unused]] const bool g_reset = Statics::OnReset([] { g_showing.Reset(); });
+SW_STATIC(Ref<DevHostVideo>, g_showing);
 
 Object* Child(Object* parent, const std::string& name, Vec2 pos, Vec2 size,
               Vec2 anchorMin = {0.5f, 0.5f}, Vec2 anchorMax = {0.5f, 0.5f}) {

@@ -52,14 +52,6 @@ void Host::Deliver() {
   }
 }
 
-void Host::Reset() {
-  {
-    std::lock_guard lock(inboxLock_);
-    inbox_.clear();
-  }
-  RecordingHost::sent.clear();
-}
-
 void RecordingHost::Call(const std::string& method, const std::string& text) {
   sent.push_back(text);
   Trace::Emit("host", {{"method", method}, {"text", text}});

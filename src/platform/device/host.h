@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/objects/statics.h"
+
 namespace sw {
 
 class HostObject {
@@ -31,22 +33,22 @@ class Host {
   static void Post(const std::string& objectName, const std::string& method,
                    const std::string& text);
   static void Deliver();
-  static void Reset();
 
  private:
   struct Message {
     std::string object, method, text;
+    bool operator==(const Message&) const = default;
   };
-  static inline Factory factory_;
+  static inline Factory factory_;  // installed by the program's setup
   static inline std::mutex inboxLock_;
-  static inline std::vector<Message> inbox_;  // guarded by inboxLock_
+  SW_STATIC(std::vector<Message>, inbox_);  // guarded by inboxLock_
 };
 
 // Records every outbound message in the trace (headless runs).
 class RecordingHost final : public HostObject {
  public:
   void Call(const std::string& method, const std::string& text) override;
-  static inline std::vector<std::string> sent;  // for tests
+  SW_STATIC(std::vector<std::string>, sent);  // for tests
 };
 
 }  // namespace sw

@@ -7,6 +7,7 @@
 
 #include "platform/base/math.h"
 #include "platform/device/input_state.h"
+#include "platform/objects/statics.h"
 
 namespace sw {
 
@@ -14,6 +15,7 @@ struct InputStateData {
   InputFrame frame;
   std::vector<std::string> held;
   bool overUI = false;
+  bool operator==(const InputStateData&) const = default;
 };
 
 class Input {
@@ -39,11 +41,10 @@ class Input {
   static void BeginFrame(const InputFrame& f);
   static void SetOverUI(bool over) { s_.overUI = over; }
   static const InputFrame& frame() { return s_.frame; }
-  static void Reset() { s_ = State{}; }
 
  private:
   using State = InputStateData;
-  static inline State s_;
+  SW_STATIC(State, s_);
 };
 
 class Screen {

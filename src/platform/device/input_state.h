@@ -12,6 +12,7 @@ namespace sw {
 struct KeyEvent {
   std::string name;  // "Space", "Left", "Right", "Escape", "Return", ...
   bool down = true;  // false: released
+  bool operator==(const KeyEvent&) const = default;
 };
 
 struct InputFrame {
@@ -23,6 +24,7 @@ struct InputFrame {
   std::vector<KeyEvent> keys;    // key transitions this frame, in order
   bool quitRequested = false;    // window closed
   bool focusLost = false;        // the window lost focus this frame
+  bool operator==(const InputFrame&) const = default;
 };
 
 }  // namespace sw

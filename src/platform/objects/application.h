@@ -2,16 +2,17 @@
 // frame loop ends after the frame in which it was asked.
 #pragma once
 
+#include "platform/objects/statics.h"
+
 namespace sw {
 
 class Application {
  public:
   static void Quit();  // traced as a "quit" line
   static bool quitRequested() { return quit_; }
-  static void Reset() { quit_ = false; }
 
  private:
-  static inline bool quit_ = false;
+  SW_STATIC(bool, quit_, false);
 };
 
 }  // namespace sw

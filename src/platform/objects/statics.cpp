@@ -1,45 +1,55 @@
 #include "platform/objects/statics.h"
 
-#include <vector>
-
-#include "platform/base/trace.h"
 #include "platform/builtin/components.h"
-#include "platform/device/host.h"
-#include "platform/device/input.h"
 #include "platform/objects/world.h"
-#include "platform/render/ui.h"
 #include "platform/save/prefs.h"
-#include "platform/scene/localization.h"
-#include "platform/time/time.h"
+#include "platform/time/random.h"
 
 namespace sw {
 
 namespace {
-std::vector<std::function<void()>>& Hooks() {
-  static std::vector<std::function<void()>> h;
-  return h;
+struct Entry {
+  const char* name;
+  const char* file;
+  std::function<void()> reset;
+  std::function<bool()> atStart;
+};
+std::vector<Entry>& Entries() {
+  static std::vector<Entry> e;  // made on first use: enrolment runs during static initialisation
+  return e;
 }
 }  // namespace
 
-bool Statics::OnReset(std::function<void()> fn) {
-  Hooks().push_back(std::move(fn));
+bool Statics::Enrol(const char* name, const char* file, std::function<void()> reset,
+                    std::function<bool()> atStart) {
+  Entries().push_back({name, file, std::move(reset), std::move(atStart)});
   return true;
 }
 
 void Statics::ResetAll() {
-  for (auto& fn : Hooks()) fn();
+  for (Entry& e : Entries()) e.reset();
+}
+
+std::vector<std::string> Statics::NotAtStart() {
+  std::vector<std::string> out;
+  for (Entry& e : Entries())
+    if (!e.atStart()) out.push_back(std::string(e.name) + " (" + e.file + ")");
+  return out;
+}
+
+std::vector<std::string> Statics::Names() {
+  std::vector<std::string> out;
+  for (Entry& e : Entries()) out.push_back(std::string(e.name) + " (" + e.file + ")");
+  return out;
 }
 
 void ResetProgram(uint64_t seed) {
   World::Get().Reset();
-  Input::Reset();
-  UiInput::Reset();
-  Host::Reset();
   Prefs::ResetToMemory();
   Random::Seed(seed);
-  Localization::SetLanguage("zh-CHS");
-  AudioListener::SetVolume(1);
   Statics::ResetAll();
+  // The sound output hears the listener's start volume too.
+  AudioListener::SetVolume(AudioListener::volume());
 }
 
 }  // namespace sw

@@ -285,7 +285,6 @@ void World::LoadSceneNow(const std::string& name) {
   activeScene_ = name;
   Trace::Emit("scene", {{"name", name}});
   ActivateBuilt(roots);
-  if (onSceneLoaded) onSceneLoaded(name);
 }
 
 void World::RunStarts() {
@@ -305,37 +304,74 @@ void World::RunStarts() {
 }
 
 void World::Frame(double dt, const InputFrame& input) {
-  Time::Advance(dt);
-  Input::BeginFrame(input);
-  Host::Deliver();
-  UiInput::Process();
-  if (inputHook) inputHook();
-  physics_->Step();
-  RunStarts();
-  const size_t n = components_.size();
-  for (size_t i = 0; i < n && i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c->started_ && c->live_ && !c->destroyed_ && !c->object_->destroyed_) c->Update();
-  }
-  routines_.ResumeFrame();
-  tweens_->Update(Time::deltaTime(), Time::unscaledDeltaTime());
-  const size_t m = components_.size();
-  for (size_t i = 0; i < m && i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c->started_ && c->live_ && !c->destroyed_ && !c->object_->destroyed_) c->LateUpdate();
-  }
-  if (renderHook) renderHook();
-  Time::clock().inEndOfFrame = true;
-  routines_.ResumeEndOfFrame();
-  Time::clock().inEndOfFrame = false;
-  Trace::EmitFrameLine();
-  ProcessDestroys();
-  routines_.Collect();
-  if (!pendingLoad_.empty()) {
-    std::string name = std::move(pendingLoad_);
-    pendingLoad_.clear();
-    LoadSceneNow(name);
-    routines_.Collect();
+  for (FrameStep step : kFrameOrder) RunStep(step, dt, input);
+}
+
+void World::RunStep(FrameStep step, double dt, const InputFrame& input) {
+  switch (step) {
+    case FrameStep::Clocks:
+      Time::Advance(dt);
+      break;
+    case FrameStep::Input:
+      Input::BeginFrame(input);
+      break;
+    case FrameStep::HostMessages:
+      Host::Deliver();
+      break;
+    case FrameStep::Pointer:
+      UiInput::Process();
+      if (inputHook) inputHook();
+      break;
+    case FrameStep::Contacts:
+      physics_->Step();
+      break;
+    case FrameStep::Starts:
+      RunStarts();
+      break;
+    case FrameStep::Updates:
+    case FrameStep::LateUpdates: {
+      // Components added during the step wait for the next frame.
+      const bool late = step == FrameStep::LateUpdates;
+      const size_t n = components_.size();
+      for (size_t i = 0; i < n && i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!c->started_ || !c->live_ || c->destroyed_ || c->object_->destroyed_) continue;
+        if (late)
+          c->LateUpdate();
+        else
+          c->Update();
+      }
+      break;
+    }
+    case FrameStep::Routines:
+      routines_.ResumeFrame();
+      break;
+    case FrameStep::Tweens:
+      tweens_->Update(Time::deltaTime(), Time::unscaledDeltaTime());
+      break;
+    case FrameStep::EndOfFrame:
+      Time::clock().inEndOfFrame = true;
+      routines_.ResumeEndOfFrame();
+      Time::clock().inEndOfFrame = false;
+      break;
+    case FrameStep::FrameTrace:
+      Trace::EmitFrameLine();
+      break;
+    case FrameStep::Destroys:
+      ProcessDestroys();
+      routines_.Collect();
+      break;
+    case FrameStep::Draw:
+      if (drawStep) drawStep();
+      break;
+    case FrameStep::SceneLoad:
+      if (!pendingLoad_.empty()) {
+        std::string name = std::move(pendingLoad_);
+        pendingLoad_.clear();
+        LoadSceneNow(name);
+        routines_.Collect();
+      }
+      break;
   }
 }
 
@@ -355,8 +391,8 @@ void World::Reset() {
   tweens_ = std::make_unique<TweenEngine>();
   physics_ = std::make_unique<Physics>();
   activeScene_.clear();
-  Time::Reset();
-  Input::Reset();
+  inputHook = nullptr;
+  drawStep = nullptr;
 }
 
 }  // namespace sw

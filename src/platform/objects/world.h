@@ -15,6 +15,35 @@ namespace sw {
 class TweenEngine;
 class Physics;
 
+// The steps of one frame. kFrameOrder is the only frame order: World::Frame runs it, and the
+// engine's tests hold it.
+enum class FrameStep : uint8_t {
+  Clocks,        // game and real time advance by the frame's step; frameCount counts it
+  Input,         // the backend's input frame becomes what Input reads
+  HostMessages,  // what the host sent since the last frame reaches its objects
+  Pointer,       // presses and releases reach the interface's buttons, then scripted clicks
+  Contacts,      // trigger contacts begun since the last frame: OnTriggerEnter on both sides
+  Starts,        // Start of every component enabled before this step (later ones: next frame)
+  Updates,       // Update, in creation order
+  Routines,      // next-frame, timed and predicate waits, in start order
+  Tweens,        // every tween, game-time and real-time
+  LateUpdates,   // LateUpdate: after everything else of the frame has moved
+  EndOfFrame,    // end-of-frame waits: the camera and the birds take their places here
+  FrameTrace,    // the frame's trace line (--trace-frames)
+  Destroys,      // objects and components destroyed this frame: OnDisable, OnDestroy, freed
+  Draw,          // the picture: after the end-of-frame moves and the destroys, so it shows the
+                 // frame as it ended
+  SceneLoad,     // a requested scene replaces the current one: awake and enabled now, it starts
+                 // next frame, so its first picture shows it after its Starts
+};
+
+inline constexpr FrameStep kFrameOrder[] = {
+    FrameStep::Clocks,   FrameStep::Input,       FrameStep::HostMessages, FrameStep::Pointer,
+    FrameStep::Contacts, FrameStep::Starts,      FrameStep::Updates,      FrameStep::Routines,
+    FrameStep::Tweens,   FrameStep::LateUpdates, FrameStep::EndOfFrame,   FrameStep::FrameTrace,
+    FrameStep::Destroys, FrameStep::Draw,        FrameStep::SceneLoad,
+};
+
 class World {
  public:
   static World& Get();
@@ -59,14 +88,13 @@ class World {
   // Awakes and enables objects built by the scene loader (a scene or a template instance).
   void ActivateBuilt(const std::vector<Object*>& roots);
   void DiscardBuilt(const std::vector<Object*>& roots);
-  std::function<void(const std::string& name)> onSceneLoaded;  // for the trace
 
-  // One frame: input, contacts, starts, updates, routines, tweens, late updates, render,
-  // end-of-frame waits, destroys, pending scene load. This is the only frame order.
+  // One frame: the steps of kFrameOrder, each once, in that order.
   void Frame(double dt, const InputFrame& input);
-  std::function<void()> renderHook;
-  std::function<void()> inputHook;  // scripted clicks of a headless run, after pointer routing  //
-                                    // between late update and the end-of-frame waits
+  // The Pointer step's scripted clicks of a headless run, after the pointer's own routing.
+  std::function<void()> inputHook;
+  // The Draw step: the backend builds its picture here (sw::BuildDrawList). Unset: no picture.
+  std::function<void()> drawStep;
 
   RoutineScheduler& routines() { return routines_; }
   TweenEngine& tweens() { return *tweens_; }
@@ -86,6 +114,7 @@ class World {
  private:
   World();
   ~World();
+  void RunStep(FrameStep step, double dt, const InputFrame& input);
   void RunStarts();
   void ProcessDestroys();
   void DestroyNow(Object* o);

@@ -2,6 +2,7 @@
 
 #include "platform/builtin/components.h"
 #include "platform/device/input.h"
+#include "platform/objects/statics.h"
 #include "platform/objects/world.h"
 #include "platform/scene/resources.h"
 
@@ -131,7 +132,7 @@ void Button::Click() {
 // Pointer routing
 
 namespace {
-Ref<Button> g_pressed;
+SW_STATIC(Ref<Button>, g_pressed);
 
 bool Blocked(const Object* o) {
   for (; o; o = o->parent())
@@ -218,8 +219,6 @@ void UiInput::Process() {
     if (b && b == h.button && b->interactable && GroupInteractable(&b->object())) b->Click();
   }
 }
-
-void UiInput::Reset() { g_pressed.Reset(); }
 
 Tween DOAnchorPos(RectTransform* r, Vec2 to, float duration) {
   return World::Get()

@@ -167,7 +167,6 @@ class UiInput {
   static void Process();  // once per frame, after the input snapshot
   static Button* ButtonAt(Vec2 screen);
   static bool OverElement(Vec2 screen);
-  static void Reset();
 };
 
 // Active canvases that are not inside another canvas, in drawing order (sortingOrder, then

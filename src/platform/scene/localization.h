@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/objects/statics.h"
+
 namespace sw {
 
 class Localization {
@@ -18,7 +20,7 @@ class Localization {
   static void Clear() { table_.clear(); }
 
  private:
-  static inline std::string language_ = "zh-CHS";
+  SW_STATIC(std::string, language_, "zh-CHS");
   static inline std::map<std::string, std::map<std::string, std::string>> table_;
 };
 

@@ -1,4 +1,4 @@
-#include "platform/time/time.h"
+#include "platform/time/random.h"
 
 namespace sw {
 namespace {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/objects/statics.h"
+
 namespace sw {
 
 struct TimeClock {
@@ -12,6 +14,7 @@ struct TimeClock {
   int64_t frame = 0;
   bool inEndOfFrame = false;
   int targetFrameRate = 60;
+  bool operator==(const TimeClock&) const = default;
 };
 
 class Time {
@@ -39,21 +42,9 @@ class Time {
     c_.gameTime += c_.delta;
     c_.realTime += unscaledDt;
   }
-  static void Reset() { c_ = Clock{}; }
 
  private:
-  static inline Clock c_;
-};
-
-// The one seeded random source of the program (xoshiro128**), so that a seed and an input
-// script always give the same run.
-class Random {
- public:
-  static void Seed(uint64_t seed);
-  static float Value();                  // [0, 1], both ends included
-  static float Float(float a, float b);  // [a, b] both included; a > b draws between the two
-  static int Int(int a, int b);          // [a, b), b excluded; a >= b gives a
-  static uint32_t NextU32();
+  SW_STATIC(Clock, c_);
 };
 
 }  // namespace sw

@@ -1,0 +1,60 @@
+// Keyboard answers for a screen or a panel: Return or Space presses the focused button (the
+// default answer until the player moves the focus), Escape presses the back button, the arrows
+// and Tab move the focus along the buttons. Of all the answers in view, the one shown last
+// hears the keys, so a panel over a screen takes them from the screen. Once the player uses
+// the keyboard, a ring shows which button is focused.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/objects/component.h"
+#include "platform/objects/ref.h"
+#include "platform/objects/statics.h"
+#include "platform/render/texture.h"
+#include "platform/scene/schema.h"
+
+namespace sw {
+class Button;
+class Object;
+}  // namespace sw
+
+namespace game {
+
+class KeyAnswers : public sw::Component {
+ public:
+  sw::Ref<sw::Button> confirm;                      // the default answer
+  sw::Ref<sw::Button> back;                         // Escape; none: Escape is left to the screen
+  std::vector<sw::Ref<sw::Button>> buttons;         // the focus order; the default among them
+  std::shared_ptr<sw::Sprite> ringRound, ringWide;  // the focus ring for round and wide buttons
+
+  template <class S>
+  static void Describe(S& s) {
+    s.field("confirm", &KeyAnswers::confirm)
+        .field("back", &KeyAnswers::back)
+        .field("buttons", &KeyAnswers::buttons)
+        .field("ringRound", &KeyAnswers::ringRound)
+        .field("ringWide", &KeyAnswers::ringWide);
+  }
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  // True while the Escape key that a panel's back answer took is still held: the back key of
+  // the screen below must not take it again.
+  static bool EscapeTaken();
+  // Whether the keyboard has been used since the pointer last was.
+  SW_STATIC(bool, keyboard, false);
+
+ private:
+  bool Listening() const;
+  void Focus(int i);
+  void ShowRing();
+  sw::Button* Focused() const;
+  int focus_ = -1;
+  bool fresh_ = true;  // the frame it came into view: the key that opened it is not an answer
+  sw::Ref<sw::Object> ring_;
+};
+
+}  // namespace game
