@@ -93,6 +93,7 @@ void World::FinishConstruction(Object* o) {
 
 void World::Destroy(Object* o) {
   if (!o || o->destroyed_) return;
+  TreeChanged();
   pendingDestroyObjects_.push_back(o);
   // Marked at once so that finds and updates skip it for the rest of the frame.
   std::vector<Object*> stack{o};
@@ -139,6 +140,7 @@ void World::DestroyNow(Object* o) {
   }
   o->destroyed_ = true;
   o->EndLifetime();
+  TreeChanged();
   if (!o->removed_) {
     // Unlinked now, freed by the next Sweep: the lists that point at it are compacted once for
     // every object destroyed, not searched for each. Routines the last hooks started end too,
@@ -201,6 +203,7 @@ void World::ProcessDestroys() {
       c->destroyed_ = true;
       c->EndLifetime();
       c->EndRoutines();
+      TreeChanged();
       // Off the object now, freed by the sweep once no list points at it.
       deadComponents_.push_back(std::move(*it));
       o->components_.erase(it);
