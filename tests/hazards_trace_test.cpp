@@ -33,6 +33,10 @@ GameRun Gameplay(const std::string& tag, const std::vector<std::string>& extra) 
   const fs::path dir = TempDir(tag);
   std::vector<std::string> args{"--headless", "--scene", "GAMEPLAY", "--data-dir",
                                 (dir / "data").string()};
+  // The bird gap from before the first-minute tuning (docs/balance.md): the expectations below
+  // were worked out on that column.
+  args.insert(args.end(), {"--set", "Manager.birdsMaxDistance=30", "--set",
+                           "Manager.birdsMedDistance=24", "--set", "Manager.birdsMinDistance=18"});
   args.insert(args.end(), {"--set", "Manager.ForceStartingJumpTo=20", "--trace",
                            (dir / "trace").string(), "--dump", (dir / "dump").string() + "@60"});
   args.insert(args.end(), extra.begin(), extra.end());

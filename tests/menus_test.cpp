@@ -3,6 +3,7 @@
 // buttons and the exit dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -370,6 +371,28 @@ TEST_F(Characters, ChoosingSetsTheNextDiveAndTheNextVisit) {
   Step(2);
   EXPECT_EQ(game::SelectCharacter::character, "3robo");
   EXPECT_EQ(At("Carousel")->GetComponent<sw::SpriteRenderer>()->sprite->name, "3robo-up");
+  EXPECT_EQ(sw::Prefs::GetString("chosenCharacter"), "3robo");
+}
+
+TEST(CharacterMemory, ARestartKeepsTheChosenDiverWhileItIsOwned) {
+  struct Case {
+    const char* saved;
+    int owned;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"3robo", 1, "3robo"}, Case{"3robo", 0, "0walter"},
+                        Case{"9nobody", 1, "0walter"}, Case{"", 0, "0walter"}}) {
+    SCOPED_TRACE(c.saved);
+    Boot();  // a new start of the program, on the same saves
+    sw::Prefs::SetString("chosenCharacter", c.saved);
+    sw::Prefs::SetInt(std::string("character") + c.saved, c.owned);
+    Load("HOME");
+    Step(2);
+    EXPECT_EQ(game::Player::character, c.expected);
+    Load("CHARACTERS");
+    Step(2);
+    EXPECT_EQ(game::SelectCharacter::character, c.expected) << "the screen opens on it";
+  }
 }
 
 // ---------------------------------------------------------------- share picture
@@ -752,6 +775,49 @@ TEST(Actions, ContinueByVideoHidesThePanelWhenTheRewardComes) {
 }
 
 // ---------------------------------------------------------------- exit dialog
+
+// ---------------------------------------------------------------- interface sounds
+
+// The clips the game starts, by name.
+struct HeardAudio final : sw::AudioOut {
+  std::vector<std::string> clips;
+  void Play(uint64_t, std::shared_ptr<const sw::AudioClip> c, bool, float) override {
+    clips.push_back(c ? c->name : "");
+  }
+  void Stop(uint64_t) override {}
+  void SetListenerVolume(float) override {}
+  int Count(const std::string& part) const {
+    return int(std::count_if(clips.begin(), clips.end(),
+                             [&](const std::string& n) { return n.find(part) != n.npos; }));
+  }
+};
+
+TEST(UiSounds, EveryButtonPressClicksAndEveryCountdownDigitTicks) {
+  HeardAudio heard;
+  Boot();
+  sw::AudioSource::SetOutput(&heard);
+  Load("HOME");
+  Step(60);
+  for (const char* b : {"Canvas/Top/Sound", "Canvas/Top/Sound", "Canvas/Bottom/Leaderboard",
+                        "Canvas/Ranking/Panel/Window/Close"})
+    Click(b);
+  EXPECT_EQ(heard.Count("click"), 4);
+  sw::Button* off = At("Canvas/Bottom/NoAds")->GetComponent<sw::Button>();
+  off->interactable = false;
+  off->Click();
+  EXPECT_EQ(heard.Count("click"), 4) << "a button that cannot be pressed is silent";
+
+  Load("GAMEPLAY");
+  Step(40);
+  Click("Canvas/PauseButton");
+  Step(2);
+  heard.clips.clear();
+  Click("Canvas/PausePanel/Window/Resume");
+  Step(200);
+  EXPECT_EQ(heard.Count("countdown"), 3) << "3, 2, 1";
+  EXPECT_EQ(heard.Count("click"), 1);
+  sw::AudioSource::SetOutput(nullptr);
+}
 
 // ---------------------------------------------------------------- keyboard
 

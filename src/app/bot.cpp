@@ -61,7 +61,9 @@ std::string BirdKind(game::BirdType t) {
   }
 }
 
-View Look() {
+// What is on screen; `everything` takes the hazards off screen too (for telling, after a hit,
+// what it was: never for playing).
+View Look(bool everything = false) {
   View v;
   sw::Camera* cam = sw::Camera::main();
   if (cam) {
@@ -74,9 +76,9 @@ View Look() {
     const sw::Vec3 p = game::Player::current->object().position();
     v.character = {p.x, p.y};
   }
-  auto visible = [&v](sw::Vec3 p) {
-    return std::fabs(p.x - v.camera.x) <= v.halfWidth + 0.5f &&
-           std::fabs(p.y - v.camera.y) <= v.halfHeight + 0.5f;
+  auto visible = [&v, everything](sw::Vec3 p) {
+    return everything || std::fabs(p.x - v.camera.x) <= v.halfWidth + 0.5f &&
+                             std::fabs(p.y - v.camera.y) <= v.halfHeight + 0.5f;
   };
   sw::World& w = sw::World::Get();
   for (game::Enemy* e : w.FindObjectsOfType<game::Enemy>()) {
@@ -365,11 +367,13 @@ bool PlayBotRun(const BotOptions& bo, unsigned long long seed, const std::string
     endDive("splash", TierAt(before.character.y));
   });
   const auto onDie = Player::OnDie.Attach([&] {
-    // The character is back on the ladder top already: what hit it is the nearest thing seen
-    // on the frame before.
+    // The character is back on the ladder top already: what hit it is the nearest thing to where
+    // it was on the frame before (a bomb may come in from off screen on the frame it hits).
     std::string cause = "unknown";
     float best = 1e9f;
-    for (const Seen& s : before.hazards) {
+    std::vector<Seen> near = before.hazards;
+    for (const Seen& s : Look(true).hazards) near.push_back(s);
+    for (const Seen& s : near) {
       const float d = std::hypot(s.pos.x - before.character.x, s.pos.y - before.character.y);
       if (d < best) best = d, cause = s.kind;
     }

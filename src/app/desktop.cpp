@@ -46,10 +46,11 @@ constexpr double kMaxStep = 1.0 / 15.0;
 // screen's refresh; after this many in a row the loop keeps time itself.
 constexpr int kFastFramesToDistrustVsync = 30;
 
-// Warnings and errors on stderr; every line in the data folder's log, so that a player can
-// send it along with a report (the fine detail of every dive only with SEAWARD_LOG=detail).
-// Lines are written out in blocks: at once for a warning or an error, else at most a second
-// after they were said, and when the game ends.
+// Every line in the data folder's log, so that a player can send it along with a report (the
+// fine detail of every dive only with SEAWARD_LOG=detail); on stderr only the lines told to the
+// person (the game's own diagnostics, warnings and errors included, stay in the log). Lines are
+// written out in blocks: at once for a warning or an error, else at most a second after they
+// were said, and when the game ends.
 class LogFile {
  public:
   explicit LogFile(const std::string& dir) {
@@ -60,17 +61,19 @@ class LogFile {
     const char* want = std::getenv("SEAWARD_LOG");
     sw::Debug::details = want && std::string(want) == "detail";
     sw::Debug::sink = [this](sw::LogLevel level, const std::string& text) { Write(level, text); };
+    sw::Debug::tell = [](sw::LogLevel level, const std::string& text) {
+      std::cerr << "seaward: " << sw::LevelName(level) << ": " << text << "\n";
+    };
   }
   ~LogFile() {
     sw::Debug::sink = nullptr;
+    sw::Debug::tell = nullptr;
     file_.flush();
   }
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
 
   void Write(sw::LogLevel level, const std::string& text) {
-    if (level != sw::LogLevel::Normal)
-      std::cerr << "seaward: " << sw::LevelName(level) << ": " << text << "\n";
     if (!file_) return;
     const double now = sw::Time::realtimeAsDouble();
     char stamp[32];

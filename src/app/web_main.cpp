@@ -26,6 +26,7 @@
 #include "platform/render/render.h"
 #include "platform/save/settings_store_web.h"
 #include "platform/time/time.h"
+#include "replay.h"
 #include "setup.h"
 
 #if __has_include("platform/device/dev_host.h")
@@ -68,6 +69,21 @@ EM_JS(void, seaward_page_closed, (), {
 // The page's ?lang=en does what --lang en does on the command line.
 EM_JS(int, seaward_page_wants_english, (), {
   return new URLSearchParams(location.search).get('lang') === 'en' ? 1 : 0;
+});
+// ?record: the run is written as a replay; at game over the page offers it as a download (and
+// keeps its text in Module.seawardReplay for the page's tests).
+EM_JS(int, seaward_page_wants_record, (), {
+  return new URLSearchParams(location.search).has('record') ? 1 : 0;
+});
+EM_JS(void, seaward_page_replay_ready, (const char* file), {
+  var text = FS.readFile(UTF8ToString(file), {encoding: 'utf8'});
+  Module['seawardReplay'] = text;
+  var link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([text], {type: 'application/x-ndjson'}));
+  link.download = 'seaward.replay';
+  link.textContent = 'Download the replay';
+  link.style.cssText = 'position:fixed;left:8px;bottom:8px;z-index:10;color:#fff;font:14px sans-serif';
+  document.body.appendChild(link);
 });
 EM_JS(void, seaward_page_scene, (const char* name), {
   Module['seawardScene'] = UTF8ToString(name);
@@ -220,6 +236,9 @@ struct App {
   bool paused = false;  // the page was hidden or lost focus; the game shows its pause panel
   bool hidden = false;  // set by the page's handlers the moment the page is hidden
   std::string scene;    // what the page was last told is on screen
+  seaward::ReplayRecorder recorder;
+  int focusChange = 0;  // -1 lost, +1 back since the last frame (for the replay)
+  int pictureW = 0, pictureH = 0;
 };
 
 App& TheApp() {
@@ -238,6 +257,7 @@ void PauseForAway(App& app) {
   game::OnFocusLost();
   app.audio->SetPaused(true);
   app.paused = true;
+  app.focusChange = -1;
   ShowClock(app);
 }
 
@@ -284,6 +304,17 @@ bool Start(App& app) {
   InstallHost();
   sw::World::Get().drawStep = [&app] { sw::BuildDrawList(app.list); };
   sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());
+  app.pictureW = app.window->PictureWidth();
+  app.pictureH = app.window->PictureHeight();
+  if (seaward_page_wants_record()) {
+#ifdef SEAWARD_HAVE_DEV_HOST
+    const char* host = "dev";
+#else
+    const char* host = "recording";  // it only logs, as the headless one only records
+#endif
+    if (!app.recorder.Open("/tmp/seaward.replay", o, host, &err))
+      sw::Debug::LogWarning("no replay: " + err);
+  }
   sw::World::Get().LoadSceneNow(o.scene.empty() ? seaward::kFirstScene : o.scene);
   if (sw::BrowserSavesState() == sw::BrowserSaves::kUnavailable)
     sw::Debug::LogWarning("the browser keeps no saves here: they last until the page closes");
@@ -314,10 +345,27 @@ void Tick(void* data) {
     game::OnFocusGained();
     app.audio->SetPaused(false);
     app.paused = false;
+    app.focusChange = 1;
   }
 
   sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());
   sw::World::Get().Frame(dt, app.input);
+  if (app.recorder.active()) {
+    seaward::FrameInput in;
+    in.dt = dt;
+    in.input = app.input;
+    in.focus = app.focusChange;
+    if (app.window->PictureWidth() != app.pictureW || app.window->PictureHeight() != app.pictureH) {
+      app.pictureW = in.screenW = app.window->PictureWidth();
+      app.pictureH = in.screenH = app.window->PictureHeight();
+    }
+    app.recorder.Frame((long long)app.frame, in);
+    if (sw::World::Get().activeScene() == "GAMEOVER") {
+      app.recorder.Finish((long long)app.frame);
+      seaward_page_replay_ready("/tmp/seaward.replay");
+    }
+  }
+  app.focusChange = 0;
   app.window->Present(app.list);
   if (sw::World::Get().activeScene() != app.scene) {
     app.scene = sw::World::Get().activeScene();

@@ -253,7 +253,10 @@ TEST_F(JniHost, TheContinueVideoIsAnsweredFromJavaAndAppliedOnTheMainThread) {
   seaward::Options o;
   o.headless = true;
   o.scene = "GAMEPLAY";
-  o.sets = {"Manager.ForceStartingJumpTo=12"};
+  // The script's lost hearts meet the birds of the column from before the first-minute tuning
+  // (docs/balance.md), as in the recorded-host test.
+  o.sets = {"Manager.ForceStartingJumpTo=12", "Manager.birdsMaxDistance=30",
+            "Manager.birdsMedDistance=24", "Manager.birdsMinDistance=18"};
   o.dataDir = TempDir("data").string();
   o.host = "app";  // as on a phone: the host installed before start stays
   std::string err;

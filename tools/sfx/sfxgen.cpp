@@ -546,14 +546,16 @@ Buf Countdown() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Music: eight bars in C major at about 110 beats a minute, a plucked ukulele strumming under a
-// square lead, a bouncing triangle bass and light percussion. Anything that rings past the end
-// of the loop is folded back onto its start, and the reverb runs over the loop twice, so the last
-// sample leads straight into the first.
+// Music: a little over a minute in C major at about 110 beats a minute, in four sections that
+// loop as one piece: A (the tune), B (a calmer answer in A minor, the lead low and soft, only
+// the shaker), A again with bells over the tune, and a four-bar break of strums and bass that
+// walks back into A. A plucked ukulele strums under a square lead, with a bouncing triangle bass
+// and light percussion. Anything that rings past the end of the loop is folded back onto its
+// start, and the reverb runs over the loop twice, so the last sample leads straight into the
+// first.
 
 constexpr int kStep = 6000;  // samples per sixteenth note
-constexpr int kBars = 8;
-constexpr size_t kLoop = size_t(kBars) * 16 * kStep;
+constexpr size_t kBar = 16 * kStep;
 
 template <class F>
 void AddLooped(Buf& b, size_t at, double seconds, F&& fn) {
@@ -566,33 +568,71 @@ struct Chord {
   std::array<int, 4> tones;  // pitch classes above the root; -1 for none
 };
 
-// | C | F | G | C | Am | F | Dm | G7 |
-constexpr std::array<Chord, kBars> kChords = {{{48, {0, 4, 7, -1}},
-                                               {41, {0, 4, 7, -1}},
-                                               {43, {0, 4, 7, -1}},
-                                               {48, {0, 4, 7, -1}},
-                                               {45, {0, 3, 7, -1}},
-                                               {41, {0, 4, 7, -1}},
-                                               {50, {0, 3, 7, -1}},
-                                               {43, {0, 4, 7, 10}}}};
-
 struct Note {
   int midi;  // 0 is a rest
   int len;   // sixteenths
 };
 
-const std::vector<std::vector<Note>>& Melody() {
-  static const std::vector<std::vector<Note>> bars = {
-      {{76, 2}, {79, 2}, {84, 4}, {83, 2}, {81, 2}, {79, 4}},
-      {{81, 6}, {79, 2}, {77, 2}, {81, 2}, {84, 4}},
-      {{83, 2}, {81, 2}, {79, 2}, {74, 2}, {79, 4}, {77, 2}, {76, 2}},
-      {{76, 4}, {72, 4}, {79, 8}},
-      {{81, 2}, {84, 2}, {88, 4}, {86, 2}, {84, 2}, {81, 4}},
-      {{77, 2}, {81, 2}, {84, 4}, {81, 2}, {79, 2}, {77, 4}},
-      {{74, 2}, {77, 2}, {81, 2}, {77, 2}, {76, 2}, {77, 2}, {74, 4}},
-      {{79, 2}, {81, 2}, {83, 2}, {86, 2}, {83, 2}, {79, 2}, {77, 2}, {74, 2}},
-  };
-  return bars;
+// How a bar is played besides its chord and tune.
+struct Bar {
+  Chord chord;
+  std::vector<Note> tune;  // empty: no lead
+  double lead = 0.18;      // level of the lead
+  int octave = 0;          // the tune moved by octaves
+  bool bells = false;      // chimes double the tune's long notes
+  bool drums = true;       // kick and snare; the shaker always plays
+  bool walk = false;       // the bass walks up into the next bar
+};
+
+constexpr Chord kC{48, {0, 4, 7, -1}}, kF{41, {0, 4, 7, -1}}, kG{43, {0, 4, 7, -1}},
+    kAm{45, {0, 3, 7, -1}}, kDm{50, {0, 3, 7, -1}}, kEm{40, {0, 3, 7, -1}},
+    kG7{43, {0, 4, 7, 10}};
+
+const std::vector<Bar>& Song() {
+  static const std::vector<Bar> song = [] {
+    // | C | F | G | C | Am | F | Dm | G7 |
+    const std::vector<std::pair<Chord, std::vector<Note>>> a = {
+        {kC, {{76, 2}, {79, 2}, {84, 4}, {83, 2}, {81, 2}, {79, 4}}},
+        {kF, {{81, 6}, {79, 2}, {77, 2}, {81, 2}, {84, 4}}},
+        {kG, {{83, 2}, {81, 2}, {79, 2}, {74, 2}, {79, 4}, {77, 2}, {76, 2}}},
+        {kC, {{76, 4}, {72, 4}, {79, 8}}},
+        {kAm, {{81, 2}, {84, 2}, {88, 4}, {86, 2}, {84, 2}, {81, 4}}},
+        {kF, {{77, 2}, {81, 2}, {84, 4}, {81, 2}, {79, 2}, {77, 4}}},
+        {kDm, {{74, 2}, {77, 2}, {81, 2}, {77, 2}, {76, 2}, {77, 2}, {74, 4}}},
+        {kG7, {{79, 2}, {81, 2}, {83, 2}, {86, 2}, {83, 2}, {79, 2}, {77, 2}, {74, 2}}},
+    };
+    // | Am | Em | F | C | Dm | Am | F | G |: long notes, an octave down.
+    const std::vector<std::pair<Chord, std::vector<Note>>> b = {
+        {kAm, {{76, 6}, {72, 2}, {69, 8}}},
+        {kEm, {{71, 4}, {74, 4}, {76, 8}}},
+        {kF, {{77, 6}, {76, 2}, {74, 4}, {72, 4}}},
+        {kC, {{76, 12}, {0, 4}}},
+        {kDm, {{74, 6}, {77, 2}, {81, 8}}},
+        {kAm, {{79, 4}, {76, 4}, {72, 8}}},
+        {kF, {{72, 4}, {74, 4}, {77, 4}, {81, 4}}},
+        {kG, {{79, 12}, {0, 4}}},
+    };
+    std::vector<Bar> out;
+    for (const auto& [c, t] : a) out.push_back({c, t});
+    for (const auto& [c, t] : b) {
+      Bar bar{c, t};
+      bar.lead = 0.13;
+      bar.octave = -1;
+      bar.drums = false;
+      out.push_back(bar);
+    }
+    for (const auto& [c, t] : a) {
+      Bar bar{c, t};
+      bar.lead = 0.15;
+      bar.bells = true;
+      out.push_back(bar);
+    }
+    for (const Chord& c : {kF, kG, kEm, kG7}) out.push_back({c, {}});
+    out.back().walk = true;
+    out[7].walk = out[15].walk = out[23].walk = true;
+    return out;
+  }();
+  return song;
 }
 
 void MusicLead(Buf& b, size_t at, double hz, double gate, double amp) {
@@ -644,8 +684,9 @@ void Strums(Buf& b) {
                                               {5, false, 0.6},
                                               {6, true, 0.85},
                                               {7, false, 0.55}}};
-  for (int bar = 0; bar < kBars; ++bar) {
-    const Chord& c = kChords[bar];
+  const auto& song = Song();
+  for (size_t bar = 0; bar < song.size(); ++bar) {
+    const Chord& c = song[bar].chord;
     std::vector<int> voicing;
     for (int pc : c.tones) {
       if (pc < 0) continue;
@@ -655,7 +696,7 @@ void Strums(Buf& b) {
     if (voicing.size() < 4) voicing.push_back(voicing.front() + 12);
     for (size_t s = 0; s < kPattern.size(); ++s) {
       const int next = s + 1 < kPattern.size() ? kPattern[s + 1].eighth : 8;
-      const size_t at = size_t(bar * 16 + kPattern[s].eighth * 2) * kStep;
+      const size_t at = bar * kBar + size_t(kPattern[s].eighth * 2) * kStep;
       const double ring = double((next - kPattern[s].eighth) * 2 * kStep) / kRate;
       const double spread = kPattern[s].down ? 0.010 : 0.007;
       for (size_t k = 0; k < voicing.size(); ++k) {
@@ -669,16 +710,17 @@ void Strums(Buf& b) {
 }
 
 void Bass(Buf& b) {
-  for (int bar = 0; bar < kBars; ++bar) {
-    const int r = kChords[bar].root;
-    // Root and fifth bounce, except the last bar walks up into the loop's first chord.
+  const auto& song = Song();
+  for (size_t bar = 0; bar < song.size(); ++bar) {
+    const int r = song[bar].chord.root;
+    // Root and fifth bounce; the last bar of a section walks up into the next one.
     std::array<int, 4> line = {r, r + 7, r, r + 7};
-    if (bar == kBars - 1) line = {r, r + 4, r + 7, r + 4};
+    if (song[bar].walk) line = {r, r + 4, r + 7, r + 4};
     for (int beat = 0; beat < 4; ++beat) {
       const double hz = MidiHz(line[beat]);
       const double gate = 3.4 * kStep / double(kRate);
       Osc o;
-      AddLooped(b, size_t(bar * 16 + beat * 4) * kStep, gate + 0.1, [&, hz, gate](double t) {
+      AddLooped(b, bar * kBar + size_t(beat * 4) * kStep, gate + 0.1, [&, hz, gate](double t) {
         double env = std::min(1.0, t / 0.004) * (0.7 + 0.3 * std::exp(-t / 0.05));
         if (t > gate) env *= std::exp(-(t - gate) / 0.02);
         return 0.2 * o.Tri(hz) * env;
@@ -689,16 +731,17 @@ void Bass(Buf& b) {
 
 void Percussion(Buf& b) {
   Rng rng(4242);
-  for (int bar = 0; bar < kBars; ++bar) {
+  const auto& song = Song();
+  for (size_t bar = 0; bar < song.size(); ++bar) {
     for (int six = 0; six < 16; six += 2) {
-      const size_t at = size_t(bar * 16 + six) * kStep;
-      if (six == 0 || six == 8) {
+      const size_t at = bar * kBar + size_t(six) * kStep;
+      if (song[bar].drums && (six == 0 || six == 8)) {
         Osc o;
         AddLooped(b, at, 0.25, [&](double t) {
           return 0.25 * o.Sine(45.0 + 75.0 * std::exp(-t / 0.03)) * Ad(t, 0.002, 0.08);
         });
       }
-      if (six == 4 || six == 12) {
+      if (song[bar].drums && (six == 4 || six == 12)) {
         Svf bp;
         bp.Set(2000, 1.2);
         Osc o;
@@ -752,18 +795,27 @@ Buf LoopReverb(const Buf& dry) {
 }
 
 Buf Music() {
-  Buf lead(kLoop, 0.0f), bed(kLoop, 0.0f), rhythm(kLoop, 0.0f);
-  const auto& bars = Melody();
+  const auto& song = Song();
+  const size_t length = song.size() * kBar;
+  Buf lead(length, 0.0f), bed(length, 0.0f), rhythm(length, 0.0f);
   for (int pass = 0; pass < 2; ++pass) {
     // The second pass is a quieter copy three sixteenths late, the echo a chip tune fakes.
     const size_t delay = pass ? 3 * kStep : 0;
-    const double amp = pass ? 0.06 : 0.18;
-    for (int bar = 0; bar < kBars; ++bar) {
+    for (size_t bar = 0; bar < song.size(); ++bar) {
+      const Bar& spec = song[bar];
+      const double amp = spec.lead * (pass ? 0.33 : 1.0);
       int pos = 0;
-      for (const Note& n : bars[bar]) {
+      for (const Note& n : spec.tune) {
         if (n.midi > 0) {
+          const double hz = MidiHz(n.midi + 12 * spec.octave);
           const double gate = 0.92 * n.len * kStep / double(kRate);
-          MusicLead(lead, size_t(bar * 16 + pos) * kStep + delay, MidiHz(n.midi), gate, amp);
+          const size_t at = bar * kBar + size_t(pos) * kStep + delay;
+          MusicLead(lead, at, hz, gate, amp);
+          if (spec.bells && !pass && n.len >= 4) {
+            Buf ring(Samples(1.2), 0.0f);
+            Chime(ring, 0.0, 2 * hz, 0.22);
+            for (size_t j = 0; j < ring.size(); ++j) lead[(at + j) % length] += ring[j];
+          }
         }
         pos += n.len;
       }
@@ -773,16 +825,17 @@ Buf Music() {
   Bass(rhythm);
   Percussion(rhythm);
 
-  Buf send(kLoop);
-  for (size_t i = 0; i < kLoop; ++i) send[i] = lead[i] + bed[i];
+  Buf send(length);
+  for (size_t i = 0; i < length; ++i) send[i] = lead[i] + bed[i];
   const Buf wet = LoopReverb(send);
-  Buf mix(kLoop);
-  for (size_t i = 0; i < kLoop; ++i) mix[i] = lead[i] + bed[i] + rhythm[i] + 0.5f * wet[i];
+  Buf mix(length);
+  for (size_t i = 0; i < length; ++i) mix[i] = lead[i] + bed[i] + rhythm[i] + 0.5f * wet[i];
 
+  // One level for the whole piece, under full scale, so nothing clips.
   float peak = 0;
-  for (float s : mix) peak = std::max(peak, std::fabs(s));
+  for (float v : mix) peak = std::max(peak, std::fabs(v));
   const float gain = float(Db(-3)) / peak;
-  for (float& s : mix) s *= gain;
+  for (float& v : mix) v *= gain;
   return mix;
 }
 

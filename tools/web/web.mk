@@ -10,7 +10,8 @@ CXX := em++
 PLATFORM := $(filter-out %/settings_store.cpp $(ROOT)/src/platform/backends/jni/%,\
   $(shell find $(ROOT)/src/platform -name '*.cpp' | sort))
 GAME := $(shell find $(ROOT)/src/game -name '*.cpp' | sort)
-APP := $(ROOT)/src/app/setup.cpp $(ROOT)/src/app/options.cpp $(ROOT)/src/app/web_main.cpp
+APP := $(ROOT)/src/app/setup.cpp $(ROOT)/src/app/options.cpp $(ROOT)/src/app/replay.cpp \
+  $(ROOT)/src/app/web_main.cpp
 SOURCES := $(PLATFORM) $(GAME) $(APP)
 OBJECTS := $(patsubst $(ROOT)/%.cpp,$(OBJ)/%.o,$(SOURCES))
 

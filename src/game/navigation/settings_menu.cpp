@@ -11,6 +11,7 @@
 #include "platform/save/prefs.h"
 #include "platform/time/time.h"
 #include "presentation/screens.h"
+#include "presentation/ui_sounds.h"
 #include "run/helper.h"
 #include "run/manager.h"
 #include "run/pickups.h"
@@ -117,6 +118,7 @@ void GamePause::ShowDigit(int n) {
   Manager* m = Manager::current.get();
   if (!m || !m->texts || n < 0 || n >= int(m_spriteNumbers.size())) return;
   if (auto* image = m->texts->GetComponent<sw::Image>()) image->sprite = m_spriteNumbers[size_t(n)];
+  UiSounds::Tick();
 }
 
 sw::Routine GamePause::CountDownText() {

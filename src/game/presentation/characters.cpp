@@ -1,5 +1,7 @@
 #include "presentation/characters.h"
 
+#include <algorithm>
+
 #include "host/ext_init.h"
 #include "navigation/dialogs.h"
 #include "navigation/scene_loader.h"
@@ -31,7 +33,14 @@ std::string WithoutUp(std::string name) {
 
 void CharacterSet::Awake() {
   characters = sw::Resources::LoadAllSprites("Characters");
-  if (Player::character.empty()) Player::character = "0walter";
+  if (!Player::character.empty()) return;
+  // The diver chosen last time, as long as it is still owned and still in the game.
+  const std::string saved = sw::Prefs::GetString(save::kChosenCharacter);
+  const bool known = std::any_of(characters.begin(), characters.end(),
+                                 [&](const auto& s) { return s && WithoutUp(s->name) == saved; });
+  Player::character = !saved.empty() && known && sw::Prefs::GetInt(save::CharacterKey(saved)) != 0
+                          ? saved
+                          : "0walter";
 }
 
 void Character::Start() {
@@ -101,7 +110,8 @@ void SelectCharacter::Awake() {
   sw::Prefs::SetInt("character0walter", 1);
   const int price = ExtInit::Instance ? ExtInit::Instance->characterPrice : 0;
   if (label) label->text = std::to_string(price);
-  character = character.empty() ? "0walter" : Player::character;
+  // The first visit opens on the diver in use: the default one, or the one remembered.
+  character = character.empty() && Player::character.empty() ? "0walter" : Player::character;
 }
 
 void SelectCharacter::OnEnable() { UpdateButton(); }
@@ -132,6 +142,7 @@ void SelectCharacter::BuyCharacter() {
 
 void SelectCharacter::Select(const std::string& goTo) {
   Player::character = character;
+  sw::Prefs::SetString(save::kChosenCharacter, character);
   if (auto* loader = object().GetComponentInChildren<SceneLoader>(true)) loader->GotoScene(goTo);
 }
 

@@ -14,6 +14,8 @@ inline constexpr const char* kTuto = "tuto";
 inline constexpr const char* kTutoSteer = "tutoSteer";
 // The ten best runs: "HEIGHT DATE" pairs joined by ";", best first.
 inline constexpr const char* kRanking = "ranking";
+// The name of the diver chosen last, so that a restart keeps it.
+inline constexpr const char* kChosenCharacter = "chosenCharacter";
 // The diamond balance: +1 per diamond, − the price of a character, +5 for a diamonds video.
 inline constexpr const char* kDiamonds = "diamonds";
 // Every diamond ever collected (the leaderboard's figure; the key is spelled so).

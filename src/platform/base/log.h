@@ -17,8 +17,16 @@ class Debug {
   // like any line, but given to the sink only when `details` is on (SEAWARD_LOG=detail).
   static void LogDetail(const std::string& text);
   static void Write(LogLevel level, const std::string& text);
-  // Where lines go besides the trace: the desktop prints warnings and errors on stderr.
+  // A line that a person must act on (a scene that cannot load): written as any other, and
+  // also told to the person at the console, which hears nothing else of the log.
+  static void Tell(LogLevel level, const std::string& text) {
+    Write(level, text);
+    if (tell) tell(level, text);
+  }
+  // Where lines go besides the trace: the desktop keeps every line in its log file.
   static inline std::function<void(LogLevel, const std::string&)> sink;
+  // Where told lines go: the desktop prints them on stderr.
+  static inline std::function<void(LogLevel, const std::string&)> tell;
   static inline bool echoToStderr = false;
   static inline bool details = false;
 };

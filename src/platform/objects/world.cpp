@@ -281,7 +281,7 @@ void World::LoadSceneNow(const std::string& name) {
   std::vector<Object*> roots;
   if (!sceneBuilder(name, roots, &err)) {
     DiscardBuilt(roots);
-    Debug::LogError("cannot load scene \"" + name + "\": " + err);
+    Debug::Tell(LogLevel::Error, "cannot load scene \"" + name + "\": " + err);
     return;
   }
   UnloadScene();

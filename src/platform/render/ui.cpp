@@ -126,6 +126,7 @@ float Text::ForceLayout() {
 
 void Button::Click() {
   if (!interactable || !isActiveAndEnabled()) return;
+  onAnyClick.Raise();
   onClick.Invoke();
 }
 

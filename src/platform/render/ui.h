@@ -3,6 +3,7 @@
 // `referenceHeight` units tall whatever the screen, so layouts scale with the window.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/base/math.h"
 #include "platform/objects/component.h"
 #include "platform/objects/live_set.h"
+#include "platform/objects/statics.h"
 #include "platform/render/font.h"
 #include "platform/render/texture.h"
 #include "platform/scene/schema.h"
@@ -146,6 +148,8 @@ class Button : public Component {
     s.field("onClick", &Button::onClick).field("interactable", &Button::interactable);
   }
   void Click();  // as a press and release on it
+  // Raised on every click of every button, before its own handlers (the game's click sound).
+  SW_STATIC(Tracker, onAnyClick);
 };
 
 class CanvasGroup : public Component {
