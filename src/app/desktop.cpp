@@ -97,10 +97,12 @@ class LogFile {
   double flushed_ = 0;
 };
 
-// Everything the game ships is read, and its scenes are built once aside, before the window
-// opens: an image that does not decode, a sound or a font that does not load stops the game here
-// with the file named, rather than on the way into a dive.
-bool CheckAssets(const std::string& first, std::string* err) {
+// Everything the game ships is read, and its scenes are built once aside, at start-up: an image
+// that is damaged, a sound or a font that does not load stops the game with the file named,
+// rather than on the way into a dive. What the first screen needs is checked before the window
+// opens (the pictures' files whole, without decoding them; the fonts; the first scene); the
+// sounds and the other scenes, which take most of the time, once the first frame is shown.
+std::vector<std::filesystem::path> AssetFiles() {
   namespace fs = std::filesystem;
   const fs::path root = sw::Resources::root();
   std::error_code ec;
@@ -110,22 +112,35 @@ bool CheckAssets(const std::string& first, std::string* err) {
        !ec && it != fs::end(it); it.increment(ec))
     if (it->is_regular_file(ec)) files.push_back(it->path());
   std::sort(files.begin(), files.end());
+  return files;
+}
+
+bool CheckFirstAssets(const std::string& first, std::string* err) {
+  const std::filesystem::path root = sw::Resources::root();
   std::string e;
-  for (const fs::path& f : files) {
+  for (const std::filesystem::path& f : AssetFiles()) {
     const std::string ext = f.extension().string();
     const std::string path = f.lexically_relative(root).replace_extension().generic_string();
     if (ext == ".png" && !sw::Resources::LoadSprite(path, &e)) return *err = "image: " + e, false;
-    if ((ext == ".ogg" || ext == ".wav") && !sw::Resources::LoadClip(path, &e))
-      return *err = "sound: " + e, false;
     if (ext == ".ttf" && !sw::Resources::LoadFont(path, &e)) return *err = "font: " + e, false;
   }
-  std::vector<std::string> check{first};
+  if (!sw::SceneLibrary::Validate(first, &e)) return *err = e, false;
+  return true;
+}
+
+bool CheckOtherAssets(const std::string& first, std::string* err) {
+  const std::filesystem::path root = sw::Resources::root();
+  std::string e;
+  for (const std::filesystem::path& f : AssetFiles()) {
+    const std::string ext = f.extension().string();
+    const std::string path = f.lexically_relative(root).replace_extension().generic_string();
+    if ((ext == ".ogg" || ext == ".wav") && !sw::Resources::LoadClip(path, &e))
+      return *err = "sound: " + e, false;
+  }
   const std::vector<std::string> present = sw::SceneLibrary::SceneNames();
   for (const char* name : {"LOADING", "HOME", "GAMEPLAY", "GAMEOVER", "CHARACTERS", "CHARACTERS2"})
     if (name != first && std::find(present.begin(), present.end(), name) != present.end())
-      check.push_back(name);
-  for (const std::string& name : check)
-    if (!sw::SceneLibrary::Validate(name, &e)) return *err = e, false;
+      if (!sw::SceneLibrary::Validate(name, &e)) return *err = e, false;
   return true;
 }
 
@@ -169,7 +184,7 @@ int RunDesktop(const Options& cl, const std::string& exe) {
     return 2;
   }
   const std::string first = o.scene.empty() ? kFirstScene : o.scene;
-  if (!CheckAssets(first, &err)) {
+  if (!CheckFirstAssets(first, &err)) {
     std::cerr << "seaward: " << err << "\n";
     return 2;
   }
@@ -218,6 +233,7 @@ int RunDesktop(const Options& cl, const std::string& exe) {
   int pictureW = sw::Device::info().screenWidth, pictureH = sw::Device::info().screenHeight;
   long long played = 0;
 
+  int status = 0;
   for (long long frame = 1;; ++frame) {
     window->PollInput(input);
     taps.Split(input);
@@ -271,6 +287,12 @@ int RunDesktop(const Options& cl, const std::string& exe) {
     }
     window->Present(list);
     log.Tick();
+    // The first frame is on the screen: now what the later screens need.
+    if (frame == 1 && !CheckOtherAssets(first, &err)) {
+      std::cerr << "seaward: " << err << "\n";
+      status = 2;
+      break;
+    }
 
     // Keep time ourselves when nothing waits for the screen: no vsync, vsync that returns at
     // once, or a minimised window that presents nowhere.
@@ -288,7 +310,7 @@ int RunDesktop(const Options& cl, const std::string& exe) {
   audio.reset();
   window.reset();
   SDL_Quit();
-  return 0;
+  return status;
 }
 
 }  // namespace seaward
