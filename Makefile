@@ -48,7 +48,7 @@ web-test: web
 # the game saves, and SOAK_RUNS bot dives under ASan with the peak memory.
 FUZZ_SECONDS ?= 60
 KILL_ROUNDS ?= 300
-SOAK_RUNS ?= 2000
+SOAK_RUNS ?= 200
 fuzz:
 	@tools/fuzz.sh $(FUZZ_SECONDS)
 

@@ -232,9 +232,10 @@ int RunDesktop(const Options& cl, const std::string& exe) {
   std::vector<std::string> clicks;
   int pictureW = sw::Device::info().screenWidth, pictureH = sw::Device::info().screenHeight;
   long long played = 0;
+  bool shotFailed = false;  // a screenshot asked for and not written: the game ends with exit 2
 
   int status = 0;
-  for (long long frame = 1;; ++frame) {
+  for (long long frame = 1; !shotFailed; ++frame) {
     window->PollInput(input);
     taps.Split(input);
     if (input.quitRequested || sw::Application::quitRequested()) break;
@@ -283,7 +284,10 @@ int RunDesktop(const Options& cl, const std::string& exe) {
     for (const FrameShot& s : o.screenshots) {
       if (s.frame != frame) continue;
       std::string e;
-      if (!SaveScreenshot(list, s.file, &e)) std::cerr << "seaward: screenshot: " << e << "\n";
+      if (!SaveScreenshot(list, s.file, &e)) {
+        std::cerr << "seaward: screenshot: " << e << "\n";
+        shotFailed = true;
+      }
     }
     window->Present(list);
     log.Tick();
@@ -310,7 +314,7 @@ int RunDesktop(const Options& cl, const std::string& exe) {
   audio.reset();
   window.reset();
   SDL_Quit();
-  return status;
+  return shotFailed ? 2 : status;
 }
 
 }  // namespace seaward
