@@ -26,7 +26,7 @@ SCENES ?= $(ROOT)/scenes
 OPT ?= -O2
 CXXFLAGS := -std=c++20 $(OPT) -ffp-contract=off -Wall -Wextra -Wno-deprecated-experimental-coroutine \
   -fwasm-exceptions -I$(ROOT)/src -I$(ROOT)/src/game -I$(OUT)/include -I/usr/include/stb \
-  -I$(SDL_PREFIX)/include/SDL2 -MMD -MP
+  -I$(SDL_PREFIX)/include/SDL2 -MMD -MP $(if $(filter 1,$(SEAWARD_WERROR)),-Werror)
 
 # SDL's emscripten code calls these two runtime helpers from inline JavaScript, which the linker
 # cannot see.

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/objects/component.h"
 #include "platform/base/math.h"
+#include "platform/objects/component.h"
 #include "platform/objects/ref.h"
 #include "platform/scene/schema.h"
 #include "platform/tween/tween.h"
@@ -28,6 +28,8 @@ enum class AnimatorPlayTrigger : int { OnCall = 0, OnStart = 1, OnEnable = 2 };
 class EaseAnimation : public sw::Component {
  public:
   sw::Tween myTween;
+  // Earlier tweens of this animation that are kept after they end (autoKill off) and still run.
+  std::vector<sw::Tween> earlierTweens;
   AnimType animType = AnimType::Position;
   int easeType = 0;
   PlayTrigger play = PlayTrigger::OnCall;

@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
-#include "platform/objects/component.h"
-#include "platform/render/font.h"
 #include "platform/base/math.h"
+#include "platform/objects/component.h"
 #include "platform/objects/object.h"
 #include "platform/objects/ref.h"
+#include "platform/render/font.h"
 #include "platform/render/texture.h"
 
 namespace sw {
@@ -78,16 +78,20 @@ class Tracker {
   Id Attach(std::function<void()> fn);
   void Detach(Id id);
   void Raise();
-  bool HasHandlers() const { return !handlers_.empty(); }
-  size_t Count() const { return handlers_.size(); }
-  void Clear() { handlers_.clear(); }
+  bool HasHandlers() const { return Count() > 0; }
+  size_t Count() const { return handlers_.size() - empty_; }
+  void Clear() {
+    handlers_.clear();
+    empty_ = 0;
+  }
 
  private:
   struct Entry {
     Id id;
     std::function<void()> fn;
   };
-  std::vector<Entry> handlers_;
+  std::vector<Entry> handlers_;  // by id; a detached entry has no fn until the list closes up
+  size_t empty_ = 0;
   Id next_ = 1;
 };
 
