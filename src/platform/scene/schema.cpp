@@ -409,41 +409,4 @@ Json WriteEvent(const Event& e) {
   return a;
 }
 
-void Event::Invoke() {
-  // Copies: a handler may add listeners or end the scene.
-  auto calls_ = calls;
-  for (auto& c : calls_) {
-    Object* o = c.target.get();
-    if (!o) continue;
-    if (c.component == "Object") {
-      o->SetActive(c.arg.get<bool>());
-      continue;
-    }
-    Component* comp = o->GetComponentByName(c.component);
-    if (!comp) continue;
-    if (const OpInfo* op = comp->info()->FindOp(c.op)) op->call(comp, c.arg);
-  }
-  auto ls = listeners_;
-  for (auto& fn : ls) fn();
-}
-
-Tracker::Id Tracker::Attach(std::function<void()> fn) {
-  Id id = next_++;
-  handlers_.push_back({id, std::move(fn)});
-  return id;
-}
-
-void Tracker::Detach(Id id) {
-  for (auto it = handlers_.begin(); it != handlers_.end(); ++it)
-    if (it->id == id) {
-      handlers_.erase(it);
-      return;
-    }
-}
-
-void Tracker::Raise() {
-  auto copy = handlers_;
-  for (auto& h : copy) h.fn();
-}
-
 }  // namespace sw
