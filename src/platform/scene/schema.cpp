@@ -1,5 +1,6 @@
 #include "platform/scene/schema.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 #include <cstdio>
