@@ -24,7 +24,7 @@ SCENES ?= $(ROOT)/scenes
 # -ffp-contract=off: the same arithmetic as the desktop build, so replays play the same there.
 CXXFLAGS := -std=c++20 -O2 -ffp-contract=off -Wall -Wextra -Wno-deprecated-experimental-coroutine \
   -fwasm-exceptions -I$(ROOT)/src -I$(ROOT)/src/game -I$(OUT)/include -I/usr/include/stb \
-  -I$(SDL_PREFIX)/include/SDL2 -MMD -MP
+  -I$(SDL_PREFIX)/include/SDL2 -MMD -MP $(if $(filter 1,$(SEAWARD_WERROR)),-Werror)
 
 # SDL's emscripten code calls these two runtime helpers from inline JavaScript, which the linker
 # cannot see.
