@@ -227,6 +227,25 @@ TEST(FadingGroup, TheCameraInPlaceKillsTheFadeOutAndFadesBackInFromWhereItGot) {
   EXPECT_NEAR(g.sprites[0]->color.a, 1, 0.01);
 }
 
+// Under a stopped game (the continue panel sets the time scale to 0) a fade still ends, and a
+// sprite that joins the group halfway through fades with it.
+TEST(FadingGroup, AFadeEndsUnderAStoppedGameAndTakesSpritesThatJoinOnTheWay) {
+  Fresh();
+  Group g = MakeGroup({0});
+  sw::Time::SetTimeScale(0);
+  FadingGroup::current->Fade(1, 0.6f, true);
+  Seconds(0.3f);
+  sw::Object* late = sw::World::Get().CreateObject("Late", g.root);
+  auto* r = late->AddComponent<sw::SpriteRenderer>();
+  r->color.a = 0;
+  Seconds(0.5f);
+  auto* group = g.root->GetComponent<FadingGroup>();
+  EXPECT_FALSE(group->isFadingIn || group->isFadingOut) << "the fade is over";
+  EXPECT_NEAR(g.sprites[0]->color.a, 1, 0.01);
+  EXPECT_NEAR(r->color.a, 1, 0.01);
+  sw::Time::SetTimeScale(1);
+}
+
 // The camera's way back after a dive: a glide up to ten units, a cut behind a fade beyond.
 class CameraReturn : public ::testing::Test {
  protected:

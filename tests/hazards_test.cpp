@@ -82,9 +82,11 @@ class Schedule : public ::testing::Test {
     game::Player::startingHeight = 0;  // one bird fills the column below y = 0
     game::Distance::Value = 16;
     sw::Debug::sink = [this](sw::LogLevel, const std::string& t) { log_.push_back(t); };
+    sw::Debug::details = true;  // the crossing names are lines of detail
   }
   void TearDown() override {
     sw::Debug::sink = nullptr;
+    sw::Debug::details = false;
     sw::ResetProgram();
   }
 

@@ -103,28 +103,28 @@ bool Manager::CallAntagonist(sw::Vec3 pos) {
 void Manager::ResetCrossing(CrossingType cross) {
   switch (cross) {
     case CrossingType::Full:
-      sw::Debug::Log("FULL");
+      sw::Debug::LogDetail("FULL");
       currFullCross = 0;
       nextFullcross = sw::Random::Int(4, 7);
       break;
     case CrossingType::Side:
-      sw::Debug::Log("SIDE");
+      sw::Debug::LogDetail("SIDE");
       currSideCross = 0;
       nextSideCross = sw::Random::Int(1, 4);
       break;
     case CrossingType::Mid:
-      sw::Debug::Log("MID");
+      sw::Debug::LogDetail("MID");
       currMidCross = 0;
       nextMidCross = sw::Random::Int(3, 6);
       break;
     case CrossingType::Edge:
-      sw::Debug::Log("EDGE");
+      sw::Debug::LogDetail("EDGE");
       currEdgeCross = 0;
       nextEdgeCross = sw::Random::Int(2, 6);
       break;
     case CrossingType::Random:
     default:
-      sw::Debug::Log("RANDOM");
+      sw::Debug::LogDetail("RANDOM");
       break;
   }
 }
