@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/check.h"
 #include "platform/base/log.h"
 #include "platform/base/trace.h"
 #include "platform/device/host.h"
@@ -52,6 +53,8 @@ void World::AwakeAndEnable(Component* c) {
 }
 
 void World::EnableComponent(Component* c) {
+  SW_ASSERT(c->awoken_ && !c->live_ && !c->destroyed_,
+            "a component is enabled before its Awake, twice, or once destroyed");
   c->live_ = true;
   c->OnEnable();
   if (!c->started_ && !c->wantsStart_) {
@@ -301,13 +304,17 @@ void World::RunStarts() {
       continue;
     }
     c->wantsStart_ = false;
+    SW_ASSERT(c->awoken_ && c->object_, "a component starts before its Awake or without an object");
     c->started_ = true;
     c->Start();
   }
 }
 
 void World::Frame(double dt, const InputFrame& input) {
+  SW_ASSERT(!inFrame_, "a frame runs inside another frame");
+  inFrame_ = true;
   for (FrameStep step : kFrameOrder) RunStep(step, dt, input);
+  inFrame_ = false;
 }
 
 void World::RunStep(FrameStep step, double dt, const InputFrame& input) {

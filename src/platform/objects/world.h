@@ -139,6 +139,7 @@ class World {
   uint64_t treeVersion_ = 0;
   std::string activeScene_;
   std::string pendingLoad_;
+  bool inFrame_ = false;
   RoutineScheduler routines_;
   std::unique_ptr<TweenEngine> tweens_;
   std::unique_ptr<Physics> physics_;
