@@ -119,21 +119,22 @@ void World::DontDestroyOnLoad(Object* o) {
   o->persistent_ = true;
 }
 
+void World::LastHooks(Component* c) {
+  if (c->live_) {
+    c->live_ = false;
+    c->OnDisable();
+  }
+  if (c->awoken_) c->OnDestroy();
+  c->destroyed_ = true;
+  c->EndLifetime();
+}
+
 void World::DestroyNow(Object* o) {
   // Children first, then the object's own components: their routines end before any hook runs,
   // while the whole object is there for the routines' locals.
   while (!o->children_.empty()) DestroyNow(o->children_.back());
   for (auto& c : o->components_) c->EndRoutines();
-  for (auto& c : o->components_) {
-    Component* comp = c.get();
-    if (comp->live_) {
-      comp->live_ = false;
-      comp->OnDisable();
-    }
-    if (comp->awoken_) comp->OnDestroy();
-    comp->destroyed_ = true;
-    comp->EndLifetime();
-  }
+  for (auto& c : o->components_) LastHooks(c.get());
   if (o->parent_) {
     // Children go last first, so the one sought is nearly always at the back.
     auto& sib = o->parent_->children_;
@@ -198,13 +199,7 @@ void World::ProcessDestroys() {
                              [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
       if (it == o->components_.end()) continue;
       c->EndRoutines();
-      if (c->live_) {
-        c->live_ = false;
-        c->OnDisable();
-      }
-      if (c->awoken_) c->OnDestroy();
-      c->destroyed_ = true;
-      c->EndLifetime();
+      LastHooks(c);
       c->EndRoutines();
       TreeChanged();
       // Off the object now, freed by the sweep once no list points at it.

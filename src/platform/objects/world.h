@@ -126,6 +126,7 @@ class World {
   void RunStarts();
   void ProcessDestroys();
   void DestroyNow(Object* o);
+  void LastHooks(Component* c);  // OnDisable and OnDestroy of a component that goes
   void UnloadScene();
   void Sweep();  // drops destroyed objects and components from every list and frees them
 
