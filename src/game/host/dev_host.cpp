@@ -1,4 +1,4 @@
-#include "platform/device/dev_host.h"
+#include "host/dev_host.h"
 
 #include <cmath>
 
@@ -10,17 +10,17 @@
 #include "platform/scene/resources.h"
 #include "platform/time/time.h"
 
-namespace sw {
+namespace game {
 
 SW_COMPONENT(DevHostVideo);
 
 namespace {
-SW_STATIC(Ref<DevHostVideo>, g_showing);
+SW_STATIC(sw::Ref<DevHostVideo>, g_showing);
 
-Object* Child(Object* parent, const std::string& name, Vec2 pos, Vec2 size,
-              Vec2 anchorMin = {0.5f, 0.5f}, Vec2 anchorMax = {0.5f, 0.5f}) {
-  Object* o = World::Get().CreateObject(name, parent);
-  auto* r = o->AddComponent<RectTransform>();
+sw::Object* Child(sw::Object* parent, const std::string& name, sw::Vec2 pos, sw::Vec2 size,
+                  sw::Vec2 anchorMin = {0.5f, 0.5f}, sw::Vec2 anchorMax = {0.5f, 0.5f}) {
+  sw::Object* o = sw::World::Get().CreateObject(name, parent);
+  auto* r = o->AddComponent<sw::RectTransform>();
   r->anchorMin = anchorMin;
   r->anchorMax = anchorMax;
   r->anchoredPosition = pos;
@@ -28,12 +28,12 @@ Object* Child(Object* parent, const std::string& name, Vec2 pos, Vec2 size,
   return o;
 }
 
-Text* Label(Object* o, const std::string& s, float size, Color c) {
-  auto* t = o->AddComponent<Text>();
+sw::Text* Label(sw::Object* o, const std::string& s, float size, sw::Color c) {
+  auto* t = o->AddComponent<sw::Text>();
   t->text = s;
   t->fontSize = size;
   t->color = c;
-  t->font = Resources::DefaultFont();
+  t->font = sw::Resources::DefaultFont();
   return t;
 }
 
@@ -43,71 +43,71 @@ std::string Seconds(float remaining) {
 }  // namespace
 
 void DevHost::Call(const std::string& method, const std::string& text) {
-  Debug::Log("host " + method + ": " + text);
+  sw::Debug::Log("host " + method + ": " + text);
   if (text.rfind("Reward", 0) != 0 || text.size() == 6) return;
   if (!DevHostVideo::Show(text))
-    Debug::LogWarning("development host: a video is already showing; " + text + " ignored");
+    sw::Debug::LogWarning("development host: a video is already showing; " + text + " ignored");
 }
 
 bool DevHostVideo::Showing() { return bool(g_showing); }
 
-Object* DevHostVideo::Show(const std::string& reward) {
+sw::Object* DevHostVideo::Show(const std::string& reward) {
   if (g_showing) return nullptr;
-  World& w = World::Get();
-  Object* root = w.CreateObject("DevHostVideo");
+  sw::World& w = sw::World::Get();
+  sw::Object* root = w.CreateObject("DevHostVideo");
   w.DontDestroyOnLoad(root);
-  auto* canvas = root->AddComponent<Canvas>();
+  auto* canvas = root->AddComponent<sw::Canvas>();
   canvas->sortingOrder = 5000;  // over the game and its tips
 
   // A dark screen that also keeps taps away from the game underneath.
-  Object* shade = Child(root, "Shade", {0, 0}, {0, 0}, {0, 0}, {1, 1});
-  auto* dim = shade->AddComponent<Image>();
+  sw::Object* shade = Child(root, "Shade", {0, 0}, {0, 0}, {0, 0}, {1, 1});
+  auto* dim = shade->AddComponent<sw::Image>();
   dim->color = {0.02f, 0.04f, 0.09f, 0.92f};
   dim->raycastTarget = true;
 
   Label(Child(root, "Title", {0, 420}, {1000, 120}), "Rewarded video", 84, {1, 1, 1, 1});
   Label(Child(root, "Note", {0, 320}, {1000, 80}), "development host: " + reward.substr(6), 44,
         {0.75f, 0.85f, 1, 1});
-  Object* clock = Child(root, "Countdown", {0, 40}, {600, 360});
-  Text* count = Label(clock, Seconds(DevHost::kVideoSeconds), 300, {1, 0.824f, 0.247f, 1});
+  sw::Object* clock = Child(root, "Countdown", {0, 40}, {600, 360});
+  sw::Text* count = Label(clock, Seconds(DevHost::kVideoSeconds), 300, {1, 0.824f, 0.247f, 1});
 
-  Object* close = Child(root, "Close", {-80, -80}, {130, 130}, {1, 1}, {1, 1});
-  auto* closeImage = close->AddComponent<Image>();
-  closeImage->sprite = Resources::LoadSprite("UI/icon-close");
+  sw::Object* close = Child(root, "Close", {-80, -80}, {130, 130}, {1, 1}, {1, 1});
+  auto* closeImage = close->AddComponent<sw::Image>();
+  closeImage->sprite = sw::Resources::LoadSprite("UI/icon-close");
   if (!closeImage->sprite) closeImage->color = {0.9f, 0.3f, 0.3f, 1};
-  auto* closeButton = close->AddComponent<Button>();
+  auto* closeButton = close->AddComponent<sw::Button>();
 
   auto* video = root->AddComponent<DevHostVideo>();
   video->reward = reward;
   video->remaining = DevHost::kVideoSeconds;
   video->countdown.Reset(count);
-  Ref<DevHostVideo> self(video);
+  sw::Ref<DevHostVideo> self(video);
   closeButton->onClick.AddListener([self] {
     if (self) self->Close();
   });
   g_showing.Reset(video);
-  Debug::Log("development host: showing a video for " + reward);
+  sw::Debug::Log("development host: showing a video for " + reward);
   return root;
 }
 
 void DevHostVideo::Update() {
   if (remaining <= 0) return;
   // Real time: the game is often paused (time scale 0) while a video is asked for.
-  remaining -= Time::unscaledDeltaTime();
+  remaining -= sw::Time::unscaledDeltaTime();
   if (countdown) countdown->text = Seconds(remaining);
   if (remaining > 0) return;
-  Debug::Log("development host: video watched, granting " + reward);
-  Host::Post("", "GetAndroidMsg", reward);
+  sw::Debug::Log("development host: video watched, granting " + reward);
+  sw::Host::Post("", "GetAndroidMsg", reward);
   g_showing.Reset();
-  World::Get().Destroy(&object());
+  sw::World::Get().Destroy(&object());
 }
 
 void DevHostVideo::Close() {
   if (remaining <= 0) return;
   remaining = 0;
-  Debug::Log("development host: video closed early, no reward for " + reward);
+  sw::Debug::Log("development host: video closed early, no reward for " + reward);
   g_showing.Reset();
-  World::Get().Destroy(&object());
+  sw::World::Get().Destroy(&object());
 }
 
-}  // namespace sw
+}  // namespace game
