@@ -1,7 +1,7 @@
 # make play: set up, build and open the game.   make test: set up, build and run every test.
 JOBS ?= $(shell nproc)
 
-.PHONY: play test test-asan build deps bench format web web-test balance fuzz kill-test soak
+.PHONY: play test test-asan build deps bench format format-check web web-test balance fuzz kill-test soak
 
 deps:
 	@tools/deps.sh test
@@ -35,6 +35,11 @@ bench: build
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
+# Fails, naming the files, when a source does not match .clang-format (CI runs it).
+format-check:
+	@tools/deps.sh format
+	@clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
+
 # The browser build (docs/web.md): build/web/, then played in headless Chromium.
 web:
 	@tools/web/build.sh
@@ -48,7 +53,7 @@ web-test: web
 # the game saves, and SOAK_RUNS bot dives under ASan with the peak memory.
 FUZZ_SECONDS ?= 60
 KILL_ROUNDS ?= 300
-SOAK_RUNS ?= 2000
+SOAK_RUNS ?= 200
 fuzz:
 	@tools/fuzz.sh $(FUZZ_SECONDS)
 

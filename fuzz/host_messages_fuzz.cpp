@@ -19,7 +19,8 @@ void FreshDive() {
   o.storeInMemory = true;
   o.dataDir = ":memory:";
   std::string err;
-  if (!seaward::SetUpEngine(o, SEAWARD_SOURCE_DIR "/build/fuzz/host_messages_fuzz", &err)) __builtin_trap();
+  if (!seaward::SetUpEngine(o, SEAWARD_SOURCE_DIR "/build/fuzz/host_messages_fuzz", &err))
+    __builtin_trap();
   sw::World::Get().LoadSceneNow("GAMEPLAY");
 }
 }  // namespace

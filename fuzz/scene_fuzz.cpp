@@ -24,8 +24,10 @@ const fs::path& Dir() {
     fs::create_directories(d / "templates");
     // The game's own templates, so that fuzzed scenes can place them.
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(std::string(SEAWARD_SOURCE_DIR) + "/scenes/templates", ec))
-      fs::copy_file(e.path(), d / "templates" / e.path().filename(), fs::copy_options::overwrite_existing, ec);
+    for (const auto& e :
+         fs::directory_iterator(std::string(SEAWARD_SOURCE_DIR) + "/scenes/templates", ec))
+      fs::copy_file(e.path(), d / "templates" / e.path().filename(),
+                    fs::copy_options::overwrite_existing, ec);
     return d;
   }();
   return dir;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -227,6 +228,38 @@ TEST(DecodeOgg, RefusesWhatIsNotAWholeVorbisFile) {
     EXPECT_EQ(sw::DecodeOgg(c.bytes, &error), nullptr) << c.what;
     EXPECT_FALSE(error.empty()) << c.what;
   }
+}
+
+// Sizes in the comment header that do not fit in it once made the decoder free pointers it never
+// set (when the allocation they asked for failed): such a file is refused before it is decoded.
+TEST(DecodeOgg, RefusesACommentHeaderWhoseSizesDoNotFit) {
+  const Bytes tone = ReadAll(kSource + "/tests/fixtures/tone.ogg");
+  const char tag[] = "\x03vorbis";
+  const auto header = std::search(tone.begin(), tone.end(), tag, tag + 7);
+  ASSERT_NE(header, tone.end());
+  const size_t vendorAt = size_t(header - tone.begin()) + 7;
+  const uint32_t vendor = tone[vendorAt] | tone[vendorAt + 1] << 8 | tone[vendorAt + 2] << 16 |
+                          uint32_t(tone[vendorAt + 3]) << 24;
+  const size_t countAt = vendorAt + 4 + vendor;
+  auto with = [](Bytes b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+    return b;
+  };
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"a vendor text of 4 GB", with(tone, vendorAt, 0xffffffffu)},
+      {"two billion comments", with(tone, countAt, 0x7fffffffu)},
+      {"a comment of 2 GB", with(with(tone, countAt, 1), countAt + 4, 0x7ffffff0u)},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(sw::DecodeOgg(c.bytes, &error), nullptr) << c.what;
+    EXPECT_NE(error.find("comment header"), std::string::npos) << c.what << ": " << error;
+  }
+  std::string error;
+  EXPECT_NE(sw::DecodeOgg(tone, &error), nullptr) << error;
 }
 
 TEST(DecodeSound, TellsOggFromWavByTheirFirstBytes) {

@@ -228,6 +228,9 @@ long PeakMemoryKib(const std::vector<std::string>& args) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("SEAWARD_SCENES", seaward::test::Fixtures().c_str(), 1);
+    // Under AddressSanitizer freed memory waits in a quarantine before it is reused, which
+    // would count every line ever read.
+    setenv("ASAN_OPTIONS", "quarantine_size_mb=0:thread_local_quarantine_size_kb=0", 1);
     std::vector<char*> argv{const_cast<char*>(SEAWARD_BINARY)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

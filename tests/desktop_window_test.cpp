@@ -1,6 +1,7 @@
 // The game in a window, on SDL's dummy video driver: what a player's machine without a GPU or a
 // sound card gets, the pictures it takes, the log it leaves, and how it ends.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -154,6 +155,20 @@ TEST(DesktopWindow, AScreenshotInAWindowIsTheHeadlessPictureOfThatFrame) {
   EXPECT_EQ(a->width, b->width);
   EXPECT_EQ(a->height, b->height);
   EXPECT_TRUE(a->rgba == b->rgba);
+}
+
+// A screenshot the window cannot write ends the game with exit status 2, not a quiet success.
+TEST(DesktopWindow, AScreenshotThatCannotBeWrittenEndsWithStatusTwo) {
+  fs::path dir = TempDir("full");
+  seaward::test::GameProcess game({"--scene", "DESK_STILL", "--data-dir", (dir / "data").string(),
+                                   "--screenshot", "/dev/full@3"},
+                                  Env("dummy", "dummy"));
+  for (int i = 0; i < 200 && !game.Ended(); ++i) usleep(50 * 1000);
+  const bool ended = game.Ended();
+  seaward::test::GameOutput r = game.Stop();
+  EXPECT_TRUE(ended) << "the game went on after its screenshot failed";
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("/dev/full"), std::string::npos) << r.err;
 }
 
 }  // namespace

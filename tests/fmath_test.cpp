@@ -50,9 +50,10 @@ TEST(OwnMath, ArcTangentsKeepTheirQuadrantAndRoundCorrectly) {
   struct Case {
     float y, x, want;
   } cases[] = {
-      {0, 1, 0},         {1, 1, kPi / 4},        {1, 0, kPi / 2},         {1, -1, 3 * kPi / 4},
-      {0, -1, kPi},      {-1, -1, -3 * kPi / 4}, {-1, 0, -kPi / 2},       {-1, 1, -kPi / 4},
-      {-0.0f, 1, -0.0f}, {-0.0f, -1, -kPi},      {1e-30f, 1e30f, 1e-60f},
+      {0, 1, 0},         {1, 1, kPi / 4},        {1, 0, kPi / 2},       {1, -1, 3 * kPi / 4},
+      {0, -1, kPi},      {-1, -1, -3 * kPi / 4}, {-1, 0, -kPi / 2},     {-1, 1, -kPi / 4},
+      {-0.0f, 1, -0.0f}, {-0.0f, -1, -kPi},      {1e-30f, 1e30f, 0.0f},  // 1e-60 is below the
+                                                                         // smallest float
   };
   for (const Case& c : cases) {
     const float got = sw::fm::Atan2(c.y, c.x);

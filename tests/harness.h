@@ -4,10 +4,10 @@
 #include <string>
 
 #include "platform/device/input_state.h"
-#include "platform/scene/resources.h"
-#include "platform/scene/scene_loader.h"
 #include "platform/objects/statics.h"
 #include "platform/objects/world.h"
+#include "platform/scene/resources.h"
+#include "platform/scene/scene_loader.h"
 
 namespace seaward::test {
 
@@ -20,7 +20,9 @@ inline void Fresh(const std::string& scenesDir = SourceDir() + "/scenes", uint64
   sw::SceneLibrary::SetDir(scenesDir);
   sw::SceneLibrary::ClearOverrides();
   sw::World::Get().sceneBuilder = [](const std::string& n, std::vector<sw::Object*>& roots,
-                                     std::string* e) { return sw::SceneLibrary::Build(n, roots, e); };
+                                     std::string* e) {
+    return sw::SceneLibrary::Build(n, roots, e);
+  };
 }
 
 inline std::string Fixtures() { return SourceDir() + "/tests/fixtures/scenes"; }

@@ -123,6 +123,26 @@ std::string Shifted(const std::string& script, long long by) {
   return out;
 }
 
+// The splash is short, and a tap on it goes on at once: neither waits on the player nor drops
+// what they pressed.
+TEST(MenusEndToEnd, TheSplashEndsSoonOrAtATap) {
+  const struct {
+    const char* script;
+    long long latestHome;  // frame
+  } cases[] = {
+      {"", 40},                       // half a second, then home
+      {"5 down 540 960\n7 up\n", 9},  // the tap's release moves on
+  };
+  for (const auto& c : cases) {
+    Game g;
+    Trace t = g.Run(c.script, {}, 60);
+    const int home = t.Scene("HOME");
+    ASSERT_GT(home, 0) << c.script << t.Summary();
+    EXPECT_LE(t.FrameOf(home), c.latestHome) << c.script;
+    EXPECT_GE(t.FrameOf(home), c.script[0] ? 7 : 25) << c.script;
+  }
+}
+
 TEST(MenusEndToEnd, LoadingHomePlayGameOverHome) {
   Game g;
   // The gameplay scene is loaded in frame 254 (play pressed at 200, the home exit takes 54).

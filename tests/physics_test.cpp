@@ -1,11 +1,12 @@
 // Trigger contacts: a contact begins once per overlap, both sides hear it, and hidden or
 // switched-off shapes make none.
+#include "platform/physics/physics.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/physics/physics.h"
 #include "platform/objects/world.h"
 #include "tests/harness.h"
 
@@ -65,8 +66,12 @@ TEST(Triggers, NoContactFromADisabledShapeOrAZeroScaledObject) {
     void (*hide)(Pair&);
   };
   const Case cases[] = {
-      {"shape switched off", [](Pair& p) { p.thing->GetComponent<sw::Collider>()->SetEnabled(false); }},
-      {"object scaled to zero", [](Pair& p) { p.thing->localScale = {0, 0, 0}; }},
+      {"shape switched off",
+       [](Pair& p) { p.thing->GetComponent<sw::Collider>()->SetEnabled(false); }},
+      {"object scaled to zero",
+       [](Pair& p) {
+         p.thing->localScale = {0, 0, 0};
+       }},
       {"object inactive", [](Pair& p) { p.thing->SetActive(false); }},
       {"parent scaled to zero",
        [](Pair& p) {

@@ -38,6 +38,15 @@ TEST(Random, RangesAndRepeatability) {
 TEST(MathHelpers, ClampTestsTheLowBoundFirstAndMoveTowardsNeverOvershoots) {
   EXPECT_EQ(sw::Clamp(-3.0f, 0.0f, -1.0f), 0.0f);  // lo > hi gives lo
   EXPECT_EQ(sw::Clamp(7.0f, 0.0f, 5.0f), 5.0f);
+  // With the bounds crossed, only a value between them tells which bound is tested first.
+  struct Case {
+    float v, lo, hi, want;
+  };
+  for (const Case& c : {Case{-0.5f, 0, -1, 0}, Case{0.5f, 1, 0, 1}, Case{2, 1, 0, 0},
+                        Case{-2, 0, -1, 0}, Case{3, 0, 5, 3}}) {
+    EXPECT_EQ(sw::Clamp(c.v, c.lo, c.hi), c.want) << c.v << " in [" << c.lo << ", " << c.hi << "]";
+    EXPECT_EQ(sw::Clamp(int(c.v * 2), int(c.lo * 2), int(c.hi * 2)), int(c.want * 2)) << c.v;
+  }
   sw::Vec3 p = sw::MoveTowards({0, 0, 0}, {1, 0, 0}, 0.4f);
   EXPECT_FLOAT_EQ(p.x, 0.4f);
   EXPECT_EQ(sw::MoveTowards({0.9f, 0, 0}, {1, 0, 0}, 0.4f), (sw::Vec3{1, 0, 0}));

@@ -27,7 +27,9 @@ SDL_VIDEODRIVER=dummy build/release/seaward prefs set progress 3 --data-dir "$st
 [ -f "$store/settings.db" ] && cp "$store/settings.db" "$seeds/settings_store/real.db"
 rm -rf "$store"
 
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
+# An impossible size (a length field of -1) makes the allocator return null, as the game's
+# own does, and the decoders check for that.
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
 mkdir -p $build/crashes
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=($(cd fuzz && ls *_fuzz.cpp | sed 's/_fuzz.cpp//'))
@@ -36,7 +38,7 @@ for t in "${targets[@]}"; do
   corpus=$build/corpus/$t
   mkdir -p "$corpus"
   log=$build/$t.log
-  if "$build/fuzz/${t}_fuzz" -max_total_time="$secs" -timeout=20 -rss_limit_mb=3000 \
+  if "$build/fuzz/${t}_fuzz" -max_total_time="$secs" -timeout=20 -rss_limit_mb=3000 -malloc_limit_mb=65536 \
       -print_final_stats=1 -artifact_prefix="$build/crashes/$t-" "$corpus" "$seeds/$t" \
       >"$log" 2>&1; then
     result=ok

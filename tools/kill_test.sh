@@ -44,7 +44,12 @@ check_store() {
   [ "$check" = ok ] || fail "$round" "integrity check: $check"
 }
 
-value_of() { "$bin" prefs get "$2" --data-dir "$1" 2>/dev/null || echo 0; }
+# A stored int, 0 when unset (or when a round left no store at all).
+value_of() {
+  local v
+  v=$("$bin" prefs get "$2" --data-dir "$1" 2>/dev/null || true)
+  [[ "$v" =~ ^-?[0-9]+$ ]] && echo "$v" || echo 0
+}
 
 # A scripted player: crouch, jump, steer left and right, again and again.
 script="$work/player.txt"
@@ -75,11 +80,15 @@ for ((round = 1; round <= rounds; round++)); do
       ) &
       loop=$!
       pause 600
-      # Kill the loop first, then the prefs command it may be running.
+      # Freeze the loop so that it starts nothing more, then kill the command it is running.
+      kill -STOP $loop
       children="$(pgrep -P $loop || true)"
-      killit $loop
-      for c in $children; do killit "$c"; done
-      reported=$(cat "$dir.reported" 2>/dev/null || echo 0)
+      for c in $children; do kill -KILL "$c" 2>/dev/null && kills=$((kills + 1)) || true; done
+      kill -KILL $loop
+      wait $loop 2>/dev/null || true
+      for c in $children; do while kill -0 "$c" 2>/dev/null; do sleep 0.01; done; done
+      reported=$(cat "$dir.reported" 2>/dev/null || true)
+      [[ "$reported" =~ ^[0-9]+$ ]] || reported=0  # killed while it was being written down
       stored=$(value_of "$dir" counter)
       if [ "$stored" -lt "$reported" ]; then
         lost=$((lost + 1))

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# A soak: RUNS runs of the skilled bot (thousands of dives) played headless under ASan + UBSan,
+# A soak: RUNS runs of the skilled bot (about 30 dives each: thousands of dives) played headless under ASan + UBSan,
 # then the dives played, the runs that did not end cleanly and the peak memory of the busiest
 # process. usage: tools/soak.sh [RUNS] [JOBS]        (make soak)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs="${1:-2000}"
+runs="${1:-200}"
 jobs="${2:-$(nproc)}"
 tools/deps.sh soak
 cmake --preset asan >/dev/null

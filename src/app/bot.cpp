@@ -77,8 +77,8 @@ View Look(bool everything = false) {
     v.character = {p.x, p.y};
   }
   auto visible = [&v, everything](sw::Vec3 p) {
-    return everything || std::fabs(p.x - v.camera.x) <= v.halfWidth + 0.5f &&
-                             std::fabs(p.y - v.camera.y) <= v.halfHeight + 0.5f;
+    return everything || (std::fabs(p.x - v.camera.x) <= v.halfWidth + 0.5f &&
+                          std::fabs(p.y - v.camera.y) <= v.halfHeight + 0.5f);
   };
   sw::World& w = sw::World::Get();
   for (game::Enemy* e : w.FindObjectsOfType<game::Enemy>()) {
@@ -353,7 +353,7 @@ bool PlayBotRun(const BotOptions& bo, unsigned long long seed, const std::string
   long long frame = 0;
   View view, before;
   const auto onJump = Player::OnJump.Attach([&] {
-    dives.push_back(Dive{frame, 0, game::Distance::Value, "", -1});
+    dives.push_back(Dive{frame, 0, game::Distance::Value, "", -1, {}});
   });
   auto endDive = [&](const std::string& how, int tier) {
     if (dives.empty() || !dives.back().end.empty()) return;

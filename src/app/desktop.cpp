@@ -200,8 +200,9 @@ int RunDesktop(const Options& cl, const std::string& exe) {
   std::vector<std::string> clicks;
   int pictureW = sw::Device::info().screenWidth, pictureH = sw::Device::info().screenHeight;
   long long played = 0;
+  bool shotFailed = false;  // a screenshot asked for and not written: the game ends with exit 2
 
-  for (long long frame = 1;; ++frame) {
+  for (long long frame = 1; !shotFailed; ++frame) {
     window->PollInput(input);
     taps.Split(input);
     if (input.quitRequested || sw::Application::quitRequested()) break;
@@ -250,7 +251,10 @@ int RunDesktop(const Options& cl, const std::string& exe) {
     for (const FrameShot& s : o.screenshots) {
       if (s.frame != frame) continue;
       std::string e;
-      if (!SaveScreenshot(list, s.file, &e)) std::cerr << "seaward: screenshot: " << e << "\n";
+      if (!SaveScreenshot(list, s.file, &e)) {
+        std::cerr << "seaward: screenshot: " << e << "\n";
+        shotFailed = true;
+      }
     }
     window->Present(list);
 
@@ -270,7 +274,7 @@ int RunDesktop(const Options& cl, const std::string& exe) {
   audio.reset();
   window.reset();
   SDL_Quit();
-  return 0;
+  return shotFailed ? 2 : 0;
 }
 
 }  // namespace seaward

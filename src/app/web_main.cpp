@@ -53,6 +53,7 @@ EM_JS(void, seaward_page_frame_shown, (double frame), {
   if (frame === 1) {
     var loading = document.getElementById('loading');
     if (loading) loading.style.display = 'none';
+    Module['seawardFirstFrameAt'] = performance.now();
   }
   Module['seawardFrames'] = frame;
 });
@@ -85,14 +86,35 @@ EM_JS(void, seaward_page_replay_ready, (const char* file), {
   link.style.cssText = 'position:fixed;left:8px;bottom:8px;z-index:10;color:#fff;font:14px sans-serif';
   document.body.appendChild(link);
 });
+// When each scene first came on screen, in ms since the page was opened.
 EM_JS(void, seaward_page_scene, (const char* name), {
-  Module['seawardScene'] = UTF8ToString(name);
+  var scene = UTF8ToString(name);
+  Module['seawardScene'] = scene;
+  var at = Module['seawardSceneAt'] || (Module['seawardSceneAt'] = {});
+  if (!(scene in at)) at[scene] = performance.now();
+});
+// The main thread's time for one frame (game, drawing, handing it to WebGL), a moving average.
+EM_JS(void, seaward_page_work, (double ms), {
+  var prev = Module['seawardFrameMs'];
+  Module['seawardFrameMs'] = prev === undefined ? ms : prev * 0.95 + ms * 0.05;
 });
 // What the game's clock does, for the page's tests: paused by the page, game time, its scale.
 EM_JS(void, seaward_page_clock, (int paused, double time, double scale), {
   Module['seawardPaused'] = !!paused;
   Module['seawardTime'] = time;
   Module['seawardTimeScale'] = scale;
+});
+EM_JS(void, seaward_page_host_heard, (const char* text), {
+  var heard = Module['seawardHost'] || (Module['seawardHost'] = []);
+  if (heard.length >= 200) heard.shift();
+  heard.push({text: UTF8ToString(text), at: performance.now()});
+});
+// Whether the player tapped the page before the game could see it (the page counts those while it
+// loads); asking clears it.
+EM_JS(int, seaward_page_early_tap, (), {
+  var tapped = Module['seawardEarlyTap'] ? 1 : 0;
+  Module['seawardEarlyTap'] = false;
+  return tapped;
 });
 // Whether the player has touched the page yet: only then may sound start.
 EM_JS(int, seaward_page_touched, (), {
@@ -137,6 +159,16 @@ EM_JS(void, seaward_page_listen, (), {
   window.addEventListener('pageshow', back);
   document.addEventListener('freeze', away);
   document.addEventListener('resume', back);
+  // Android's back button (and a browser's) goes back in the page's history: one entry of our
+  // own is kept on top, and going back from it is the game's back key, so the exit dialog asks
+  // instead of the page leaving.
+  if (history.pushState) {
+    history.pushState({seaward: true}, "");
+    window.addEventListener('popstate', function() {
+      Module['_seaward_page_back_key']();
+      history.pushState({seaward: true}, "");
+    });
+  }
 });
 // clang-format on
 
@@ -150,6 +182,21 @@ class LoggingHost final : public sw::HostObject {
 };
 #endif
 
+// The page's side of the host: it hears every message the game sends (Module.seawardHost lists
+// them with the time, for the page's scripts) and answers those a browser can (the phone's own
+// features), then hands each on to the development host as the desktop does.
+class PageHost final : public sw::HostObject {
+ public:
+  explicit PageHost(std::shared_ptr<sw::HostObject> next) : next_(std::move(next)) {}
+  void Call(const std::string& method, const std::string& text) override {
+    seaward_page_host_heard(text.c_str());
+    if (next_) next_->Call(method, text);
+  }
+
+ private:
+  std::shared_ptr<sw::HostObject> next_;
+};
+
 void InstallHost() {
   sw::Host::SetFactory(
       [](const std::string& cls, std::string* e) -> std::shared_ptr<sw::HostObject> {
@@ -159,9 +206,9 @@ void InstallHost() {
         }
 #ifdef SEAWARD_HAVE_DEV_HOST
         // As on the desktop: rewards come after a short simulated video.
-        return std::make_shared<sw::DevHost>();
+        return std::make_shared<PageHost>(std::make_shared<sw::DevHost>());
 #else
-        return std::make_shared<LoggingHost>();
+        return std::make_shared<PageHost>(std::make_shared<LoggingHost>());
 #endif
       });
 }
@@ -236,6 +283,8 @@ struct App {
   bool paused = false;  // the page was hidden or lost focus; the game shows its pause panel
   bool hidden = false;  // set by the page's handlers the moment the page is hidden
   std::string scene;    // what the page was last told is on screen
+  int backPresses = 0;  // the phone's back button, not yet given to the game
+  bool backHeld = false;
   seaward::ReplayRecorder recorder;
   int focusChange = 0;  // -1 lost, +1 back since the last frame (for the replay)
   int pictureW = 0, pictureH = 0;
@@ -277,6 +326,7 @@ EMSCRIPTEN_KEEPALIVE void seaward_page_away() {
   sw::FlushBrowserSaves();
 }
 EMSCRIPTEN_KEEPALIVE void seaward_page_back() { TheApp().hidden = false; }
+EMSCRIPTEN_KEEPALIVE void seaward_page_back_key() { ++TheApp().backPresses; }
 }
 
 namespace {
@@ -331,6 +381,21 @@ void Tick(void* data) {
   }
 
   app.window->PollInput(app.input);
+  // The back button reaches the game as a press of Escape: down one frame, up the next.
+  if (app.backHeld) {
+    app.input.keys.push_back({"Escape", false});
+    app.backHeld = false;
+  } else if (app.backPresses > 0) {
+    --app.backPresses;
+    app.input.keys.push_back({"Escape", true});
+    app.backHeld = true;
+  }
+  // A tap made while the page loaded reaches the game as a tap on its first frame (the splash
+  // takes it as the go-ahead) instead of being lost.
+  if (app.frame == 0 && seaward_page_early_tap()) {
+    app.input.pointerPressed = app.input.pointerReleased = true;
+    app.input.pointerPos = {app.window->PictureWidth() * 0.5f, app.window->PictureHeight() * 0.5f};
+  }
   const double now = emscripten_get_now();
   const double measured = (now - app.lastMs) / 1000.0;
   app.lastMs = now;
@@ -367,6 +432,7 @@ void Tick(void* data) {
   }
   app.focusChange = 0;
   app.window->Present(app.list);
+  seaward_page_work(emscripten_get_now() - now);
   if (sw::World::Get().activeScene() != app.scene) {
     app.scene = sw::World::Get().activeScene();
     seaward_page_scene(app.scene.c_str());

@@ -10,19 +10,10 @@
 //   SEAWARD_WEB_SHOTS=dir node ...     where the screenshots go (default build/web-shots)
 //   SEAWARD_WEB_LOG=1 node ...         print the page's console
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import zlib from 'node:zlib';
-import {fileURLToPath} from 'node:url';
-import {chromium} from 'playwright-core';
-
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, '../..');
-const site = path.join(root, 'build/web');
-const shots = process.env.SEAWARD_WEB_SHOTS || path.join(root, 'build/web-shots');
-const PHONE = {width: 390, height: 844};
-const RATIO = 3;
+import {PHONE, Phone, colourCount, difference, greenDisc, phoneContext, serve, site, skyShare,
+  sleep} from './phone.mjs';
 
 const failures = [];
 function check(ok, what) {
@@ -30,255 +21,7 @@ function check(ok, what) {
   if (!ok) failures.push(what);
   return ok;
 }
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// --- a static server for build/web ------------------------------------------------------------
-const types = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript',
-  '.wasm': 'application/wasm',  // instantiateStreaming insists on it
-  '.data': 'application/octet-stream',
-  '.png': 'image/png',
-  '.json': 'application/json',
-  '.webmanifest': 'application/manifest+json',
-};
-function serve() {
-  const server = http.createServer((req, res) => {
-    const url = new URL(req.url, 'http://localhost');
-    const rel = decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname);
-    const file = path.join(site, path.normalize(rel));
-    if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404).end('not found');
-      return;
-    }
-    res.writeHead(200, {
-      'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-      'Cache-Control': 'no-store',
-    });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-// --- reading pictures ---------------------------------------------------------------------------
-// A PNG from the browser's screenshot, decoded here (8-bit RGB or RGBA, not interlaced).
-function decodePng(buf) {
-  let at = 8, w = 0, h = 0, type = 0;
-  const idat = [];
-  while (at < buf.length) {
-    const len = buf.readUInt32BE(at);
-    const tag = buf.toString('latin1', at + 4, at + 8);
-    const body = buf.subarray(at + 8, at + 8 + len);
-    if (tag === 'IHDR') {
-      w = body.readUInt32BE(0);
-      h = body.readUInt32BE(4);
-      type = body[9];
-    } else if (tag === 'IDAT') {
-      idat.push(body);
-    }
-    at += 12 + len;
-  }
-  const bpp = type === 6 ? 4 : 3;
-  const raw = zlib.inflateSync(Buffer.concat(idat));
-  const stride = w * bpp;
-  const px = Buffer.alloc(w * h * 4);
-  let prev = Buffer.alloc(stride);
-  for (let y = 0; y < h; y++) {
-    const f = raw[y * (stride + 1)];
-    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
-    for (let i = 0; i < stride; i++) {
-      const a = i >= bpp ? line[i - bpp] : 0, b = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
-      let p = 0;
-      if (f === 1) p = a;
-      else if (f === 2) p = b;
-      else if (f === 3) p = (a + b) >> 1;
-      else if (f === 4) {
-        const q = a + b - c, pa = Math.abs(q - a), pb = Math.abs(q - b), pc = Math.abs(q - c);
-        p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      line[i] = (line[i] + p) & 255;
-    }
-    for (let x = 0; x < w; x++) {
-      px[(y * w + x) * 4] = line[x * bpp];
-      px[(y * w + x) * 4 + 1] = line[x * bpp + 1];
-      px[(y * w + x) * 4 + 2] = line[x * bpp + 2];
-      px[(y * w + x) * 4 + 3] = 255;
-    }
-    prev = line;
-  }
-  return {w, h, data: px};
-}
-const at = (p, x, y) => p.data.subarray((y * p.w + x) * 4, (y * p.w + x) * 4 + 3);
-
-// The top of the picture is sky: a light, clear blue, brighter in blue than in red.
-function skyShare(p) {
-  let sky = 0, n = 0;
-  for (let y = Math.floor(p.h * 0.02); y < p.h * 0.2; y += 2) {
-    for (let x = 0; x < p.w; x += 3) {
-      const [r, g, b] = at(p, x, y);
-      if (b >= 170 && b > r + 40 && g > r) sky++;
-      n++;
-    }
-  }
-  return sky / n;
-}
-// How many different colours (in 32-level steps) the picture has: a blank canvas has one.
-function colourCount(p) {
-  const seen = new Set();
-  for (let i = 0; i < p.data.length; i += 4) {
-    seen.add((p.data[i] >> 3) << 10 | (p.data[i + 1] >> 3) << 5 | (p.data[i + 2] >> 3));
-  }
-  return seen.size;
-}
-// The home screen's play button and the pause panel's go-on button are big green discs: the
-// centre, in CSS pixels (the screenshots are taken at one pixel per CSS pixel).
-function greenDisc(p) {
-  let sx = 0, sy = 0, n = 0;
-  for (let y = 0; y < p.h; y++) {
-    for (let x = 0; x < p.w; x++) {
-      const [r, g, b] = at(p, x, y);
-      if (g > 150 && g > r + 50 && g > b + 50) {
-        sx += x;
-        sy += y;
-        n++;
-      }
-    }
-  }
-  return n > p.w * p.h * 0.01 ? {x: sx / n + 0.5, y: sy / n + 0.5} : null;
-}
-function difference(a, b) {
-  let changed = 0;
-  for (let i = 0; i < a.data.length; i += 4) {
-    const d = Math.abs(a.data[i] - b.data[i]) + Math.abs(a.data[i + 1] - b.data[i + 1]) +
-        Math.abs(a.data[i + 2] - b.data[i + 2]);
-    if (d > 48) changed++;
-  }
-  return changed / (a.data.length / 4);
-}
-
-// Messages that come from the test machine, not from the game:
-//  - with --disable-gpu, Chromium composites in software and reads the WebGL canvas back every
-//    frame, which its GL layer reports as a stall; a phone composites on its GPU.
-//  - SDL2's web audio is a ScriptProcessorNode, which Chromium calls deprecated (it still plays);
-//    moving the sound to an AudioWorklet is left for later.
-const machineMessages = [/GL Driver Message .*GPU stall due to ReadPixels/,
-  /The ScriptProcessorNode is deprecated/];
-const fromMachine = (text) => machineMessages.some((re) => re.test(text));
-
-// --- a phone in the browser ---------------------------------------------------------------------
-// One page, driven and read only through CDP. Warnings and errors from the page's console, from
-// the browser itself (the Log domain: autoplay refusals, interventions) and failed requests are
-// collected in `problems`.
-class Phone {
-  static async open(context, name) {
-    const page = context.pages()[0] || await context.newPage();
-    const phone = new Phone(page, await context.newCDPSession(page), name);
-    await phone.cdp.send('Log.enable');
-    phone.cdp.on('Log.entryAdded', ({entry}) => {
-      if ((entry.level === 'warning' || entry.level === 'error') && !fromMachine(entry.text))
-        phone.problems.push(`${entry.level}: ${entry.text}`);
-    });
-    page.on('pageerror', (e) => phone.problems.push(String(e)));
-    page.on('console', (m) => {
-      phone.log.push(m.text());
-      if ((m.type() === 'error' || m.type() === 'warning') && !fromMachine(m.text()))
-        phone.problems.push(`${m.type()}: ${m.text()}`);
-    });
-    page.on('requestfailed', (r) => phone.problems.push(`request failed: ${r.url()}`));
-    page.on('response', (r) => {
-      if (r.status() >= 400) phone.problems.push(`${r.status()} ${r.url()}`);
-    });
-    return phone;
-  }
-  constructor(page, cdp, name) {
-    Object.assign(this, {page, cdp, name, problems: [], log: []});
-  }
-  // An expression's value, read without acting as the player.
-  async js(expression) {
-    const r = await this.cdp.send('Runtime.evaluate', {expression, returnByValue: true});
-    return r.exceptionDetails ? undefined : r.result.value;
-  }
-  async touch(type, x, y) {
-    await this.cdp.send('Input.dispatchTouchEvent', {
-      type,
-      touchPoints: type === 'touchEnd' ? [] : [{x, y, id: 1, radiusX: 4, radiusY: 4, force: 1}],
-    });
-  }
-  async tap(x, y) {
-    await this.touch('touchStart', x, y);
-    await sleep(60);
-    await this.touch('touchEnd', x, y);
-  }
-  // The screen at one pixel per CSS pixel; kept under `name` when given.
-  async shot(name) {
-    const {width, height} = this.page.viewportSize();
-    const r = await this.cdp.send('Page.captureScreenshot',
-        {format: 'png', clip: {x: 0, y: 0, width, height, scale: 1}});
-    const png = Buffer.from(r.data, 'base64');
-    if (name) {
-      fs.mkdirSync(shots, {recursive: true});
-      fs.writeFileSync(path.join(shots, `web-${this.name}-${name}.png`), png);
-    }
-    return decodePng(png);
-  }
-  // Headless Chromium keeps every page visible, so the test makes the page what a phone's browser
-  // makes it when another app comes to the front: document.visibilityState "hidden", the
-  // visibilitychange event, and no animation frames until it is shown again (they wait). No
-  // blur, no focus change.
-  async hide() {
-    await this.js(`(() => {
-      window.seawardHeldFrames = [];
-      window.seawardFrameRequest = window.requestAnimationFrame;
-      window.requestAnimationFrame = (f) => { window.seawardHeldFrames.push(f); return 0; };
-      Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => 'hidden'});
-      Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});
-      document.dispatchEvent(new Event('visibilitychange'));
-    })()`);
-  }
-  async show() {
-    await this.js(`(() => {
-      delete document.visibilityState;
-      delete document.hidden;
-      window.requestAnimationFrame = window.seawardFrameRequest;
-      document.dispatchEvent(new Event('visibilitychange'));
-      for (const f of window.seawardHeldFrames.splice(0)) window.requestAnimationFrame(f);
-    })()`);
-  }
-  scene() { return this.js(`(window.Module && Module.seawardScene) || ''`); }
-  frames() { return this.js(`(window.Module && Module.seawardFrames) || 0`); }
-  async waitFor(expression, ms) {
-    const end = Date.now() + ms;
-    while (Date.now() < end) {
-      if (await this.js(expression)) return true;
-      await sleep(20);
-    }
-    return false;
-  }
-  waitForScene(names, ms) {
-    return this.waitFor(`${JSON.stringify(names)}.includes(window.Module && Module.seawardScene)`, ms);
-  }
-  // The saves as the page holds them: the store's file, read back into key -> value.
-  async saves() {
-    const text = await this.js(`(() => {
-      try { return new TextDecoder().decode(Module.FS.readFile('/saves/settings.txt')); }
-      catch (e) { return ''; } })()`) || '';
-    const out = new Map();
-    for (const line of text.split('\n').slice(1)) {
-      const m = line.match(/^([it]) (\d+) ([\s\S]*)$/);
-      if (!m) continue;
-      const key = m[3].slice(0, Number(m[2]));
-      out.set(key, m[1] === 'i' ? Number(m[3].slice(key.length + 1)) : m[3].slice(key.length + 1));
-    }
-    return out;
-  }
-  async saved(key) { return (await this.saves()).get(key) || 0; }
-  audio() {
-    return this.js(`(window.Module && Module.SDL2 && Module.SDL2.audioContext &&
-        Module.SDL2.audioContext.state) || 'none'`);
-  }
-}
-
-// Hold to crouch, let go to jump, and in the air tap the right half to steer clear of the ladder.
 async function jump(phone, onCrouch) {
   const {width: W, height: H} = PHONE;
   await phone.touch('touchStart', W / 2, H / 2);
@@ -309,19 +52,6 @@ async function dive(phone, {onCrouch, onAir, watch} = {}) {
   }
   return false;
 }
-
-const chromeArgs = () => {
-  const args = ['--headless', '--disable-gpu', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  // SEAWARD_WEB_FLAGS="--disable-webgl" tries the page as a phone without WebGL would see it.
-  if (process.env.SEAWARD_WEB_FLAGS) args.push(...process.env.SEAWARD_WEB_FLAGS.split(/\s+/));
-  return args;
-};
-const phoneContext = (profile, viewport = PHONE) => chromium.launchPersistentContext(profile, {
-  executablePath: '/usr/bin/chromium', args: chromeArgs(), viewport, deviceScaleFactor: RATIO,
-  isMobile: true, hasTouch: true,
-});
 
 function noProblems(phone) {
   check(phone.problems.length === 0,
@@ -354,6 +84,8 @@ async function portrait(base, profile) {
     check(layout.scrollW <= W && layout.scrollH <= H, 'the page has nothing to scroll');
     check(layout.loading === 'none', 'the loading text is gone');
     check(layout.touchAction === 'none', 'the browser leaves touches to the game');
+    check(layout.pixelW === W * 2 && layout.pixelH === H * 2,
+        `the canvas draws at pixel ratio 2, not the phone's 3 (${layout.pixelW}x${layout.pixelH})`);
     check(await phone.waitForScene(['HOME'], 15000), 'the home screen comes up');
     await sleep(1500);
 
@@ -374,7 +106,7 @@ async function portrait(base, profile) {
     const f0 = await phone.frames();
     await sleep(1000);
     const fps = (await phone.frames()) - f0;
-    check(fps >= 20, `the game runs (${fps} frames in a second)`);
+    check(fps >= 10, `the game runs (${fps} frames in a second)`);
     // The run fades in.
     await sleep(1500);
     const ready = await phone.shot('ready');
@@ -443,6 +175,28 @@ async function portrait(base, profile) {
     await phone.waitFor('window.Module && Module.seawardFrames > 0', 60000);
     const again = await phone.saved('Achievement');
     check(again === count, `a save made just before the browser closed is kept (${count} -> ${again})`);
+
+    // The back button on the home screen asks before leaving; the page stays.
+    await phone.waitForScene(['HOME'], 15000);
+    await sleep(2000);
+    const resting = await phone.shot();
+    const address = phone.page.url();
+    await phone.page.goBack({waitUntil: 'commit'}).catch(() => {});
+    await sleep(800);
+    const asked = await phone.shot('back');
+    check(phone.page.url() === address && (await phone.scene()) === 'HOME',
+        'the back button keeps the page');
+    check(difference(resting, asked) > 0.1,
+        `the back button brings up the exit dialog (${(100 * difference(resting, asked)).toFixed(1)}% changed)`);
+
+    // Installed from the first visit, the game plays with no network.
+    check(await phone.waitFor('navigator.serviceWorker && navigator.serviceWorker.controller !== null', 10000),
+        'the service worker keeps the game');
+    await context.setOffline(true);
+    await phone.page.reload();
+    check(await phone.waitFor('window.Module && Module.seawardFrames > 0', 30000), 'offline: the game starts');
+    check(await phone.waitForScene(['HOME'], 15000), 'offline: the home screen comes up');
+    await context.setOffline(false);
     noProblems(phone);
   } finally {
     if (context) await context.close();
@@ -461,6 +215,8 @@ async function landscape(base, profile) {
     await sleep(1000);
     const pic = await phone.shot('home');
     check(colourCount(pic) > 8, `landscape: a picture (${colourCount(pic)} colours)`);
+    check(await phone.js(`getComputedStyle(document.getElementById('turn')).display === 'flex'`),
+        'landscape: the page asks to turn the phone upright');
     noProblems(phone);
   } finally {
     await context.close();

@@ -24,7 +24,7 @@ SCENES ?= $(ROOT)/scenes
 # -ffp-contract=off: the same arithmetic as the desktop build, so replays play the same there.
 CXXFLAGS := -std=c++20 -O2 -ffp-contract=off -Wall -Wextra -Wno-deprecated-experimental-coroutine \
   -fwasm-exceptions -I$(ROOT)/src -I$(ROOT)/src/game -I$(OUT)/include -I/usr/include/stb \
-  -I$(SDL_PREFIX)/include/SDL2 -MMD -MP
+  -I$(SDL_PREFIX)/include/SDL2 -MMD -MP $(if $(filter 1,$(SEAWARD_WERROR)),-Werror)
 
 # SDL's emscripten code calls these two runtime helpers from inline JavaScript, which the linker
 # cannot see.
@@ -37,7 +37,8 @@ LDFLAGS := -O2 -fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web \
 # The font licences travel beside the page rather than inside the packed data.
 LICENCES := $(patsubst $(ROOT)/assets/Fonts/%,$(OUT)/licences/%,$(wildcard $(ROOT)/assets/Fonts/LICENSE-*))
 
-all: $(OUT)/seaward.js $(OUT)/index.html $(LICENCES)
+all: $(OUT)/seaward.js $(OUT)/index.html $(LICENCES) $(OUT)/manifest.webmanifest $(OUT)/sw.js \
+  $(OUT)/icons/icon-192.png $(OUT)/icons/icon-512.png
 
 $(OUT)/licences/%: $(ROOT)/assets/Fonts/%
 	@mkdir -p $(dir $@)
@@ -65,6 +66,20 @@ $(OUT)/seaward.js: $(OBJECTS) $(SDL_PREFIX)/lib/libSDL2.a $(DATA) $(PACKED)
 
 $(OUT)/index.html: $(ROOT)/tools/web/index.html
 	cp $< $@
+
+$(OUT)/manifest.webmanifest: $(ROOT)/tools/web/manifest.webmanifest
+	cp $< $@
+
+$(OUT)/icons/%.png: $(ROOT)/tools/web/icons/%.png
+	@mkdir -p $(dir $@)
+	cp $< $@
+
+# The service worker names its cache after the build it keeps.
+$(OUT)/sw.js: $(ROOT)/tools/web/sw.js $(OUT)/seaward.js $(OUT)/index.html \
+    $(OUT)/manifest.webmanifest $(OUT)/icons/icon-192.png $(OUT)/icons/icon-512.png
+	@version=$$(cat $(OUT)/seaward.js $(OUT)/seaward.wasm $(OUT)/seaward.data $(OUT)/index.html \
+	  $(OUT)/manifest.webmanifest $(OUT)/icons/*.png | sha256sum | cut -c1-16); \
+	  sed "s/@VERSION@/$$version/" $< > $@
 
 -include $(OBJECTS:.o=.d)
 

@@ -4,6 +4,7 @@
 
 #include "host/send_msg_android_util.h"
 #include "platform/base/log.h"
+#include "platform/device/input.h"
 #include "platform/objects/statics.h"
 #include "platform/objects/world.h"
 #include "platform/time/time.h"
@@ -97,8 +98,15 @@ void SceneLoader::GotoGameOverScene(const std::string& lvl) {
 
 void AutoLoadScene::Start() { StartRoutine(LoadAfter()); }
 
+// A touch or a key during the splash is a player who is ready: it goes on at once rather than
+// being lost on a screen with nothing to press.
 sw::Routine AutoLoadScene::LoadAfter() {
-  co_await sw::WaitForRealSeconds(delay);
+  const double until = sw::Time::realtimeAsDouble() + delay;
+  while (sw::Time::realtimeAsDouble() < until) {
+    co_await sw::NextFrame();
+    if (sw::Input::GetPointerUp() || sw::Input::GetKeyUp("Space") || sw::Input::GetKeyUp("Return"))
+      break;
+  }
   LoadNow(scene);
 }
 

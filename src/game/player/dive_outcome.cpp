@@ -16,6 +16,7 @@
 #include "presentation/best_height.h"
 #include "presentation/ease_animation.h"
 #include "run/counters.h"
+#include "run/daily_dive.h"
 #include "run/helper.h"
 #include "run/ladder.h"
 #include "run/manager.h"
@@ -100,6 +101,7 @@ void Player::SetAchievement() {
 }
 
 void Player::SetHighestDive(int disMeter) {
+  DailyDive::RunEnded(disMeter);
   const int best = sw::Prefs::GetInt(save::kHighMeter);
   sw::Debug::Log(std::to_string(best));
   sw::Debug::Log(std::to_string(disMeter));

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/objects/component.h"
 #include "platform/base/math.h"
+#include "platform/objects/component.h"
 #include "platform/objects/ref.h"
 #include "platform/scene/schema.h"
 #include "platform/tween/tween.h"

@@ -20,6 +20,7 @@
 #include "presentation/ease_animation.h"
 #include "presentation/fading_group.h"
 #include "run/counters.h"
+#include "run/daily_dive.h"
 #include "run/falling_antagonist.h"
 #include "run/helper.h"
 #include "run/ladder.h"
@@ -107,9 +108,13 @@ void Manager::Awake() {
   current = this;
   NewBest::beaten = false;  // a new run has beaten nothing yet
 
-  startAtHeight = ForceStartingJumpTo != 0 ? save::Clamped("Manager.ForceStartingJumpTo",
-                                                           ForceStartingJumpTo, save::kMaxProgress)
-                                           : save::ReadCount(save::kProgress, save::kMaxProgress);
+  // The day's dive builds the day's tower from the first ladder, whatever was saved.
+  const bool daily = DailyDive::TakeRun();
+  startAtHeight =
+      daily ? 0
+      : ForceStartingJumpTo != 0
+          ? save::Clamped("Manager.ForceStartingJumpTo", ForceStartingJumpTo, save::kMaxProgress)
+          : save::ReadCount(save::kProgress, save::kMaxProgress);
   sw::Debug::Log(std::to_string(startAtHeight));
   Distance::Value = -1;
   Distance::Value += 17 * startAtHeight;
@@ -274,6 +279,7 @@ void Manager::ReInitiateCheckpoint() {
 }
 
 void Manager::Save() {
+  if (DailyDive::active) return;  // the day's dive keeps the saved progress as it was
   const int progress = save::ReadCount(save::kProgress, save::kMaxProgress);
   sw::Debug::Log("1111" + std::to_string(progress));
   sw::Debug::Log("2222" + std::to_string(nextCheckpoint));

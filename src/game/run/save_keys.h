@@ -38,6 +38,9 @@ inline constexpr const char* kNoAds = "noads";
 inline constexpr const char* kAudio = "audio";
 // 1 once a diamonds video has been paid.
 inline constexpr const char* kVideoIsOpenTime = "videoIsOpenTime";
+// The day of the last daily dive that set a best ("YYYY-MM-DD"), and that best in metres.
+inline constexpr const char* kDailyDate = "dailyDate";
+inline constexpr const char* kDailyBest = "dailyBest";
 // "character" + name: not 0 when that character is owned.
 inline constexpr const char* kCharacterPrefix = "character";
 inline std::string CharacterKey(const std::string& name) { return kCharacterPrefix + name; }

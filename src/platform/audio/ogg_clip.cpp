@@ -1,6 +1,7 @@
 // Ogg Vorbis through stb_vorbis: the game's sounds and music ship compressed, a tenth of their
 // PCM size. A damaged or hostile file must not make us allocate without bound, so the decoded
 // length is capped, and the channel count and rate are checked as for WAV.
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -31,12 +32,62 @@ std::shared_ptr<AudioClip> Fail(std::string* error, const std::string& why) {
   return nullptr;
 }
 
+uint32_t U32Le(const std::vector<uint8_t>& p, size_t at) {
+  return uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 | uint32_t(p[at + 2]) << 16 |
+         uint32_t(p[at + 3]) << 24;
+}
+
+// stb_vorbis allocates the comment header's vendor text and comment list by the sizes written in
+// it, and when such an allocation fails it frees pointers it never set. So the header is read
+// here first (the second packet, which begins on the second page as the decoder requires) and
+// every size in it must fit in the packet.
+bool CommentSizesFit(const std::vector<uint8_t>& b) {
+  std::vector<uint8_t> packet;
+  size_t page = 0;
+  bool first = true, done = false;
+  while (!done) {
+    if (page + 27 > b.size() || std::memcmp(&b[page], "OggS", 4) != 0) return false;
+    const size_t segments = b[page + 26];
+    size_t body = page + 27 + segments;
+    if (body > b.size()) return false;
+    for (size_t s = 0; s < segments && !done; ++s) {
+      const size_t lace = b[page + 27 + s];
+      if (body + lace > b.size()) return false;
+      if (!first) {
+        packet.insert(packet.end(), b.begin() + long(body), b.begin() + long(body + lace));
+        done = lace < 255;
+      }
+      body += lace;
+    }
+    page = body;
+    first = false;
+  }
+  if (packet.size() < 7 + 4 || packet[0] != 3 || std::memcmp(&packet[1], "vorbis", 6) != 0)
+    return false;
+  size_t at = 7;
+  auto fits = [&](uint64_t n) { return at + 4 <= packet.size() && n <= packet.size() - at - 4; };
+  const uint32_t vendor = U32Le(packet, at);
+  if (!fits(vendor)) return false;
+  at += 4 + vendor;
+  if (at + 4 > packet.size()) return false;
+  const uint32_t comments = U32Le(packet, at);
+  if (!fits(uint64_t(comments) * 4)) return false;
+  at += 4;
+  for (uint32_t c = 0; c < comments; ++c) {
+    const uint32_t length = at + 4 <= packet.size() ? U32Le(packet, at) : 0xffffffffu;
+    if (!fits(length)) return false;
+    at += 4 + length;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::shared_ptr<AudioClip> DecodeOgg(const std::vector<uint8_t>& bytes, std::string* error) {
   if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0)
     return Fail(error, "not an Ogg file");
   if (bytes.size() > size_t(std::numeric_limits<int>::max())) return Fail(error, "file too big");
+  if (!CommentSizesFit(bytes)) return Fail(error, "damaged Vorbis comment header");
   int why = 0;
   stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), int(bytes.size()), &why, nullptr);
   if (!v) return Fail(error, "not a Vorbis stream (decoder error " + std::to_string(why) + ")");

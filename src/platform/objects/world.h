@@ -96,22 +96,25 @@ class World {
   // The Draw step: the backend builds its picture here (sw::BuildDrawList). Unset: no picture.
   std::function<void()> drawStep;
 
-  RoutineScheduler& routines() { return routines_; }
   TweenEngine& tweens() { return *tweens_; }
-  Physics& physics() { return *physics_; }
 
   // Back to an empty world and fresh clocks (tests).
   void Reset();
 
-  // Lifecycle plumbing used by Object and Component.
+  RoutineScheduler& routines() { return routines_; }
+  Physics& physics() { return *physics_; }
+
+ private:
+  // Lifecycle plumbing: Object and Component call these, nothing else does.
+  friend class Object;
+  friend class Component;
   void Register(Component* c);
   void ActivateTree(Object* o);
   void DeactivateTree(Object* o);
   void AwakeAndEnable(Component* c);
   void EnableComponent(Component* c);
-  void FinishConstruction(Object* o);  // scene loader: objects built, fields filled
+  void FinishConstruction(Object* o);  // objects built, fields filled
 
- private:
   World();
   ~World();
   void RunStep(FrameStep step, double dt, const InputFrame& input);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/draw_list.h"
 #include "platform/base/math.h"
+#include "platform/render/draw_list.h"
 #include "platform/render/texture.h"
 
 namespace sw {
@@ -17,11 +17,11 @@ enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
 
 struct TextStyle {
-  float fontSize = 36;     // layout units (canvas pixels for interface text, world units in the world)
-  bool autoSize = false;   // shrink (or grow) between minSize and maxSize so the text fits the box
+  float fontSize = 36;  // layout units (canvas pixels for interface text, world units in the world)
+  bool autoSize = false;  // shrink (or grow) between minSize and maxSize so the text fits the box
   float minSize = 10, maxSize = 72;
   bool upperCase = false;
-  bool wrap = false;       // wrap at the box width (otherwise one line per '\n')
+  bool wrap = false;  // wrap at the box width (otherwise one line per '\n')
   HAlign hAlign = HAlign::Center;
   VAlign vAlign = VAlign::Middle;
   Color color;
@@ -29,16 +29,16 @@ struct TextStyle {
 
 // One laid-out glyph quad in layout units, box origin at its top-left, y down.
 struct GlyphQuad {
-  Rect dst;       // layout units
-  Rect uv;        // atlas texture coordinates [0, 1]
+  Rect dst;  // layout units
+  Rect uv;   // atlas texture coordinates [0, 1]
 };
 
 struct TextLayout {
-  float chosenSize = 0;          // the font size actually used (after auto-size)
-  float width = 0, height = 0;   // extent of the laid-out text, layout units
+  float chosenSize = 0;         // the font size actually used (after auto-size)
+  float width = 0, height = 0;  // extent of the laid-out text, layout units
   std::vector<GlyphQuad> glyphs;
   const Texture* atlas = nullptr;
-  uint64_t atlasEpoch = 0;       // Font::atlasEpoch() when this layout was made
+  uint64_t atlasEpoch = 0;  // Font::atlasEpoch() when this layout was made
 };
 
 class Font {

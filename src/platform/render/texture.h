@@ -31,8 +31,8 @@ struct Sprite {
   std::string name;  // the file's base name without extension, e.g. "0walter-up"
   std::string path;  // the resource path, e.g. "Players/0walter-up"
   std::shared_ptr<Texture> texture;
-  Rect rect;                 // pixels within the texture, y from the top
-  Vec2 pivot{0.5f, 0.5f};    // fraction of the rect, y from the bottom
+  Rect rect;               // pixels within the texture, y from the top
+  Vec2 pivot{0.5f, 0.5f};  // fraction of the rect, y from the bottom
   float pixelsPerUnit = 100;
   Vec2 WorldSize() const { return {rect.w / pixelsPerUnit, rect.h / pixelsPerUnit}; }
 };

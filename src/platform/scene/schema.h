@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
-#include "platform/objects/component.h"
-#include "platform/render/font.h"
 #include "platform/base/math.h"
+#include "platform/objects/component.h"
 #include "platform/objects/object.h"
 #include "platform/objects/ref.h"
+#include "platform/render/font.h"
 #include "platform/render/texture.h"
 
 namespace sw {

@@ -1,0 +1,29 @@
+// Seaward's service worker: keeps one build of the game for offline play. The build writes its
+// own version into VERSION (a hash of the files below), so a new build is a new worker with a
+// new cache. A new worker waits until no page of the old build is open (it does not take over a
+// page that is running or still loading), then it serves only its own files and drops the old
+// cache: a page is always its own build's html, js, wasm and data, never a mix.
+const VERSION = '@VERSION@';
+const CACHE = `seaward-${VERSION}`;
+const FILES = ['./', 'index.html', 'seaward.js', 'seaward.wasm', 'seaward.data',
+  'manifest.webmanifest', 'icons/icon-192.png', 'icons/icon-512.png'];
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(CACHE).then(
+      (cache) => cache.addAll(FILES.map((f) => new Request(f, {cache: 'reload'})))));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(caches.keys().then((names) => Promise.all(names
+      .filter((n) => n.startsWith('seaward-') && n !== CACHE).map((n) => caches.delete(n)))));
+});
+
+// The build's files from its cache (the page's address may carry ?lang=...); anything else, or
+// a file the cache lacks, from the network.
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== location.origin) return;
+  event.respondWith(caches.open(CACHE)
+      .then((cache) => cache.match(request, {ignoreSearch: true}))
+      .then((hit) => hit || fetch(request)));
+});
