@@ -146,6 +146,55 @@ TEST(Lifecycle, DestroyHappensAtTheEndOfTheFrame) {
   EXPECT_FALSE(ref);
 }
 
+// One frame's destroys in every mix the game makes: a component and then its object, a child
+// and then its parent, a parent and then its child, one destroy asked for from another's
+// OnDestroy. Each hook runs once, nothing freed is touched (ASan), and those left keep updating
+// in creation order.
+TEST(Lifecycle, MixedDestroysInOneFrameLeaveTheRestInOrder) {
+  seaward::test::Fresh();
+  g_log.clear();
+  struct Chain : sw::Component {
+    sw::Object* next = nullptr;
+    void OnDestroy() override {
+      g_log.push_back("Chain.OnDestroy");
+      sw::World::Get().Destroy(next);
+    }
+  };
+  sw::World& w = sw::World::Get();
+  sw::Object* a = Make("A");
+  sw::Object* p = Make("P");
+  sw::Object* c = Make("C", true, p);
+  sw::Object* q = Make("Q");
+  sw::Object* d = Make("D", true, q);
+  sw::Object* keep1 = Make("K1");
+  sw::Object* chained = Make("X");
+  sw::Object* keep2 = Make("K2");
+  keep1->AddComponent<Chain>()->next = nullptr;
+  auto* chain = a->AddComponent<Chain>();
+  chain->next = chained;
+  seaward::test::Step();
+  Take();
+  w.Destroy(a->GetComponent<Recorder>());
+  w.Destroy(a);
+  w.Destroy(c);
+  w.Destroy(p);
+  w.Destroy(q);
+  w.Destroy(d);
+  w.Destroy(a);  // twice
+  seaward::test::Step();
+  V got = Take();
+  for (const char* name : {"A", "C", "P", "Q", "D", "X"})
+    EXPECT_EQ(std::count(got.begin(), got.end(), std::string(name) + ".OnDestroy"), 1) << name;
+  EXPECT_EQ(std::count(got.begin(), got.end(), "Chain.OnDestroy"), 1);
+  for (sw::Object* o : {keep1, keep2}) EXPECT_FALSE(o->destroyed());
+  size_t live = 0;
+  for (auto& o : w.objects()) live += !o->destroyed();
+  EXPECT_EQ(live, w.objects().size());
+  EXPECT_EQ(w.objects().size(), 2u);
+  seaward::test::Step();
+  EXPECT_EQ(Take(), (V{"K1.Update", "K2.Update", "K1.LateUpdate", "K2.LateUpdate"}));
+}
+
 // Routines
 
 int g_steps = 0;
@@ -341,8 +390,18 @@ TEST(Tracker, HandlersRunInAttachOrderAndRaiseWithNoneDoesNothing) {
   t.Attach([&] { order += "c"; });
   t.Raise();
   t.Detach(b);
+  t.Detach(b);  // twice: nothing more
   t.Raise();
   EXPECT_EQ(order, "abcac");
+  // Many detached (the list closes up behind them) and more attached: the order holds.
+  std::vector<sw::Tracker::Id> ids;
+  for (int i = 0; i < 10; ++i) ids.push_back(t.Attach([&] { order += "x"; }));
+  for (auto id : ids) t.Detach(id);
+  t.Attach([&] { order += "d"; });
+  order.clear();
+  t.Raise();
+  EXPECT_EQ(order, "acd");
+  EXPECT_EQ(t.Count(), 3u);
 }
 
 // Scenes

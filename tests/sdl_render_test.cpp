@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -477,6 +478,124 @@ TEST_F(DummyWindow, KeysFocusAndQuit) {
   InputFrame last;
   EXPECT_FALSE(window_->PollInput(last));
   EXPECT_TRUE(last.quitRequested);
+}
+
+}  // namespace
+}  // namespace sw
+
+namespace sw {
+namespace {
+
+// The desktop's choice of renderer from what the machine offers.
+TEST(SdlWindowRenderer, TheGraphicsProcessorIsUsedOnlyWhereThereIsOne) {
+  struct Case {
+    const char* name;
+    GpuFacts facts;
+    bool real;
+  };
+  const Case cases[] = {
+      {"a display and a graphics device", {"", true, false, true}, true},
+      {"no graphics device (a virtual display on a server)", {"", true, false, false}, false},
+      {"Mesa told to rasterise on the processor", {"", true, true, true}, false},
+      {"a video driver without a display", {"", false, false, true}, false},
+      {"asked for software", {"software", true, false, true}, false},
+      {"asked for the accelerated renderer anyway", {"accelerated", false, true, false}, true},
+  };
+  for (const Case& c : cases) {
+    const GpuVerdict v = JudgeGpu(c.facts);
+    EXPECT_EQ(v.real, c.real) << c.name;
+    EXPECT_EQ(v.why.empty(), c.real) << c.name << ": a software choice says why";
+  }
+  EXPECT_TRUE(IsSoftwareRasterizer("llvmpipe (LLVM 15.0.6, 256 bits)"));
+  EXPECT_TRUE(IsSoftwareRasterizer("softpipe"));
+  EXPECT_FALSE(IsSoftwareRasterizer("Mesa Intel(R) UHD Graphics 620 (KBL GT2)"));
+  EXPECT_FALSE(IsSoftwareRasterizer("NVIDIA GeForce GTX 1060/PCIe/SSE2"));
+}
+
+// A picture with what the game draws: a clear colour, a smooth texture stretched over most of
+// it, translucent quads over each other and a turned one.
+DrawList Picture(const Texture* smooth) {
+  DrawList list;
+  list.screenWidth = 90;
+  list.screenHeight = 160;
+  list.clear = {0.45f, 0.75f, 0.95f, 1};
+  list.quads.push_back(Box(5, 10, 80, 120, kWhite, smooth));
+  list.quads.push_back(Box(20, 30, 40, 40, {1, 0, 0, 0.5f}));
+  list.quads.push_back(Box(35, 45, 40, 40, {0, 0, 1, 0.6f}));
+  list.quads.push_back(Turned(45, 120, 15, 30, kGreen));
+  return list;
+}
+
+// The accelerated renderer, where there is one (under Xvfb, Mesa's OpenGL on the processor: the
+// same code path a graphics card takes), draws the picture the software renderer draws, up to
+// the rounding of edges and blends. Needs a display: ctest runs it under xvfb-run.
+TEST(SdlRender, AcceleratedPictureMatchesTheSoftwareOne) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (xvfb-run gives one)";
+  if (SDL_VideoInit("x11") != 0) GTEST_SKIP() << "no X11 video: " << SDL_GetError();
+  SDL_Window* window =
+      SDL_CreateWindow("accelerated", 0, 0, 90, 160, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+  SDL_Renderer* gl =
+      window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE)
+             : nullptr;
+  if (!gl) {
+    if (window) SDL_DestroyWindow(window);
+    SDL_VideoQuit();
+    GTEST_SKIP() << "no accelerated renderer: " << SDL_GetError();
+  }
+  auto smooth = std::make_shared<Texture>(32, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) smooth->SetPixel(x, y, {x / 31.0f, y / 31.0f, 0.5f, 1});
+  smooth->Apply();
+  const DrawList list = Picture(smooth.get());
+  const SDL_Rect all{0, 0, 90, 160};
+
+  Texture accelerated(90, 160);
+  {
+    SDL_Texture* target =
+        SDL_CreateTexture(gl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, 90, 160);
+    ASSERT_TRUE(target) << SDL_GetError();
+    ASSERT_EQ(SDL_SetRenderTarget(gl, target), 0) << SDL_GetError();
+    SdlRenderer drawer(gl);
+    drawer.Draw(list, all);
+    ASSERT_EQ(
+        SDL_RenderReadPixels(gl, nullptr, SDL_PIXELFORMAT_RGBA32, accelerated.rgba.data(), 90 * 4),
+        0)
+        << SDL_GetError();
+    SDL_SetRenderTarget(gl, nullptr);
+    SDL_DestroyTexture(target);
+  }
+  SDL_DestroyRenderer(gl);
+  SDL_DestroyWindow(window);
+  SDL_VideoQuit();
+
+  Texture software(90, 160);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 90, 160, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_TRUE(surface);
+  SDL_Renderer* sw = SDL_CreateSoftwareRenderer(surface);
+  ASSERT_TRUE(sw);
+  {
+    SdlRenderer drawer(sw);
+    drawer.Draw(list, all);
+    ASSERT_EQ(
+        SDL_RenderReadPixels(sw, nullptr, SDL_PIXELFORMAT_RGBA32, software.rgba.data(), 90 * 4), 0);
+  }
+  SDL_DestroyRenderer(sw);
+  SDL_FreeSurface(surface);
+
+  // Nearly every pixel within a few steps; the few that are not lie on edges.
+  size_t off = 0;
+  double total = 0;
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 90; ++x) {
+      const Rgba a = At(accelerated, x, y), b = At(software, x, y);
+      const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+      total += d;
+      off += d > 12;
+    }
+  const size_t pixels = 90 * 160;
+  EXPECT_LT(total / pixels, 2.0) << "mean difference per pixel";
+  EXPECT_LT(off, pixels / 50) << "pixels more than 12 steps apart";
+  EXPECT_RGB_NEAR(At(accelerated, 2, 2), 115, 191, 242, 2);  // the clear colour in a corner
 }
 
 }  // namespace

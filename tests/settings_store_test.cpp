@@ -237,6 +237,49 @@ TEST(SettingsStore, ValuesSurviveTheProcessThatWroteThem) {
   EXPECT_TRUE(AsideDatabases(dataDir).empty());
 }
 
+// Saves do not wait for the disk, yet a kill -9 in the middle of a stream of them loses none
+// that had been reported written: the writer says each value on a pipe after SetInt returns,
+// and is killed at a random moment of its stream (past a checkpoint or two).
+TEST(SettingsStore, KillNineLosesNoWriteThatWasReported) {
+  TempDir dir;
+  const std::string dataDir = dir / "data";
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    auto store = sw::SettingsStore::Open(dataDir, nullptr);
+    if (!store) _exit(10);
+    for (int i = 1;; ++i) {
+      store->SetInt("sumMeter", i);
+      store->SetString("last", std::to_string(i));
+      if (write(fds[1], &i, sizeof i) != sizeof i) _exit(11);
+    }
+  }
+  ASSERT_GT(pid, 0);
+  close(fds[1]);
+  int reported = 0, v = 0;
+  while (reported < 2500 && read(fds[0], &v, sizeof v) == sizeof v) reported = v;
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(fds[0]);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_GE(reported, 2500);
+  const int read = RunInChild([&dataDir, reported] {
+    auto store = sw::SettingsStore::Open(dataDir, nullptr);
+    if (!store) return 10;
+    const int n = store->GetInt("sumMeter");
+    if (n < reported) return 11;
+    // The two writes of a step are each whole: the text is the number or the one before it.
+    const std::string last = store->GetString("last");
+    if (last != std::to_string(n) && last != std::to_string(n - 1)) return 12;
+    return 0;
+  });
+  EXPECT_EQ(read, 0);
+  EXPECT_TRUE(AsideDatabases(dataDir).empty());
+}
+
 // How a damaged or foreign file comes to be at <dir>/settings.db.
 struct DamageCase {
   const char* name;

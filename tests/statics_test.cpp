@@ -58,6 +58,8 @@ const std::set<std::string> kNotState = {
     "inboxLock_",    // the lock of the host's inbox
     "sink",          // log sink, installed by the program
     "echoToStderr",  // log echo, an option of the program
+    "details",       // lines of detail in the log file, an option of the program
+    "live",          // the live sprites, labels, canvases, cameras: emptied as the world is
     "frameProbe",    // the game's per-frame trace contents, installed once
     "frameLines",    // --trace-frames
     "out_",          // the trace's stream

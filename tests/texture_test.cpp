@@ -201,3 +201,66 @@ TEST(Texture, WritePngRejectsNonsense) {
 
 }  // namespace
 }  // namespace sw
+
+namespace sw {
+namespace {
+
+void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A picture opened from a file knows its size at once and decodes its pixels when they are
+// needed; given back, they come again the same; drawn on, they are its own.
+TEST(Texture, OpenedPicturesDecodeWhenNeededAndComeBackTheSame) {
+  const std::string path = ::testing::TempDir() + "opened.png";
+  WriteAll(path, EncodeSample("opened-src.png"));
+  std::string error;
+  auto t = OpenImageFile(path, &error);
+  ASSERT_TRUE(t) << error;
+  EXPECT_EQ(t->width, 3);
+  EXPECT_EQ(t->height, 2);
+  EXPECT_EQ(t->name, "opened");
+  EXPECT_TRUE(t->rgba.empty()) << "nothing decoded before it is needed";
+  ASSERT_TRUE(t->Need());
+  EXPECT_EQ(t->rgba, SamplePixels());
+  t->Release();
+  EXPECT_TRUE(t->rgba.empty());
+  EXPECT_NEAR(t->GetPixel(1, 1).g, 150 / 255.0f, 1e-6f) << "a pixel read decodes it again";
+  t->SetPixel(0, 0, {0, 0, 0, 1});
+  t->Release();
+  EXPECT_EQ(t->rgba.size(), 24u) << "pixels drawn on are never given back";
+  std::remove(path.c_str());
+}
+
+// Damage that only a full decode would otherwise find is refused when the file is opened,
+// with the file named.
+TEST(Texture, OpeningRefusesCutOrDamagedPictures) {
+  const std::vector<uint8_t> good = EncodeSample("damage-src.png");
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* says;
+  };
+  std::vector<uint8_t> flipped = good;
+  flipped[good.size() / 2] ^= 0x40;  // inside the picture's data
+  std::vector<uint8_t> noEnd(good.begin(), good.end() - 12);
+  const Case cases[] = {
+      {"cut in half", {good.begin(), good.begin() + long(good.size() / 2)}, "ends"},
+      {"a byte flipped", flipped, "checksum"},
+      {"no end marker", noEnd, "ends before its last chunk"},
+      {"not a picture", {'h', 'e', 'l', 'l', 'o'}, "not a readable image"},
+  };
+  const std::string path = ::testing::TempDir() + "damaged.png";
+  for (const Case& c : cases) {
+    WriteAll(path, c.bytes);
+    std::string error;
+    EXPECT_FALSE(OpenImageFile(path, &error)) << c.what;
+    EXPECT_NE(error.find(path), std::string::npos) << c.what << ": " << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
+  }
+  std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace sw

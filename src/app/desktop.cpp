@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -45,9 +46,11 @@ constexpr double kMaxStep = 1.0 / 15.0;
 // screen's refresh; after this many in a row the loop keeps time itself.
 constexpr int kFastFramesToDistrustVsync = 30;
 
-// Every line in the data folder's log, so that a player can send it along with a report; on
-// stderr only the lines told to the person (the game's own diagnostics, warnings and errors
-// included, stay in the log).
+// Every line in the data folder's log, so that a player can send it along with a report (the
+// fine detail of every dive only with SEAWARD_LOG=detail); on stderr only the lines told to the
+// person (the game's own diagnostics, warnings and errors included, stay in the log). Lines are
+// written out in blocks: at once for a warning or an error, else at most a second after they
+// were said, and when the game ends.
 class LogFile {
  public:
   explicit LogFile(const std::string& dir) {
@@ -55,6 +58,8 @@ class LogFile {
     std::filesystem::create_directories(dir, ec);
     path_ = dir + "/seaward.log";
     file_.open(path_, std::ios::binary | std::ios::trunc);
+    const char* want = std::getenv("SEAWARD_LOG");
+    sw::Debug::details = want && std::string(want) == "detail";
     sw::Debug::sink = [this](sw::LogLevel level, const std::string& text) { Write(level, text); };
     sw::Debug::tell = [](sw::LogLevel level, const std::string& text) {
       std::cerr << "seaward: " << sw::LevelName(level) << ": " << text << "\n";
@@ -63,27 +68,41 @@ class LogFile {
   ~LogFile() {
     sw::Debug::sink = nullptr;
     sw::Debug::tell = nullptr;
+    file_.flush();
   }
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
 
   void Write(sw::LogLevel level, const std::string& text) {
     if (!file_) return;
+    const double now = sw::Time::realtimeAsDouble();
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%10.3f ", sw::Time::realtimeAsDouble());
+    std::snprintf(stamp, sizeof stamp, "%10.3f ", now);
     file_ << stamp << sw::LevelName(level) << ": " << text << "\n";
-    file_.flush();
+    if (level != sw::LogLevel::Normal || now - flushed_ >= 1.0) Flush(now);
+  }
+  // Once a frame: what waited in the buffer for more than a second goes out.
+  void Tick() {
+    const double now = sw::Time::realtimeAsDouble();
+    if (now - flushed_ >= 1.0) Flush(now);
   }
 
  private:
+  void Flush(double now) {
+    file_.flush();
+    flushed_ = now;
+  }
   std::string path_;
   std::ofstream file_;
+  double flushed_ = 0;
 };
 
-// Everything the game ships is read, and its scenes are built once aside, before the window
-// opens: an image that does not decode, a sound or a font that does not load stops the game here
-// with the file named, rather than on the way into a dive.
-bool CheckAssets(const std::string& first, std::string* err) {
+// Everything the game ships is read, and its scenes are built once aside, at start-up: an image
+// that is damaged, a sound or a font that does not load stops the game with the file named,
+// rather than on the way into a dive. What the first screen needs is checked before the window
+// opens (the pictures' files whole, without decoding them; the fonts; the first scene); the
+// sounds and the other scenes, which take most of the time, once the first frame is shown.
+std::vector<std::filesystem::path> AssetFiles() {
   namespace fs = std::filesystem;
   const fs::path root = sw::Resources::root();
   std::error_code ec;
@@ -93,22 +112,35 @@ bool CheckAssets(const std::string& first, std::string* err) {
        !ec && it != fs::end(it); it.increment(ec))
     if (it->is_regular_file(ec)) files.push_back(it->path());
   std::sort(files.begin(), files.end());
+  return files;
+}
+
+bool CheckFirstAssets(const std::string& first, std::string* err) {
+  const std::filesystem::path root = sw::Resources::root();
   std::string e;
-  for (const fs::path& f : files) {
+  for (const std::filesystem::path& f : AssetFiles()) {
     const std::string ext = f.extension().string();
     const std::string path = f.lexically_relative(root).replace_extension().generic_string();
     if (ext == ".png" && !sw::Resources::LoadSprite(path, &e)) return *err = "image: " + e, false;
-    if ((ext == ".ogg" || ext == ".wav") && !sw::Resources::LoadClip(path, &e))
-      return *err = "sound: " + e, false;
     if (ext == ".ttf" && !sw::Resources::LoadFont(path, &e)) return *err = "font: " + e, false;
   }
-  std::vector<std::string> check{first};
+  if (!sw::SceneLibrary::Validate(first, &e)) return *err = e, false;
+  return true;
+}
+
+bool CheckOtherAssets(const std::string& first, std::string* err) {
+  const std::filesystem::path root = sw::Resources::root();
+  std::string e;
+  for (const std::filesystem::path& f : AssetFiles()) {
+    const std::string ext = f.extension().string();
+    const std::string path = f.lexically_relative(root).replace_extension().generic_string();
+    if ((ext == ".ogg" || ext == ".wav") && !sw::Resources::LoadClip(path, &e))
+      return *err = "sound: " + e, false;
+  }
   const std::vector<std::string> present = sw::SceneLibrary::SceneNames();
   for (const char* name : {"LOADING", "HOME", "GAMEPLAY", "GAMEOVER", "CHARACTERS", "CHARACTERS2"})
     if (name != first && std::find(present.begin(), present.end(), name) != present.end())
-      check.push_back(name);
-  for (const std::string& name : check)
-    if (!sw::SceneLibrary::Validate(name, &e)) return *err = e, false;
+      if (!sw::SceneLibrary::Validate(name, &e)) return *err = e, false;
   return true;
 }
 
@@ -152,7 +184,7 @@ int RunDesktop(const Options& cl, const std::string& exe) {
     return 2;
   }
   const std::string first = o.scene.empty() ? kFirstScene : o.scene;
-  if (!CheckAssets(first, &err)) {
+  if (!CheckFirstAssets(first, &err)) {
     std::cerr << "seaward: " << err << "\n";
     return 2;
   }
@@ -202,6 +234,7 @@ int RunDesktop(const Options& cl, const std::string& exe) {
   long long played = 0;
   bool shotFailed = false;  // a screenshot asked for and not written: the game ends with exit 2
 
+  int status = 0;
   for (long long frame = 1; !shotFailed; ++frame) {
     window->PollInput(input);
     taps.Split(input);
@@ -257,6 +290,13 @@ int RunDesktop(const Options& cl, const std::string& exe) {
       }
     }
     window->Present(list);
+    log.Tick();
+    // The first frame is on the screen: now what the later screens need.
+    if (frame == 1 && !CheckOtherAssets(first, &err)) {
+      std::cerr << "seaward: " << err << "\n";
+      status = 2;
+      break;
+    }
 
     // Keep time ourselves when nothing waits for the screen: no vsync, vsync that returns at
     // once, or a minimised window that presents nowhere.
@@ -274,7 +314,7 @@ int RunDesktop(const Options& cl, const std::string& exe) {
   audio.reset();
   window.reset();
   SDL_Quit();
-  return shotFailed ? 2 : 0;
+  return shotFailed ? 2 : status;
 }
 
 }  // namespace seaward

@@ -223,6 +223,25 @@ async function landscape(base, profile) {
   }
 }
 
+// --- a private window: no IndexedDB -------------------------------------------------------------
+async function privateWindow(base, profile) {
+  const context = await phoneContext(profile);
+  await context.addInitScript(() => Object.defineProperty(window, 'indexedDB', {get: () => undefined}));
+  const phone = await Phone.open(context, 'private');
+  try {
+    await phone.page.goto(base);
+    check(await phone.waitForScene(['HOME'], 30000), 'no IndexedDB: the game still plays');
+    const said = await phone.js(`[...document.querySelectorAll('div')].filter((d) =>
+        d.textContent.includes('Progress will not be kept')).length`);
+    check(said === 1, `no IndexedDB: the page says once that progress will not be kept (${said})`);
+    const others = phone.problems.filter((p) => !p.includes('no browser storage for the saves') &&
+        !p.includes('could not read the saves') && !p.includes('keeps no saves here'));
+    check(others.length === 0, `no IndexedDB: nothing else goes wrong${others.length ? ': ' + others.join(' | ') : ''}`);
+  } finally {
+    await context.close();
+  }
+}
+
 async function main() {
   if (!fs.existsSync(path.join(site, 'seaward.wasm'))) {
     console.error(`no ${site}/seaward.wasm: run make web first`);
@@ -234,6 +253,7 @@ async function main() {
   try {
     await portrait(base, path.join(profile, 'portrait'));
     await landscape(base, path.join(profile, 'landscape'));
+    await privateWindow(base, path.join(profile, 'private'));
   } finally {
     server.close();
     fs.rmSync(profile, {recursive: true, force: true});

@@ -88,7 +88,7 @@ void Distance::OnDisable() {
 }
 
 void Distance::OnIdle() {
-  sw::Debug::Log(Position(object().position()) + " SHOW");
+  sw::Debug::LogDetail(Position(object().position()) + " SHOW");
   if (shown)
     Fade();
   else

@@ -156,6 +156,17 @@ sw::Routine EaseAnimation::EnumExecute(bool ITS) {
       .SetLink(LifetimeToken());
   // The tween engine numbers its loop modes as the scene data does: 1 yoyo, 2 incremental.
   if (loopType != LoopingType::None) t.SetLoops(loopTimes, sw::LoopType(int(loopType)));
+  // A tween kept after its end does nothing more once it is no longer the animation's own: those
+  // that ended are let go, so a hint told to hide on every frame of a long press costs no more
+  // than one.
+  if (!autoKill) {
+    if (myTween.IsActive()) earlierTweens.push_back(myTween);
+    std::erase_if(earlierTweens, [](sw::Tween& e) {
+      if (!e.IsComplete()) return !e.IsActive();
+      e.Kill(false);
+      return true;
+    });
+  }
   myTween = t;
   effectiveDelay = delay;
 }

@@ -28,6 +28,8 @@ enum class AnimatorPlayTrigger : int { OnCall = 0, OnStart = 1, OnEnable = 2 };
 class EaseAnimation : public sw::Component {
  public:
   sw::Tween myTween;
+  // Earlier tweens of this animation that are kept after they end (autoKill off) and still run.
+  std::vector<sw::Tween> earlierTweens;
   AnimType animType = AnimType::Position;
   int easeType = 0;
   PlayTrigger play = PlayTrigger::OnCall;

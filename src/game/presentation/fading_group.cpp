@@ -52,11 +52,13 @@ void FadingGroup::Fade(float value, float duration, bool from0) {
   if (from0) g_transparency = 0;
   isFadingOut = g_transparency <= value;
   isFadingIn = g_transparency > value;
+  // On the real clock: a fade under a paused game (the continue panel) still ends.
   tweener =
       sw::World::Get()
           .tweens()
           .To([] { return g_transparency; }, [](float t) { g_transparency = t; }, value, duration)
           .OnComplete([this] { Done(); })
+          .SetUpdate(true)
           .SetLink(LifetimeToken());
 }
 
@@ -67,9 +69,14 @@ void FadingGroup::Done() {
 
 void FadingGroup::Update() {
   if (!isFadingIn && !isFadingOut) return;
-  std::vector<sw::SpriteRenderer*> sprites;
-  object().GetComponentsInChildren(sprites);
-  for (sw::SpriteRenderer* s : sprites)
+  const uint64_t now = sw::World::Get().treeVersion();
+  if (!spritesKnown_ || spritesAt_ != now) {
+    sprites_.clear();
+    object().GetComponentsInChildren(sprites_);
+    spritesAt_ = now;
+    spritesKnown_ = true;
+  }
+  for (sw::SpriteRenderer* s : sprites_)
     s->color.a =
         isFadingOut ? std::max(s->color.a, g_transparency) : std::min(s->color.a, g_transparency);
 }

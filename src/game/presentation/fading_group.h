@@ -2,11 +2,18 @@
 // towards it from one side only while a fade runs.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
 #include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 #include "platform/tween/tween.h"
+
+namespace sw {
+class SpriteRenderer;
+}
 
 namespace game {
 
@@ -40,6 +47,10 @@ class FadingGroup : public sw::Component {
   void OnFarTraject();
   void OnCamInPlace();
   sw::Tracker::Id farId_ = 0, inPlaceId_ = 0;
+  // The group's sprites, gathered again only when the world's trees change.
+  std::vector<sw::SpriteRenderer*> sprites_;
+  uint64_t spritesAt_ = 0;
+  bool spritesKnown_ = false;
 };
 
 class JoinFadingGroup : public sw::Component {

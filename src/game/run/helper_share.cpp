@@ -46,6 +46,7 @@ std::shared_ptr<sw::Texture> Helper::Create(int number) {
   // The centring estimate takes the first glyph's width for every glyph.
   const int total = n * (int(w1) + litterSpacing);
 
+  if (!bg.Need()) return nullptr;  // decoded only now that a share asks for it
   auto result = std::make_shared<sw::Texture>(W, Hh);
   result->rgba = bg.rgba;
   result->name = "ShareImg+" + std::to_string(number);

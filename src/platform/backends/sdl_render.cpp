@@ -80,11 +80,20 @@ SdlRenderer::~SdlRenderer() {
 }
 
 SDL_Texture* SdlRenderer::Upload(const Texture& tex) {
-  if (tex.width <= 0 || tex.height <= 0 ||
-      tex.rgba.size() < static_cast<size_t>(tex.width) * static_cast<size_t>(tex.height) * 4) {
-    return nullptr;
-  }
+  if (tex.width <= 0 || tex.height <= 0) return nullptr;
   auto found = cache_.find(tex.id);
+  if (found != cache_.end() && found->second.version == tex.version &&
+      found->second.width == tex.width && found->second.height == tex.height) {
+    found->second.lastUsed = frame_;
+    return found->second.texture;
+  }
+  // A picture from a file is decoded for its first upload and given back after it: the
+  // renderer's copy is the one drawn.
+  if (!tex.Need()) return nullptr;
+  struct GiveBack {
+    const Texture& t;
+    ~GiveBack() { t.Release(); }
+  } giveBack{tex};
   if (found != cache_.end()) {
     Cached& c = found->second;
     c.lastUsed = frame_;

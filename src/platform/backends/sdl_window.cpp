@@ -1,6 +1,82 @@
 #include "platform/backends/sdl_window.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
 namespace sw {
+
+GpuVerdict JudgeGpu(const GpuFacts& f) {
+  if (f.asked == "software") return {false, "SEAWARD_RENDERER=software"};
+  if (f.asked == "accelerated") return {true, ""};
+  if (!f.windowingDriver) return {false, "no display hardware behind this video driver"};
+  if (f.mesaForcedSoftware) return {false, "LIBGL_ALWAYS_SOFTWARE is set"};
+  if (!f.gpuDevice) return {false, "no graphics device"};
+  return {true, ""};
+}
+
+bool IsSoftwareRasterizer(const std::string& glRenderer) {
+  // Mesa's and others' CPU rasterisers, as their GL_RENDERER strings name them.
+  for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SwiftShader",
+                           "Microsoft Basic Render"})
+    if (glRenderer.find(name) != std::string::npos) return true;
+  return false;
+}
+
+namespace {
+
+// What this machine offers, for JudgeGpu. A graphics processor shows itself as a device node
+// (a DRM card or render node, or NVIDIA's own); where there is none, OpenGL can only be Mesa
+// rasterising on the processor, which costs libLLVM's memory and a quarter of a core to show
+// what the software renderer draws in a few milliseconds.
+GpuFacts LookAtMachine() {
+  GpuFacts f;
+  if (const char* r = std::getenv("SEAWARD_RENDERER")) f.asked = r;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  f.windowingDriver = driver && std::strcmp(driver, "dummy") != 0 &&
+                      std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "evdev") != 0;
+  const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  f.mesaForcedSoftware = forced && *forced && std::strcmp(forced, "0") != 0;
+#if defined(__linux__) && !defined(__ANDROID__)
+  std::error_code ec;
+  f.gpuDevice = std::filesystem::exists("/dev/nvidia0", ec);
+  for (auto it = std::filesystem::directory_iterator("/dev/dri", ec);
+       !ec && !f.gpuDevice && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    f.gpuDevice = name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0;
+  }
+#else
+  f.gpuDevice = true;  // other systems draw through their own drivers
+#endif
+  return f;
+}
+
+// The OpenGL renderer's name for an SDL renderer using OpenGL, else empty.
+std::string GlRendererName(SDL_Renderer* r) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6))
+    return {};
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned kGlRenderer = 0x1F01;
+  const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+SDL_Window* MakeWindow(const char* title, int w, int h) {
+  return SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+}
+
+SDL_Renderer* MakeSoftwareRenderer(SDL_Window* window) {
+  // Straight into the window's own pixels (X11 shared memory), not through a GL texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Renderer* r =
+      SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
+  return r ? r : SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+}  // namespace
 
 Vec2 RendererToPicture(float x, float y, SDL_Rect viewport) {
   return Vec2{x - viewport.x, viewport.h - (y - viewport.y)};
@@ -76,21 +152,38 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const char* title, int w, int h, std:
     return nullptr;
   }
 #endif
-  SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+#ifdef __EMSCRIPTEN__
+  const GpuVerdict gpu{true, ""};  // the browser's WebGL
+#else
+  const GpuVerdict gpu = JudgeGpu(LookAtMachine());
+#endif
+  SDL_Window* window = MakeWindow(title, w, h);
   if (!window) {
     say(std::string("cannot open a window: ") + SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  SDL_Renderer* renderer =
-      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  std::string why;
-  if (!renderer) {
-    why = SDL_GetError();
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  SDL_Renderer* renderer = nullptr;
+  std::string why = gpu.why;
+  if (gpu.real) {
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) why = SDL_GetError();
+    const std::string gl = renderer ? GlRendererName(renderer) : std::string();
+    if (!renderer || IsSoftwareRasterizer(gl)) {
+      // No processor of its own after all: a fresh window without OpenGL lets its library go.
+      if (renderer) why = "OpenGL draws on " + gl;
+      if (renderer) SDL_DestroyRenderer(renderer);
+      renderer = nullptr;
+      SDL_DestroyWindow(window);
+      window = MakeWindow(title, w, h);
+      if (!window) {
+        say(std::string("cannot open a window: ") + SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+      }
+    }
   }
+  if (!renderer) renderer = MakeSoftwareRenderer(window);
   if (!renderer) {
     say(std::string("cannot create a renderer: ") + SDL_GetError());
     SDL_DestroyWindow(window);

@@ -24,10 +24,29 @@ Vec2 WindowToRenderer(float x, float y, int windowW, int windowH, int outputW, i
 // The names the game knows keys by; null for keys the game does not use.
 const char* GameKeyName(SDL_Keycode key);
 
+// Whether the window draws through the graphics processor. What is known of the machine:
+struct GpuFacts {
+  std::string asked;                // SEAWARD_RENDERER: "software", "accelerated" or empty
+  bool windowingDriver = true;      // a video driver with a display (not dummy or offscreen)
+  bool mesaForcedSoftware = false;  // LIBGL_ALWAYS_SOFTWARE
+  bool gpuDevice = true;            // a graphics device node (/dev/dri/card*, renderD*, nvidia)
+};
+struct GpuVerdict {
+  bool real = false;
+  std::string why;  // why not
+};
+GpuVerdict JudgeGpu(const GpuFacts& facts);
+// A GL_RENDERER string naming a rasteriser that runs on the processor (Mesa's llvmpipe, ...).
+bool IsSoftwareRasterizer(const std::string& glRenderer);
+
 class SdlWindow {
  public:
-  // Opens a resizable high-DPI window with a vsynced renderer, hardware if possible, else the
-  // software renderer (`report` then says so). Null with `report` set if there is no video.
+  // Opens a resizable high-DPI window with a vsynced renderer: the accelerated one where there is
+  // a real graphics processor, else SDL's software renderer drawing straight into the window
+  // (`report` then says so and why). A machine without a graphics device, a display-less video
+  // driver or OpenGL that turns out to be a processor rasteriser (llvmpipe) counts as none;
+  // SEAWARD_RENDERER=software|accelerated decides instead. Null with `report` set if there is no
+  // video.
   static std::unique_ptr<SdlWindow> Open(const char* title, int w, int h, std::string* report);
   ~SdlWindow();
   SdlWindow(const SdlWindow&) = delete;

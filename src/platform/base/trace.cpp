@@ -39,4 +39,9 @@ void Debug::Write(LogLevel level, const std::string& text) {
   if (sink) sink(level, text);
 }
 
+void Debug::LogDetail(const std::string& text) {
+  Trace::Emit("log", {{"level", LevelName(LogLevel::Normal)}, {"text", text}});
+  if (sink && details) sink(LogLevel::Normal, text);
+}
+
 }  // namespace sw

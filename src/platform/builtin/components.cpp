@@ -18,6 +18,12 @@ SW_COMPONENT(TweenAnimation);
 // Camera
 
 Camera* Camera::main() {
+  // The first made of the live cameras. While a scene wakes, its camera may not be live yet for
+  // the objects before it: then the first enabled one on an active object, as it will be.
+  Camera* first = nullptr;
+  for (Camera* c : live.items())
+    if (!first || c->object().instanceId() < first->object().instanceId()) first = c;
+  if (first) return first;
   for (auto& o : World::Get().objects())
     if (!o->destroyed() && o->activeInHierarchy())
       if (auto* c = o->GetComponent<Camera>(); c && c->enabled()) return c;

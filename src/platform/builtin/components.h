@@ -8,6 +8,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/base/math.h"
 #include "platform/objects/component.h"
+#include "platform/objects/live_set.h"
 #include "platform/objects/statics.h"
 #include "platform/render/texture.h"
 #include "platform/scene/schema.h"
@@ -31,6 +32,10 @@ class SpriteRenderer : public Component {
         .field("layer", &SpriteRenderer::layer)
         .field("order", &SpriteRenderer::order);
   }
+  void OnEnable() override { live.Add(this); }
+  void OnDisable() override { live.Remove(this); }
+  static inline LiveSet<SpriteRenderer> live;  // the draw list's sprites
+  size_t liveSlot = LiveSet<SpriteRenderer>::kNone;
 };
 
 // An orthographic camera looking along +z; the first enabled one is the main camera.
@@ -44,6 +49,10 @@ class Camera : public Component {
         .field("backgroundColor", &Camera::backgroundColor);
   }
   static Camera* main();
+  void OnEnable() override { live.Add(this); }
+  void OnDisable() override { live.Remove(this); }
+  static inline LiveSet<Camera> live;
+  size_t liveSlot = LiveSet<Camera>::kNone;
   float aspect() const;
   // Screen pixels (origin bottom-left) to world and back.
   Vec3 ScreenToWorldPoint(Vec3 screen) const;

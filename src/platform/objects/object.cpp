@@ -18,6 +18,7 @@ Object::~Object() = default;
 
 void Object::SetParent(Object* p, bool worldPositionStays) {
   if (p == parent_ || p == this) return;
+  World::Get().TreeChanged();
   Vec3 world = position();
   Vec3 worldScale = lossyScale();
   float worldRot = worldRotationZ();
@@ -82,6 +83,7 @@ bool Object::activeInHierarchy() const {
 
 void Object::SetActive(bool a) {
   if (a == active_) return;
+  World::Get().TreeChanged();
   if (constructing_) {
     active_ = a;
     return;
@@ -107,6 +109,7 @@ Component* Object::GetComponentByName(const std::string& typeName, int index) co
 
 Component* Object::AttachComponent(std::unique_ptr<Component> c, bool activate) {
   Component* raw = c.get();
+  World::Get().TreeChanged();
   raw->object_ = this;
   if (!raw->info_) raw->info_ = FindComponentInfoFor(*raw);
   components_.push_back(std::move(c));

@@ -147,6 +147,7 @@ class Object : public Lifetime {
   bool persistent_ = false;
   bool destroyed_ = false;
   bool constructing_ = false;  // being built by the scene loader: no lifecycle calls yet
+  bool removed_ = false;       // destroyed and unlinked: the world frees it at its next sweep
   Object* parent_ = nullptr;
   std::vector<Object*> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -93,6 +93,7 @@ void World::FinishConstruction(Object* o) {
 
 void World::Destroy(Object* o) {
   if (!o || o->destroyed_) return;
+  TreeChanged();
   pendingDestroyObjects_.push_back(o);
   // Marked at once so that finds and updates skip it for the rest of the frame.
   std::vector<Object*> stack{o};
@@ -131,26 +132,55 @@ void World::DestroyNow(Object* o) {
     comp->EndLifetime();
   }
   if (o->parent_) {
+    // Children go last first, so the one sought is nearly always at the back.
     auto& sib = o->parent_->children_;
-    sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
+    auto it = std::find(sib.rbegin(), sib.rend(), o);
+    if (it != sib.rend()) sib.erase(std::next(it).base());
     o->parent_ = nullptr;
   }
   o->destroyed_ = true;
   o->EndLifetime();
-  auto it = std::find_if(objects_.begin(), objects_.end(),
-                         [o](const std::unique_ptr<Object>& p) { return p.get() == o; });
-  if (it != objects_.end()) {
-    std::unique_ptr<Object> keep = std::move(*it);
-    objects_.erase(it);
-    // Routines the last hooks started end too, before the components are freed with `keep`.
-    for (auto& c : keep->components_) c->EndRoutines();
-    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
-                                       [&](Component* c) { return c->object_ == o; }),
-                        pendingStart_.end());
-    components_.erase(std::remove_if(components_.begin(), components_.end(),
-                                     [&](Component* c) { return c->object_ == o; }),
-                      components_.end());
+  TreeChanged();
+  if (!o->removed_) {
+    // Unlinked now, freed by the next Sweep: the lists that point at it are compacted once for
+    // every object destroyed, not searched for each. Routines the last hooks started end too,
+    // while the object is still whole.
+    o->removed_ = true;
+    for (auto& c : o->components_) c->EndRoutines();
+    swept_ = true;
   }
+}
+
+void World::Sweep() {
+  if (!swept_) return;
+  swept_ = false;
+  // Destroyed components (on their own or with their object) leave the per-frame lists first;
+  // they are still in memory here.
+  auto gone = [](Component* c) { return c->destroyed_; };
+  components_.erase(std::remove_if(components_.begin(), components_.end(), gone),
+                    components_.end());
+  pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), gone),
+                      pendingStart_.end());
+  pendingDestroyComponents_.erase(
+      std::remove_if(pendingDestroyComponents_.begin(), pendingDestroyComponents_.end(), gone),
+      pendingDestroyComponents_.end());
+  pendingDestroyObjects_.erase(
+      std::remove_if(pendingDestroyObjects_.begin(), pendingDestroyObjects_.end(),
+                     [](Object* o) { return o->removed_; }),
+      pendingDestroyObjects_.end());
+  // The objects keep their creation order; the removed ones are freed, newest first, so that a
+  // child goes before the parent it was made under.
+  std::vector<std::unique_ptr<Object>> dead;
+  size_t keep = 0;
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    if (objects_[i]->removed_)
+      dead.push_back(std::move(objects_[i]));
+    else
+      objects_[keep++] = std::move(objects_[i]);
+  }
+  objects_.resize(keep);
+  while (!dead.empty()) dead.pop_back();
+  deadComponents_.clear();
 }
 
 void World::ProcessDestroys() {
@@ -158,6 +188,7 @@ void World::ProcessDestroys() {
     auto list = std::move(pendingDestroyComponents_);
     pendingDestroyComponents_.clear();
     for (Component* c : list) {
+      if (c->destroyed_) continue;
       Object* o = c->object_;
       if (!o || o->destroyed_) continue;
       auto it = std::find_if(o->components_.begin(), o->components_.end(),
@@ -172,21 +203,21 @@ void World::ProcessDestroys() {
       c->destroyed_ = true;
       c->EndLifetime();
       c->EndRoutines();
-      components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
-      pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), c),
-                          pendingStart_.end());
+      TreeChanged();
+      // Off the object now, freed by the sweep once no list points at it.
+      deadComponents_.push_back(std::move(*it));
       o->components_.erase(it);
+      swept_ = true;
     }
   }
   while (!pendingDestroyObjects_.empty()) {
     auto list = std::move(pendingDestroyObjects_);
     pendingDestroyObjects_.clear();
-    for (Object* o : list) {
-      bool stillThere = std::any_of(objects_.begin(), objects_.end(),
-                                    [o](const std::unique_ptr<Object>& p) { return p.get() == o; });
-      if (stillThere) DestroyNow(o);
-    }
+    // Every object listed is still in memory until the sweep below.
+    for (Object* o : list)
+      if (!o->removed_) DestroyNow(o);
   }
+  Sweep();
 }
 
 Object* World::FindWithTag(const std::string& tag) const {
@@ -240,6 +271,7 @@ void World::DiscardBuilt(const std::vector<Object*>& roots) {
     FinishConstruction(r);
     DestroyNow(r);  // never awoken: no hooks run
   }
+  Sweep();
 }
 
 void World::LoadSceneNow(const std::string& name) {
@@ -353,6 +385,8 @@ void World::Reset() {
   routines_.KillAll();
   routines_.Collect();
   objects_.clear();
+  deadComponents_.clear();
+  swept_ = false;
   components_.clear();
   pendingStart_.clear();
   pendingDestroyObjects_.clear();

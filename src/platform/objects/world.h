@@ -96,6 +96,11 @@ class World {
   // The Draw step: the backend builds its picture here (sw::BuildDrawList). Unset: no picture.
   std::function<void()> drawStep;
 
+  // Changes whenever an object is reparented, activated or deactivated, destroyed, or gains or
+  // loses a component: a set gathered from a tree stays right while this stays the same.
+  uint64_t treeVersion() const { return treeVersion_; }
+  void TreeChanged() { ++treeVersion_; }
+
   TweenEngine& tweens() { return *tweens_; }
 
   // Back to an empty world and fresh clocks (tests).
@@ -122,12 +127,16 @@ class World {
   void ProcessDestroys();
   void DestroyNow(Object* o);
   void UnloadScene();
+  void Sweep();  // drops destroyed objects and components from every list and frees them
 
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<Component*> components_;  // creation order; only kinds with a per-frame hook
   std::vector<Component*> pendingStart_;
   std::vector<Object*> pendingDestroyObjects_;
   std::vector<Component*> pendingDestroyComponents_;
+  std::vector<std::unique_ptr<Component>> deadComponents_;  // destroyed, freed by Sweep
+  bool swept_ = false;                                      // something waits for Sweep
+  uint64_t treeVersion_ = 0;
   std::string activeScene_;
   std::string pendingLoad_;
   RoutineScheduler routines_;

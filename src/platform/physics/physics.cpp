@@ -160,11 +160,29 @@ bool Overlaps(const Collider& a, const Collider& b) {
 
 void Physics::Add(Collider* c) {
   c->colliderId = nextId_++;
+  c->slot_ = colliders_.size();
   colliders_.push_back(c);
 }
 
 void Physics::Remove(Collider* c) {
-  colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
+  // Emptied where it stands and the list closed up before the next step: a scene of thousands
+  // of shapes leaves in linear time, and the others keep their order.
+  if (c->slot_ < colliders_.size() && colliders_[c->slot_] == c) {
+    colliders_[c->slot_] = nullptr;
+    holes_ = true;
+  }
+}
+
+void Physics::CloseUp() {
+  if (!holes_) return;
+  holes_ = false;
+  size_t keep = 0;
+  for (Collider* c : colliders_)
+    if (c) {
+      c->slot_ = keep;
+      colliders_[keep++] = c;
+    }
+  colliders_.resize(keep);
 }
 
 void Physics::AddBody(Rigidbody* b) { bodies_.push_back(b); }
@@ -174,6 +192,7 @@ void Physics::RemoveBody(Rigidbody* b) {
 }
 
 void Physics::Step() {
+  CloseUp();
   auto usable = [](Collider* c) { return c->isActiveAndEnabled() && c->HasArea(); };
   auto hasBody = [this](const Collider* c) {
     for (const Rigidbody* b : bodies_)

@@ -31,6 +31,10 @@ class Collider : public Component {
   // contacts are only looked for between shapes whose circles meet.
   virtual float LocalExtent() const;
   uint64_t colliderId = 0;
+
+ private:
+  friend class Physics;
+  size_t slot_ = 0;  // its place in the physics' list
 };
 
 class CircleCollider : public Collider {
@@ -91,7 +95,9 @@ class Physics {
   size_t ContactCount() const { return contacts_.size(); }
 
  private:
-  std::vector<Collider*> colliders_;
+  void CloseUp();
+  std::vector<Collider*> colliders_;  // a removed shape leaves a hole until the next step
+  bool holes_ = false;
   std::vector<Rigidbody*> bodies_;
   std::set<std::pair<uint64_t, uint64_t>> contacts_;
   uint64_t nextId_ = 1;

@@ -15,9 +15,17 @@ namespace {
 
 struct WorldItem {
   int layer, order;
-  size_t seq;
+  uint64_t object;  // made earlier draws first
+  size_t index;     // then the component's place on its object
   Component* c;
 };
+
+size_t IndexOn(const Component* c) {
+  const auto& list = c->object().components();
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == c) return i;
+  return list.size();
+}
 
 // A world-space quad: corners of a local rect (world units) around the object's origin.
 bool WorldQuad(const Object& o, float x0, float y0, float x1, float y1, bool flipX, bool flipY,
@@ -80,11 +88,21 @@ void DrawSprite(SpriteRenderer& r, const Camera& cam, DrawList& out) {
     out.quads.push_back(q);
 }
 
+// Whether a label could show anything: its box grown by its own size on every side (room for a
+// line that runs over and for the shadow) seen by the camera. The box is cheap to place; the
+// glyphs are not.
+bool LabelInView(const Text& t, const Camera& cam) {
+  const Vec2 box = t.worldSize;
+  DrawQuad q;
+  return WorldQuad(t.object(), -1.5f * box.x, -1.5f * box.y, 1.5f * box.x, 1.5f * box.y, false,
+                   false, cam, q);
+}
+
 void DrawWorldText(Text& t, const Camera& cam, DrawList& out) {
   Font* f = t.ResolvedFont();
   if (!f || t.text.empty() || t.color.a <= 0) return;
   Vec2 box = t.worldSize;
-  TextLayout l = f->Layout(t.text, box.x, box.y, t.Style());
+  const TextLayout& l = t.LayoutIn(*f, box.x, box.y);
   auto glyphs = [&](Color color, Vec2 off) {
     for (auto& g : l.glyphs) {
       DrawQuad q;
@@ -190,25 +208,29 @@ void BuildDrawList(DrawList& out) {
   Camera* cam = Camera::main();
   out.clear = cam ? cam->backgroundColor : Color{0, 0, 0, 1};
   if (cam) {
+    // The live sprites and labels, those the camera cannot see left out before they are sorted
+    // or laid out.
     std::vector<WorldItem> items;
-    size_t seq = 0;
-    for (auto& op : World::Get().objects()) {
-      Object* o = op.get();
-      if (o->destroyed() || !o->activeInHierarchy()) continue;
-      for (auto& c : o->components()) {
-        ++seq;
-        if (!c->enabled() || c->destroyed()) continue;
-        if (auto* r = dynamic_cast<SpriteRenderer*>(c.get())) {
-          if (r->sprite) items.push_back({r->layer, r->order, seq, r});
-        } else if (auto* t = dynamic_cast<Text*>(c.get())) {
-          if (!InCanvas(o)) items.push_back({t->layer, t->order, seq, t});
-        }
-      }
+    DrawQuad probe;
+    for (SpriteRenderer* r : SpriteRenderer::live.items()) {
+      if (!r->sprite || !r->sprite->texture || r->color.a <= 0) continue;
+      const Sprite& sp = *r->sprite;
+      const Vec2 size = sp.WorldSize();
+      const float x0 = -sp.pivot.x * size.x, y0 = -sp.pivot.y * size.y;
+      if (!WorldQuad(r->object(), x0, y0, x0 + size.x, y0 + size.y, false, false, *cam, probe))
+        continue;
+      items.push_back({r->layer, r->order, r->object().instanceId(), IndexOn(r), r});
+    }
+    for (Text* t : Text::live.items()) {
+      if (t->text.empty() || t->color.a <= 0 || !LabelInView(*t, *cam) || InCanvas(&t->object()))
+        continue;
+      items.push_back({t->layer, t->order, t->object().instanceId(), IndexOn(t), t});
     }
     std::sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) {
       if (a.layer != b.layer) return a.layer < b.layer;
       if (a.order != b.order) return a.order < b.order;
-      return a.seq < b.seq;
+      if (a.object != b.object) return a.object < b.object;
+      return a.index < b.index;
     });
     for (auto& it : items) {
       if (auto* r = dynamic_cast<SpriteRenderer*>(it.c))
@@ -217,10 +239,7 @@ void BuildDrawList(DrawList& out) {
         DrawWorldText(*static_cast<Text*>(it.c), *cam, out);
     }
   }
-  std::vector<Canvas*> canvases = RootCanvases();
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  for (Canvas* c : canvases)
+  for (Canvas* c : RootCanvases())
     if (c->enabled()) DrawUi(&c->object(), c->ScaleFactor(), 1.0f, out);
 }
 

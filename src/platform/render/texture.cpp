@@ -1,5 +1,7 @@
 #include "platform/render/texture.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +9,7 @@
 #include <new>
 
 #include "platform/base/file_io.h"
+#include "platform/base/log.h"
 
 // The stb implementations live here and nowhere else in the engine.
 #pragma GCC diagnostic push
@@ -54,14 +57,35 @@ Texture::Texture(int w, int h) : id(NextTextureId()) {
   }
 }
 
+bool Texture::Need() const {
+  const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  if (rgba.size() >= size) return true;
+  if (source.empty()) return false;
+  std::string why;
+  std::shared_ptr<Texture> t = LoadImageFile(source, &why);
+  if (t && t->width == width && t->height == height) {
+    rgba.swap(t->rgba);
+    return true;
+  }
+  // Opened whole at start-up, so the file changed since: said once, and the picture stays empty.
+  Debug::LogError(t ? source + ": the picture changed size while the game ran" : why);
+  const_cast<Texture*>(this)->source.clear();
+  return false;
+}
+
+void Texture::Release() const {
+  if (!source.empty()) std::vector<uint8_t>().swap(rgba);
+}
+
 Color Texture::GetPixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width || y >= height) return Color{0, 0, 0, 0};
+  if (x < 0 || y < 0 || x >= width || y >= height || !Need()) return Color{0, 0, 0, 0};
   const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
   return Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
 void Texture::SetPixel(int x, int y, Color c) {
-  if (x < 0 || y < 0 || x >= width || y >= height) return;
+  if (x < 0 || y < 0 || x >= width || y >= height || !Need()) return;
+  source.clear();  // its own pixels now, never to be decoded again
   uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
   p[0] = ToByte(c.r);
   p[1] = ToByte(c.g);
@@ -126,6 +150,92 @@ std::shared_ptr<Texture> LoadImageFile(const std::string& path, std::string* err
     return nullptr;
   }
   // The base name without extension is how sprites and atlases refer to their pictures.
+  size_t slash = path.find_last_of("/\\");
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = base.find_last_of('.');
+  tex->name = dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
+  return tex;
+}
+
+namespace {
+
+uint32_t Crc32(const uint8_t* p, size_t n) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  uint32_t c = 0xFFFFFFFFu;
+  for (size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+uint32_t Be32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// A PNG's chunks walked to the end marker, each checksum checked: a cut or damaged file shows
+// here without decoding a pixel.
+bool WholePng(const std::vector<uint8_t>& b, std::string* why) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (b.size() < 8 || !std::equal(kSignature, kSignature + 8, b.begin())) {
+    *why = "not a PNG";
+    return false;
+  }
+  for (size_t at = 8;;) {
+    if (b.size() - at < 12) {
+      *why = "the file ends before its last chunk";
+      return false;
+    }
+    const uint32_t len = Be32(&b[at]);
+    if (len > b.size() - at - 12) {
+      *why = "the file ends inside a chunk";
+      return false;
+    }
+    if (Crc32(&b[at + 4], len + 4) != Be32(&b[at + 8 + len])) {
+      *why = "a damaged chunk (checksum)";
+      return false;
+    }
+    if (std::equal(b.begin() + long(at) + 4, b.begin() + long(at) + 8, "IEND")) return true;
+    at += 12 + len;
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<Texture> OpenImageFile(const std::string& path, std::string* error) {
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!ReadWholeFile(path, &bytes, &why)) {
+    SetError(error, path + ": " + why);
+    return nullptr;
+  }
+  int w = 0, h = 0, channels = 0;
+  const bool png = bytes.size() >= 4 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G';
+  if (png && !WholePng(bytes, &why)) {
+    SetError(error, path + ": not a readable image: " + why);
+    return nullptr;
+  }
+  if (!png) return LoadImageFile(path, error);  // other formats are decoded at once
+  if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels)) {
+    SetError(error, path + ": not a readable image: " + stbi_failure_reason());
+    return nullptr;
+  }
+  if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) {
+    SetError(error, path + ": image is " + std::to_string(w) + "x" + std::to_string(h) +
+                        ", larger than the " + std::to_string(kMaxImageSide) + "x" +
+                        std::to_string(kMaxImageSide) + " limit");
+    return nullptr;
+  }
+  auto tex = std::make_shared<Texture>();
+  tex->width = w;
+  tex->height = h;
+  tex->version = 1;
+  tex->source = path;
   size_t slash = path.find_last_of("/\\");
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   size_t dot = base.find_last_of('.');

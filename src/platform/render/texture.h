@@ -12,15 +12,25 @@ namespace sw {
 
 // An RGBA8 picture, rows top to bottom. `version` changes whenever the pixels change so that a
 // backend can re-upload its copy; `id` is unique for the program run.
+//
+// A picture opened from a file (OpenImageFile) knows its size at once but decodes its pixels
+// only when they are first needed (Need: a backend's upload, a pixel read), and may give them
+// back once a backend holds its own copy (Release): they are decoded again if ever needed.
 struct Texture {
   int width = 0, height = 0;
-  std::vector<uint8_t> rgba;  // width * height * 4, straight alpha
+  mutable std::vector<uint8_t> rgba;  // width * height * 4, straight alpha; see Need()
   uint64_t id = 0;
   uint64_t version = 0;
   std::string name;
+  std::string source;  // the file the pixels come from, for a picture decoded when needed
 
   Texture();
   Texture(int w, int h);
+  // The pixels are in `rgba`: decoded from `source` now if they are not. False (and, once, an
+  // error line naming the file) if the file no longer decodes.
+  bool Need() const;
+  // Gives the pixels back if they can be decoded again from `source`.
+  void Release() const;
   Color GetPixel(int x, int y) const;  // y counts from the top row
   void SetPixel(int x, int y, Color c);
   void Apply() { ++version; }
@@ -40,6 +50,10 @@ struct Sprite {
 // Decodes a PNG (or any format stb_image reads). Returns null and sets `error` on failure.
 std::shared_ptr<Texture> DecodeImage(const std::vector<uint8_t>& bytes, std::string* error);
 std::shared_ptr<Texture> LoadImageFile(const std::string& path, std::string* error);
+// Opens a picture without decoding it: its size from the header and, for a PNG, every chunk's
+// checksum and the end marker checked, so that a damaged or cut file is refused here with the
+// file named. The pixels come at the first Need().
+std::shared_ptr<Texture> OpenImageFile(const std::string& path, std::string* error);
 // Writes RGBA8 as PNG. Returns false on failure.
 bool WritePng(const std::string& path, int w, int h, const uint8_t* rgba);
 

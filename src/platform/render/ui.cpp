@@ -103,6 +103,18 @@ Vec2 Text::BoxSize() const {
   return worldSize;
 }
 
+const TextLayout& Text::LayoutIn(Font& f, float w, float h) {
+  LayoutKey key{text,    &f,       f.atlasEpoch(), w,    h,      fontSize, minSize,
+                maxSize, autoSize, upperCase,      wrap, hAlign, vAlign};
+  if (!(key == laidOutFor_)) {
+    layout_ = f.Layout(text, w, h, Style());
+    // Laying out may add glyphs to the atlas and move the others: the epoch after it counts.
+    key.epoch = f.atlasEpoch();
+    laidOutFor_ = std::move(key);
+  }
+  return layout_;
+}
+
 float Text::ForceLayout() {
   Font* f = ResolvedFont();
   if (!f) return fontSize;
@@ -165,9 +177,7 @@ void Collect(Object* o, Vec2 p, float scale, Hit& hit) {
 }
 
 Hit HitTest(Vec2 p) {
-  std::vector<Canvas*> canvases = RootCanvases();
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  const std::vector<Canvas*> canvases = RootCanvases();
   Hit best;
   for (Canvas* c : canvases) {
     if (!c->enabled()) continue;
@@ -181,14 +191,17 @@ Hit HitTest(Vec2 p) {
 
 std::vector<Canvas*> RootCanvases() {
   std::vector<Canvas*> out;
-  for (Canvas* c : World::Get().FindObjectsOfType<Canvas>()) {
+  for (Canvas* c : Canvas::live.items()) {
     bool nested = false;
     for (Object* p = c->object().parent(); p && !nested; p = p->parent())
       nested = p->GetComponent<Canvas>() != nullptr;
     if (!nested) out.push_back(c);
   }
-  std::stable_sort(out.begin(), out.end(),
-                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // By sorting order, then in the order they were made.
+  std::sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
+    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+    return a->object().instanceId() < b->object().instanceId();
+  });
   return out;
 }
 

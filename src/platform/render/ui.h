@@ -10,6 +10,7 @@
 
 #include "platform/base/math.h"
 #include "platform/objects/component.h"
+#include "platform/objects/live_set.h"
 #include "platform/objects/statics.h"
 #include "platform/render/font.h"
 #include "platform/render/texture.h"
@@ -28,6 +29,10 @@ class Canvas : public Component {
   }
   float ScaleFactor() const;  // screen pixels per canvas unit
   Vec2 Size() const;          // canvas units
+  void OnEnable() override { live.Add(this); }
+  void OnDisable() override { live.Remove(this); }
+  static inline LiveSet<Canvas> live;
+  size_t liveSlot = LiveSet<Canvas>::kNone;
 };
 
 class RectTransform : public Component {
@@ -112,6 +117,26 @@ class Text : public Component {
   float ForceLayout();
   TextStyle Style() const;
   Vec2 BoxSize() const;
+  // The text laid out in a box of w x h: kept until the text, the box, the style or the font's
+  // atlas changes, so a label that stays the same is laid out once.
+  const TextLayout& LayoutIn(Font& f, float w, float h);
+  void OnEnable() override { live.Add(this); }
+  void OnDisable() override { live.Remove(this); }
+  static inline LiveSet<Text> live;  // the draw list's labels in the world
+  size_t liveSlot = LiveSet<Text>::kNone;
+
+ private:
+  struct LayoutKey {
+    std::string text;
+    const Font* font = nullptr;
+    uint64_t epoch = 0;
+    float w = -1, h = -1, fontSize = 0, minSize = 0, maxSize = 0;
+    bool autoSize = false, upperCase = false, wrap = false;
+    int hAlign = 0, vAlign = 0;
+    bool operator==(const LayoutKey&) const = default;
+  };
+  LayoutKey laidOutFor_;
+  TextLayout layout_;
 };
 
 class Button : public Component {

@@ -198,15 +198,19 @@ OpenResult OpenDatabase(const std::string& path, bool existed) {
     return FailFor(rc, db);
   }
 
-  // WAL with FULL sync: a write is on disk when SetInt returns, and a crash mid-write loses at
-  // most that one write, never the file.
+  // WAL with NORMAL sync: a write has reached the operating system when SetInt returns, so the
+  // program's end, however abrupt (a crash, kill -9), loses nothing, and the frame never waits
+  // for the disk. Only the checkpoint that folds the log back into the file (one every thousand
+  // or so writes) syncs. A power cut can take back the writes of the last seconds (those the
+  // system had not yet written out), never the file: the log's checksums leave the store as it
+  // stood at an earlier write.
   std::vector<std::string> mode;
   rc = QueryColumn(db, "PRAGMA journal_mode = WAL", &mode);
   if (rc != SQLITE_OK) return FailFor(rc, db);
   if (mode.size() != 1 || (mode[0] != "wal" && mode[0] != "memory")) {
     return Fail(OpenStatus::kFailed, db, "cannot switch to write-ahead logging: " + ErrorOf(db));
   }
-  if ((rc = sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+  if ((rc = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
     return FailFor(rc, db);
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   return {OpenStatus::kOk, db, {}};

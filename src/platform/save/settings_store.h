@@ -1,6 +1,8 @@
 // The game's only saved data: a small persistent key-value store of integers and texts (best
-// height, sound on/off, tutorial seen, ...), kept in one SQLite file so that every write is
-// durable the moment it returns and a damaged file never costs the player a crash.
+// height, sound on/off, tutorial seen, ...), kept in one SQLite file so that every write
+// survives the program's end, however abrupt, the moment it returns (without waiting for the
+// disk: a power cut can take back the last seconds' writes, never the file) and a damaged file
+// never costs the player a crash.
 #pragma once
 
 #include <functional>

@@ -189,6 +189,20 @@ EM_JS(void, seaward_sync_saves, (), {
 // right after still keeps it. 0 when the database is not open: then the folder copy must do.
 EM_JS(int, seaward_store_file, (const char* pathPtr), {
   var state = Module['seawardSaves'] || (Module['seawardSaves'] = {});
+  var notice = Module['seawardSavesNotice'] || (Module['seawardSavesNotice'] = function() {
+    // Said once, on the page as well as in the console: the player should know.
+    if (Module['seawardSavesNoticed']) return;
+    Module['seawardSavesNoticed'] = true;
+    if (typeof document === 'undefined' || !document.body) return;
+    var line = document.createElement('div');
+    line.textContent = '此窗口不会保存进度 · Progress will not be kept in this window';
+    line.style.cssText = 'position:fixed;left:50%;bottom:24px;transform:translateX(-50%);' +
+        'padding:8px 14px;border-radius:16px;background:rgba(13,40,72,0.85);color:#fff;' +
+        'font:14px/1.3 sans-serif;pointer-events:none;z-index:5;text-align:center';
+    document.body.appendChild(line);
+    setTimeout(function() { line.remove(); }, 6000);
+  });
+
   if (state.unavailable || typeof IDBFS === 'undefined') return 1;
   var db = IDBFS.dbs[state.mount];
   if (!db) return 0;
@@ -197,6 +211,7 @@ EM_JS(int, seaward_store_file, (const char* pathPtr), {
     state.writing--;
     if (!state.warned) console.warn('seaward: the browser did not keep the saves: ' + why);
     state.warned = true;
+    notice();
   };
   try {
     var tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
@@ -214,6 +229,7 @@ EM_JS(int, seaward_store_file, (const char* pathPtr), {
   } catch (e) {
     if (!state.warned) console.warn('seaward: the browser did not keep the saves: ' + e);
     state.warned = true;
+    notice();
   }
   return 1;
 });
@@ -221,8 +237,33 @@ EM_JS(int, seaward_store_file, (const char* pathPtr), {
 EM_JS(void, seaward_mount_saves, (const char* dirPtr), {
   var dir = UTF8ToString(dirPtr);
   var state = Module['seawardSaves'] || (Module['seawardSaves'] = {});
+  var notice = Module['seawardSavesNotice'] || (Module['seawardSavesNotice'] = function() {
+    // Said once, on the page as well as in the console: the player should know.
+    if (Module['seawardSavesNoticed']) return;
+    Module['seawardSavesNoticed'] = true;
+    if (typeof document === 'undefined' || !document.body) return;
+    var line = document.createElement('div');
+    line.textContent = '此窗口不会保存进度 · Progress will not be kept in this window';
+    line.style.cssText = 'position:fixed;left:50%;bottom:24px;transform:translateX(-50%);' +
+        'padding:8px 14px;border-radius:16px;background:rgba(13,40,72,0.85);color:#fff;' +
+        'font:14px/1.3 sans-serif;pointer-events:none;z-index:5;text-align:center';
+    document.body.appendChild(line);
+    setTimeout(function() { line.remove(); }, 6000);
+  });
+
   state.mounted = 0;
   state.mount = dir;
+  // Without IndexedDB at all (some private windows) IDBFS would stop the whole program at its
+  // first use: the saves then live in memory for this visit.
+  var idb = typeof indexedDB !== 'undefined' ? indexedDB :
+      (typeof window !== 'undefined' ? window.indexedDB : undefined);
+  if (!idb) {
+    console.warn('seaward: no browser storage for the saves: this browser has no IndexedDB');
+    notice();
+    state.unavailable = true;
+    state.mounted = -1;
+    return;
+  }
   try {
     try {
       FS.mkdir(dir);
@@ -232,6 +273,7 @@ EM_JS(void, seaward_mount_saves, (const char* dirPtr), {
     FS.mount(IDBFS, {}, dir);
   } catch (e) {
     console.warn('seaward: no browser storage for the saves: ' + e);
+    notice();
     state.unavailable = true;
     state.mounted = -1;
     return;
@@ -239,6 +281,7 @@ EM_JS(void, seaward_mount_saves, (const char* dirPtr), {
   FS.syncfs(true, function(err) {
     if (err) {
       console.warn('seaward: could not read the saves the browser kept: ' + err);
+      notice();
       state.unavailable = true;
       state.mounted = -1;
       return;

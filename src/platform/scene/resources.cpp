@@ -60,7 +60,8 @@ std::shared_ptr<Texture> Resources::LoadTexture(const std::string& path, std::st
   if (auto it = c.textures.find(path); it != c.textures.end()) return it->second;
   std::string full = c.root + "/" + path + ".png";
   std::string e;
-  auto t = LoadImageFile(full, &e);
+  // Checked whole now, decoded when first drawn.
+  auto t = OpenImageFile(full, &e);
   if (!t) {
     if (err) *err = e;
     return nullptr;

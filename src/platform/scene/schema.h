@@ -78,16 +78,20 @@ class Tracker {
   Id Attach(std::function<void()> fn);
   void Detach(Id id);
   void Raise();
-  bool HasHandlers() const { return !handlers_.empty(); }
-  size_t Count() const { return handlers_.size(); }
-  void Clear() { handlers_.clear(); }
+  bool HasHandlers() const { return Count() > 0; }
+  size_t Count() const { return handlers_.size() - empty_; }
+  void Clear() {
+    handlers_.clear();
+    empty_ = 0;
+  }
 
  private:
   struct Entry {
     Id id;
     std::function<void()> fn;
   };
-  std::vector<Entry> handlers_;
+  std::vector<Entry> handlers_;  // by id; a detached entry has no fn until the list closes up
+  size_t empty_ = 0;
   Id next_ = 1;
 };
 

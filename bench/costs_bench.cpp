@@ -1,0 +1,180 @@
+// The figures a run's cost is judged by, one benchmark each: a falling frame and a crouching
+// frame at 1, 100 and 1000 ladder segments, the desktop's draw list at those heights, leaving a
+// tall run, and one save. The argument is the number of segments the run starts with
+// (Manager.ForceStartingJumpTo). A tall tower should cost what a short one costs.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/options.h"
+#include "app/setup.h"
+#include "platform/device/input_state.h"
+#include "platform/objects/object.h"
+#include "platform/objects/statics.h"
+#include "platform/objects/world.h"
+#include "platform/render/draw_list.h"
+#include "platform/render/render.h"
+#include "platform/save/prefs.h"
+#include "platform/save/settings_store.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/tween/tween.h"
+#include "player/player.h"
+
+namespace {
+
+std::string DataDir(const char* what) {
+  return (std::filesystem::temp_directory_path() /
+          ("seaward-costs-bench-" + std::string(what) + "-" + std::to_string(getpid())))
+      .string();
+}
+
+bool SetUp(int segments, const char* what, std::string* err, int width = 1080, int height = 1920) {
+  seaward::Options o;
+  o.headless = true;
+  o.scene = "GAMEPLAY";
+  o.screenWidth = width;
+  o.screenHeight = height;
+  o.dataDir = DataDir(what);
+  o.sets.push_back("Manager.ForceStartingJumpTo=" + std::to_string(segments));
+  // Birds pass through the character, so that one dive lasts as long as is measured.
+  o.sets.push_back("Manager.invincibleMode=true");
+  if (!seaward::SetUpEngine(o, SEAWARD_SOURCE_DIR "/build/seaward", err)) return false;
+  if (!sw::SceneLibrary::Validate("GAMEPLAY", err)) return false;
+  sw::World::Get().LoadSceneNow("GAMEPLAY");
+  return true;
+}
+
+void Step(const sw::InputFrame& in = {}) { sw::World::Get().Frame(1.0 / 60.0, in); }
+
+sw::InputFrame Held() {
+  sw::InputFrame f;
+  f.pointerHeld = true;
+  f.pointerPos = {540, 960};
+  return f;
+}
+
+// Until the character stands on the ladder top, ready for a dive.
+bool Ready() {
+  using game::Player;
+  for (int i = 0; i < 600 && !(Player::GameReady && Player::state == game::State::idle); ++i)
+    Step();
+  return Player::GameReady && Player::current;
+}
+
+// Crouch, release and fall: true once the character is in free fall.
+bool Falling() {
+  using game::Player;
+  if (!Ready()) return false;
+  sw::InputFrame press = Held(), release;
+  press.pointerPressed = true;
+  release.pointerReleased = true;
+  release.pointerPos = {540, 960};
+  Step(press);
+  Step(release);
+  for (int i = 0; i < 600 && Player::state != game::State::falling; ++i) Step();
+  return Player::current && Player::state == game::State::falling;
+}
+
+void Counters(benchmark::State& state) {
+  state.counters["objects"] = double(sw::World::Get().objects().size());
+  state.counters["tweens"] = double(sw::World::Get().tweens().ActiveCount());
+}
+
+// A frame of free fall, kept in the air just under the top so that the dive never ends.
+void BM_CostFallingFrame(benchmark::State& state) {
+  std::string err;
+  if (!SetUp(int(state.range(0)), "fall", &err) || !Falling()) {
+    state.SkipWithError(err.empty() ? "the character never fell" : err.c_str());
+    sw::ResetProgram();
+    return;
+  }
+  sw::Object& body = game::Player::current->object();
+  const sw::Vec3 top = body.position();
+  int frames = 0;
+  for (auto _ : state) {
+    if (++frames % 30 == 0) body.SetPosition(top);
+    Step();
+  }
+  Counters(state);
+  if (game::Player::state != game::State::falling) state.SkipWithError("the dive ended");
+  sw::ResetProgram();
+}
+BENCHMARK(BM_CostFallingFrame)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// A frame with the finger held down on the ladder top: the crouch before a jump.
+void BM_CostCrouchFrame(benchmark::State& state) {
+  std::string err;
+  if (!SetUp(int(state.range(0)), "crouch", &err) || !Ready()) {
+    state.SkipWithError(err.empty() ? "the character never stood ready" : err.c_str());
+    sw::ResetProgram();
+    return;
+  }
+  const sw::InputFrame held = Held();
+  for (auto _ : state) Step(held);
+  Counters(state);
+  if (game::Player::state != game::State::crouching) state.SkipWithError("not crouching");
+  sw::ResetProgram();
+}
+BENCHMARK(BM_CostCrouchFrame)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The desktop's draw list for one frame of a dive, at the window's 405x720.
+void BM_CostDrawList(benchmark::State& state) {
+  std::string err;
+  if (!SetUp(int(state.range(0)), "draw", &err, 405, 720) || !Falling()) {
+    state.SkipWithError(err.empty() ? "the character never fell" : err.c_str());
+    sw::ResetProgram();
+    return;
+  }
+  sw::DrawList list;
+  for (auto _ : state) {
+    sw::BuildDrawList(list);
+    benchmark::DoNotOptimize(list.quads.data());
+  }
+  Counters(state);
+  state.counters["quads"] = double(list.quads.size());
+  sw::ResetProgram();
+}
+BENCHMARK(BM_CostDrawList)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Leaving a run for the home screen: the run's objects destroyed, the home screen built.
+void BM_CostLeaveRun(benchmark::State& state) {
+  std::string err;
+  if (!SetUp(int(state.range(0)), "leave", &err)) {
+    state.SkipWithError(err.c_str());
+    sw::ResetProgram();
+    return;
+  }
+  size_t objects = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    sw::World::Get().LoadSceneNow("GAMEPLAY");
+    Step();
+    objects = sw::World::Get().objects().size();
+    state.ResumeTiming();
+    sw::World::Get().LoadSceneNow("HOME");
+  }
+  state.counters["objects"] = double(objects);
+  sw::ResetProgram();
+}
+BENCHMARK(BM_CostLeaveRun)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// One save as a dive's end makes it, into the real store on disk: the time the frame waits.
+void BM_CostSave(benchmark::State& state) {
+  const std::string dir = DataDir("save");
+  std::string report;
+  auto store = sw::SettingsStore::Open(dir, &report);
+  if (!store) {
+    state.SkipWithError(report.c_str());
+    return;
+  }
+  int v = 0;
+  for (auto _ : state) store->SetInt("sumMeter", ++v);
+  store.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_CostSave)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
