@@ -361,6 +361,10 @@ TEST(DevelopmentHost, AWatchedVideoGrantsTheRewardAClosedOneDoesNot) {
   ASSERT_NE(overlay, nullptr);
   sw::Text* count = overlay->Find("Countdown")->GetComponent<sw::Text>();
   EXPECT_EQ(count->text, "2");
+  // It looks like a video about to play, and nothing of the game shows through it.
+  EXPECT_EQ(overlay->Find("Shade")->GetComponent<sw::Image>()->color.a, 1.0f);
+  EXPECT_NE(overlay->Find("Frame/Play"), nullptr);
+  EXPECT_EQ(overlay->Find("Note"), nullptr) << "no note for developers";
   // The game waits on its continue panel with time stopped; the video counts real time.
   sw::Time::SetTimeScale(0);
   s->ClickWatchAdBtn("Other", [] {});  // one video at a time

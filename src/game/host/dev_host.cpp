@@ -7,6 +7,7 @@
 #include "platform/objects/statics.h"
 #include "platform/objects/world.h"
 #include "platform/render/ui.h"
+#include "platform/scene/localization.h"
 #include "platform/scene/resources.h"
 #include "platform/time/time.h"
 
@@ -59,17 +60,23 @@ sw::Object* DevHostVideo::Show(const std::string& reward) {
   auto* canvas = root->AddComponent<sw::Canvas>();
   canvas->sortingOrder = 5000;  // over the game and its tips
 
-  // A dark screen that also keeps taps away from the game underneath.
+  // A black screen, as a video player shows, that hides the game and keeps taps away from it.
   sw::Object* shade = Child(root, "Shade", {0, 0}, {0, 0}, {0, 0}, {1, 1});
   auto* dim = shade->AddComponent<sw::Image>();
-  dim->color = {0.02f, 0.04f, 0.09f, 0.92f};
+  dim->color = {0, 0, 0, 1};
   dim->raycastTarget = true;
 
-  Label(Child(root, "Title", {0, 420}, {1000, 120}), "Rewarded video", 84, {1, 1, 1, 1});
-  Label(Child(root, "Note", {0, 320}, {1000, 80}), "development host: " + reward.substr(6), 44,
-        {0.75f, 0.85f, 1, 1});
-  sw::Object* clock = Child(root, "Countdown", {0, 40}, {600, 360});
-  sw::Text* count = Label(clock, Seconds(DevHost::kVideoSeconds), 300, {1, 0.824f, 0.247f, 1});
+  // The picture of a video about to play, with the seconds it has left.
+  sw::Object* frame = Child(root, "Frame", {0, 120}, {900, 506});
+  frame->AddComponent<sw::Image>()->color = {0.10f, 0.12f, 0.16f, 1};
+  sw::Object* play = Child(frame, "Play", {0, 0}, {220, 220});
+  auto* playImage = play->AddComponent<sw::Image>();
+  playImage->sprite = sw::Resources::LoadSprite("UI/icon-play");
+  playImage->preserveAspect = true;
+  Label(Child(root, "Title", {0, 520}, {1000, 120}),
+        sw::Localization::Get("VIDEO").value_or("Video"), 72, {1, 1, 1, 1});
+  sw::Object* clock = Child(root, "Countdown", {0, -260}, {600, 160});
+  sw::Text* count = Label(clock, Seconds(DevHost::kVideoSeconds), 120, {1, 0.824f, 0.247f, 1});
 
   sw::Object* close = Child(root, "Close", {-80, -80}, {130, 130}, {1, 1}, {1, 1});
   auto* closeImage = close->AddComponent<sw::Image>();
