@@ -13,6 +13,8 @@
 #include "player/player.h"
 #include "presentation/ease_animation.h"
 #include "presentation/fading_group.h"
+#include "run/helper.h"
+#include "run/ladder.h"
 #include "tests/harness.h"
 
 namespace game {
@@ -244,6 +246,37 @@ TEST(FadingGroup, AFadeEndsUnderAStoppedGameAndTakesSpritesThatJoinOnTheWay) {
   EXPECT_NEAR(g.sprites[0]->color.a, 1, 0.01);
   EXPECT_NEAR(r->color.a, 1, 0.01);
   sw::Time::SetTimeScale(1);
+}
+
+// A cloud far from the camera stands still and, once the camera comes near, is where it would
+// have drifted to, turning at the screen's edges on the way.
+TEST(Cloud, AFarCloudCatchesUpWhenTheCameraComesNear) {
+  Fresh();
+  Helper::_screenLimit = {4.5f, 8};
+  sw::Object* eye = Make("Camera");
+  eye->AddComponent<sw::Camera>();
+  auto cloudAt = [](float y) {
+    auto* c = Make("Cloud", {0, y, 0})->AddComponent<Cloud>();
+    c->speed = 2;
+    return c;
+  };
+  Cloud* near = cloudAt(0);
+  Cloud* far = cloudAt(300);
+  Step();  // their starts draw a scale, a heading and a speed: the same for both from here
+  for (Cloud* c : {near, far}) {
+    c->speed = 2;
+    c->dir = 1;
+    c->target = {4.5f + 3, c->object().position().y, 0};
+  }
+  Seconds(9);  // 18 units: out to the right edge (6.5), turned, and back most of the way left
+  const float nearX = near->object().position().x;
+  EXPECT_EQ(far->object().position().x, 0) << "far away it does not move";
+  eye->localPosition.y = 300;
+  Step();
+  const float step = 2.0f / 60;
+  EXPECT_EQ(far->dir, near->dir);
+  EXPECT_EQ(near->dir, -1);
+  EXPECT_NEAR(far->object().position().x, nearX - step, 3 * step);
 }
 
 // The camera's way back after a dive: a glide up to ten units, a cut behind a fade beyond.

@@ -371,6 +371,26 @@ TEST_F(Schedule, FillingTheColumnStopsAtTheTopWithTheRightGaps) {
   EXPECT_EQ(Manager::latestAntagHeight, below);
 }
 
+// Gaps wider than a ladder segment: the column still ends just below the top, where the diver
+// waits between dives, both when it is filled and when the top has risen over a full column.
+TEST_F(Schedule, NoBirdIsPlacedBesideOrAboveTheLadderTop) {
+  struct Case {
+    float startingHeight, latest;
+  };
+  for (const Case c : {Case{1.72f, -10.4f}, Case{7.02f, 0.72f}, Case{40, 38.9f}}) {
+    SCOPED_TRACE(c.startingHeight);
+    sw::ResetProgram();
+    SetUp();
+    m_->antDists[0] = Manager::currAntangDist = 19.2f;  // over three segments
+    game::Player::startingHeight = c.startingHeight;
+    Manager::latestAntagHeight = c.latest;
+    m_->PlaceAntagonist();
+    for (Enemy* e : sw::World::Get().FindObjectsOfType<Enemy>())
+      EXPECT_LE(e->object().position().y, c.startingHeight - 1 + 1e-4f);
+    EXPECT_FLOAT_EQ(Manager::latestAntagHeight, c.startingHeight - 1);
+  }
+}
+
 // A tower far taller than any run reaches, placed on a thread with a small stack: placement
 // must not recurse once per bird.
 TEST_F(Schedule, AVeryTallColumnIsPlacedOnASmallStack) {

@@ -154,4 +154,28 @@ TEST(HazardTrace, DiversComeDuringFallsAndLeaveByThemselves) {
   EXPECT_GE(off, 1);
 }
 
+// With the scene's own gaps, a diver who stands on the ladder top and never dives is never hit:
+// no bird crosses there, on the first ladder nor after a dive.
+TEST(HazardTrace, NoBirdHitsADiverWaitingOnTheTop) {
+  const std::string oneDive = "60 down 540 900\n90 up\n100 tap 880 900\n118 tap 880 900\n";
+  for (const std::string& script : {std::string(), oneDive})
+    for (int seed : {1, 4, 7, 11, 15, 20}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + (script.empty() ? ", no dive" : ", one dive"));
+      const fs::path dir = TempDir("idle-top");
+      seaward::test::WriteFile(dir / "input", script);
+      const seaward::test::GameOutput o = seaward::test::RunGame(
+          {"--headless", "--scene", "GAMEPLAY", "--seed", std::to_string(seed), "--data-dir",
+           (dir / "data").string(), "--input", (dir / "input").string(), "--frames", "1000",
+           "--trace-frames", "--trace", (dir / "trace").string()},
+          {"SEAWARD_SCENES=" + seaward::test::SourceDir() + "/scenes"});
+      ASSERT_EQ(o.status, 0) << o.err;
+      std::string state;
+      for (const json& e : seaward::test::ParseTrace(ReadFile(dir / "trace"))) {
+        if (e["ev"] == "frame") state = e["state"];
+        if (e["ev"] == "player" && e["event"] == "OnDie" && state == "idle")
+          ADD_FAILURE() << "hit standing on the top at frame " << e["frame"];
+      }
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The schedule of danger: which birds fill the column above the sea, how each one crosses,
 // which of them carry a diamond or a power-up, and when a bomb or a diving bird comes down
 // on a falling character. The difficulty tiers that unlock all this are in manager.cpp.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/base/log.h"
@@ -25,7 +26,11 @@ void Manager::PlaceAntagonist() {
   // of draws and effects while the stack stays flat however tall the tower is.
   for (;;) {
     const float x = sw::Random::Float(-Helper::_screenLimit.x, Helper::_screenLimit.x);
-    const float y = latestAntagHeight + sw::Random::Float(currAntangDist, antDists[0]);
+    // No bird is placed above the column's own limit, whatever the gaps: a gap wider than a
+    // ladder segment would otherwise put one beside the ladder top, where the diver stands
+    // waiting between dives, or above it, where it meets them there dives later.
+    const float y = std::min(latestAntagHeight + sw::Random::Float(currAntangDist, antDists[0]),
+                             Player::startingHeight - 1);
     const float z = enemies.empty() ? 0.0f : enemies[0].position().z;
     const float below = latestAntagHeight;
     if (!CallAntagonist({x, y, z})) return;

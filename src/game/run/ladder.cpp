@@ -1,5 +1,9 @@
 #include "run/ladder.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/builtin/components.h"
 #include "platform/objects/object.h"
 #include "platform/objects/statics.h"
 #include "platform/time/random.h"
@@ -50,6 +54,28 @@ void Cloud::Start() {
 // taken once for the read, the move and the read back (the same arithmetic as position() and
 // SetPosition(), so the same places).
 void Cloud::Update() {
+  const float dt = sw::Time::deltaTime();
+  if (const sw::Camera* cam = sw::Camera::main()) {
+    const float camY = cam->object().position().y;
+    const float far = 6 * cam->orthographicSize;
+    if (asleep_) {
+      if (std::fabs(asleepY_ - camY) > far) {
+        missed_ += dt;
+        return;
+      }
+      asleep_ = false;
+      CatchUp(missed_);
+      missed_ = 0;
+    } else {
+      const float y = object().position().y;
+      if (std::fabs(y - camY) > far) {
+        asleep_ = true;
+        asleepY_ = y;
+        missed_ = dt;
+        return;
+      }
+    }
+  }
   sw::Object& o = object();
   const sw::WorldFrame parent = o.ParentFrame();
   const sw::Vec3 from = parent.ToWorld(o.localPosition);
@@ -59,6 +85,28 @@ void Cloud::Update() {
     dir = -dir;
     target = {float(dir) * (Helper::_screenLimit.x + 3), p.y, p.z};
   }
+}
+
+void Cloud::CatchUp(float seconds) {
+  sw::Object& o = object();
+  const sw::WorldFrame parent = o.ParentFrame();
+  sw::Vec3 p = parent.ToWorld(o.localPosition);
+  const float edge = Helper::_screenLimit.x + 2;
+  if (!(edge > 0) || !(speed > 0) || !(seconds > 0)) return;
+  // Back and forth between the two edges: one round is four edge-to-centre widths.
+  float way = std::fmod(speed * seconds, 4 * edge);
+  for (int turn = 0; turn < 4 && way > 0; ++turn) {
+    const float room = std::max(0.0f, dir > 0 ? edge - p.x : p.x + edge);
+    if (way <= room) {
+      p.x += float(dir) * way;
+      break;
+    }
+    p.x += float(dir) * room;
+    way -= room;
+    dir = -dir;
+  }
+  target = {float(dir) * (Helper::_screenLimit.x + 3), p.y, p.z};
+  o.localPosition = parent.ToLocal(p);
 }
 
 bool Cloud::OutOfScreen(float x) const {
