@@ -4,11 +4,11 @@
 
 #include <climits>
 
+#include "host/dev_host.h"
 #include "host/ext_init.h"
 #include "host/logger.h"
 #include "host/recive_android_msg_util.h"
 #include "host/send_msg_android_util.h"
-#include "platform/device/dev_host.h"
 #include "platform/device/device.h"
 #include "platform/objects/application.h"
 #include "platform/save/prefs.h"
@@ -349,18 +349,22 @@ TEST(ConfigAndLogging, SwitchableErrorsAndHelpers) {
 TEST(DevelopmentHost, AWatchedVideoGrantsTheRewardAClosedOneDoesNot) {
   Boot(Fixtures());
   sw::Host::SetFactory([](const std::string&, std::string*) -> std::shared_ptr<sw::HostObject> {
-    return std::make_shared<sw::DevHost>();
+    return std::make_shared<game::DevHost>();
   });
   Load("NAV_BRIDGE");
   Step(1);
   SendMsgAndroidUtil* s = SendMsgAndroidUtil::Instance();
   int granted = 0;
   s->ClickWatchAdBtn("IsContinuePlay", [&] { ++granted; });
-  ASSERT_TRUE(sw::DevHostVideo::Showing());
+  ASSERT_TRUE(game::DevHostVideo::Showing());
   sw::Object* overlay = sw::World::Get().FindByPath("DevHostVideo");
   ASSERT_NE(overlay, nullptr);
   sw::Text* count = overlay->Find("Countdown")->GetComponent<sw::Text>();
   EXPECT_EQ(count->text, "2");
+  // It looks like a video about to play, and nothing of the game shows through it.
+  EXPECT_EQ(overlay->Find("Shade")->GetComponent<sw::Image>()->color.a, 1.0f);
+  EXPECT_NE(overlay->Find("Frame/Play"), nullptr);
+  EXPECT_EQ(overlay->Find("Note"), nullptr) << "no note for developers";
   // The game waits on its continue panel with time stopped; the video counts real time.
   sw::Time::SetTimeScale(0);
   s->ClickWatchAdBtn("Other", [] {});  // one video at a time
@@ -369,16 +373,16 @@ TEST(DevelopmentHost, AWatchedVideoGrantsTheRewardAClosedOneDoesNot) {
   EXPECT_EQ(granted, 0);
   Step(60);
   EXPECT_EQ(granted, 1);
-  EXPECT_FALSE(sw::DevHostVideo::Showing());
+  EXPECT_FALSE(game::DevHostVideo::Showing());
   EXPECT_EQ(sw::World::Get().FindByPath("DevHostVideo"), nullptr);
 
   s->ClickWatchAdBtn("IsContinuePlay", [] {});
-  ASSERT_TRUE(sw::DevHostVideo::Showing());
+  ASSERT_TRUE(game::DevHostVideo::Showing());
   Step(30);
   Click("DevHostVideo/Close");
   Step(200);
   EXPECT_EQ(granted, 1) << "closed early: no reward";
-  EXPECT_FALSE(sw::DevHostVideo::Showing());
+  EXPECT_FALSE(game::DevHostVideo::Showing());
 }
 
 }  // namespace

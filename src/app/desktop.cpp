@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "game/game.h"
+#include "host/dev_host.h"
 #include "platform/backends/sdl_audio.h"
 #include "platform/backends/sdl_render.h"
 #include "platform/backends/sdl_window.h"
 #include "platform/base/log.h"
 #include "platform/builtin/components.h"
-#include "platform/device/dev_host.h"
 #include "platform/device/device.h"
 #include "platform/device/host.h"
 #include "platform/device/input.h"

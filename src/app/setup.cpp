@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "game/game.h"
+#include "host/dev_host.h"
 #include "platform/base/log.h"
-#include "platform/device/dev_host.h"
 #include "platform/device/device.h"
 #include "platform/device/host.h"
 #include "platform/device/input.h"
@@ -82,7 +82,7 @@ bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
     sw::Host::SetFactory(
         [dev](const std::string& cls, std::string* e) -> std::shared_ptr<sw::HostObject> {
           if (cls != kHostClass) return *e = "no host class " + cls, nullptr;
-          if (dev) return std::make_shared<sw::DevHost>();
+          if (dev) return std::make_shared<game::DevHost>();
           return std::make_shared<sw::RecordingHost>();
         });
   sw::World::Get().sceneBuilder = [](const std::string& name, std::vector<sw::Object*>& roots,

@@ -29,8 +29,8 @@
 #include "replay.h"
 #include "setup.h"
 
-#if __has_include("platform/device/dev_host.h")
-#include "platform/device/dev_host.h"
+#if __has_include("host/dev_host.h")
+#include "host/dev_host.h"
 #define SEAWARD_HAVE_DEV_HOST 1
 #endif
 
@@ -206,7 +206,7 @@ void InstallHost() {
         }
 #ifdef SEAWARD_HAVE_DEV_HOST
         // As on the desktop: rewards come after a short simulated video.
-        return std::make_shared<PageHost>(std::make_shared<sw::DevHost>());
+        return std::make_shared<PageHost>(std::make_shared<game::DevHost>());
 #else
         return std::make_shared<PageHost>(std::make_shared<LoggingHost>());
 #endif

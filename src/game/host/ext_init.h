@@ -54,18 +54,6 @@ class ExtInit : public sw::Component {
   void SetLeaderboards();
   void SetAchievement();
   void RemoveAds();
-  void Rate() {}
-  void MoreGames() {}
-  void Facebook() {}
-  void Twitter() {}
-  void ShowGC() {}
-  void ShowCrossPromo() {}
-  void SetThanskComment() {}
-  void SetNoComment(int) {}
-  void PlayVideoFailAward() {}
-  void ReportScore(double, const std::string&) {}
-  void StopRecording() {}
-  void ShareCallBack() {}
 
  private:
   void OnErrorOK();

@@ -1,6 +1,6 @@
 // The base of every behaviour: lifecycle hooks in the engine's order, routines and timed calls.
 //
-// Lifecycle (see engine.cpp for the frame order):
+// Lifecycle (the frame order is kFrameOrder in world.h):
 //   Awake      once, when the object is first active in the hierarchy (at once on creation)
 //   OnEnable   each time it becomes active and enabled; OnDisable on the way back
 //   Start      once, before its first Update (objects made during a frame: the next frame)

@@ -292,11 +292,13 @@ class FontBytes {
   size_t size() const { return size_; }
 
  private:
+  size_t size_;
+#if defined(__linux__) && UINTPTR_MAX > 0xffffffffu
   static constexpr size_t kGuardBefore = size_t(1) << 20;
   static constexpr size_t kGuardAfter = size_t(9) << 30;
-  size_t size_;
   uint8_t* base_ = nullptr;
   size_t span_ = 0;
+#endif
   const uint8_t* data_ = nullptr;
   std::vector<uint8_t> copy_;
 };

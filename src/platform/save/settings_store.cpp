@@ -210,7 +210,8 @@ OpenResult OpenDatabase(const std::string& path, bool existed) {
   if (mode.size() != 1 || (mode[0] != "wal" && mode[0] != "memory")) {
     return Fail(OpenStatus::kFailed, db, "cannot switch to write-ahead logging: " + ErrorOf(db));
   }
-  if ((rc = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+  if ((rc = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr)) !=
+      SQLITE_OK)
     return FailFor(rc, db);
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   return {OpenStatus::kOk, db, {}};

@@ -22,11 +22,14 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/base/math.h"
+#include "platform/base/tracker.h"
 #include "platform/objects/component.h"
 #include "platform/objects/object.h"
 #include "platform/objects/ref.h"
 #include "platform/render/font.h"
 #include "platform/render/texture.h"
+#include "platform/scene/event.h"
+#include "platform/scene/prefab.h"
 
 namespace sw {
 
@@ -41,58 +44,6 @@ class LoadContext {
   std::vector<Object*> roots;      // the roots being built (a scene's top-level objects)
   std::vector<std::function<bool(std::string* err)>> fixups;
   Object* Resolve(const std::string& path) const;
-};
-
-// A template (an object tree saved in scenes/templates/NAME.json), by name.
-struct Prefab {
-  std::string name;
-  bool empty() const { return name.empty(); }
-  // Where the template's root is saved (its "position"; (0, 0, 0) when it has none or the
-  // template cannot be read): copies are often placed relative to it, or at its depth.
-  Vec3 position() const;
-};
-
-// A configurable event: calls bound in the scene data, then handlers added by code.
-class Event {
- public:
-  struct Call {
-    Ref<Object> target;
-    std::string component;  // a component type on the target, or "Object"
-    std::string op;
-    Json arg;  // null: no argument
-  };
-  std::vector<Call> calls;
-  void AddListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
-  void Invoke();
-  bool HasAny() const { return !calls.empty() || !listeners_.empty(); }
-  size_t ListenerCount() const { return listeners_.size(); }
-
- private:
-  std::vector<std::function<void()>> listeners_;
-};
-
-// A parameterless multicast event: handlers run in the order they were attached.
-class Tracker {
- public:
-  using Id = uint64_t;
-  Id Attach(std::function<void()> fn);
-  void Detach(Id id);
-  void Raise();
-  bool HasHandlers() const { return Count() > 0; }
-  size_t Count() const { return handlers_.size() - empty_; }
-  void Clear() {
-    handlers_.clear();
-    empty_ = 0;
-  }
-
- private:
-  struct Entry {
-    Id id;
-    std::function<void()> fn;
-  };
-  std::vector<Entry> handlers_;  // by id; a detached entry has no fn until the list closes up
-  size_t empty_ = 0;
-  Id next_ = 1;
 };
 
 enum class ArgKind { None, Int, Float, Bool, String };

@@ -13,22 +13,24 @@
 #include "platform/scene/schema.h"
 
 namespace sw {
-
 class Text;
 class Object;
+}  // namespace sw
 
-class DevHost final : public HostObject {
+namespace game {
+
+class DevHost final : public sw::HostObject {
  public:
   static constexpr float kVideoSeconds = 2.0f;
   void Call(const std::string& method, const std::string& text) override;
 };
 
 // The overlay's clock; it lives on the overlay's root and ends it.
-class DevHostVideo : public Component {
+class DevHostVideo : public sw::Component {
  public:
   std::string reward;  // the text to deliver
   float remaining = DevHost::kVideoSeconds;
-  Ref<Text> countdown;
+  sw::Ref<sw::Text> countdown;
 
   template <class S>
   static void Describe(S& s) {
@@ -40,7 +42,7 @@ class DevHostVideo : public Component {
   void Close();  // the player gave up: no reward
 
   static bool Showing();
-  static Object* Show(const std::string& reward);  // null while another one shows
+  static sw::Object* Show(const std::string& reward);  // null while another one shows
 };
 
-}  // namespace sw
+}  // namespace game
