@@ -165,15 +165,7 @@ int RunDesktop(const Options& cl, const std::string& exe) {
   const bool replaying = !cl.replayFile.empty();
   Options o = cl;
   if (replaying) {
-    std::string err, warning;
-    if (!LoadReplay(cl.replayFile, replay, &err) ||
-        !CheckReplayBuild(replay, cl.replayFile, sw::SceneLibrary::Locate(exe), cl.replayAnyway,
-                          &err, &warning)) {
-      std::cerr << "seaward: " << err << "\n";
-      return 2;
-    }
-    if (!warning.empty()) std::cerr << "seaward: warning: " << warning << "\n";
-    o = ReplayOptions(cl, replay);
+    if (!OpenReplay(cl, exe, replay, o)) return 2;
     o.headless = false;
   }
   LogFile log(o.dataDir.empty() ? sw::DefaultDataDir() : o.dataDir);

@@ -29,15 +29,7 @@ int RunHeadless(const Options& cl, const std::string& exe) {
   const bool replaying = !cl.replayFile.empty();
   Options o = cl;
   if (replaying) {
-    std::string err, warning;
-    if (!LoadReplay(cl.replayFile, replay, &err) ||
-        !CheckReplayBuild(replay, cl.replayFile, sw::SceneLibrary::Locate(exe), cl.replayAnyway,
-                          &err, &warning)) {
-      std::cerr << "seaward: " << err << "\n";
-      return 2;
-    }
-    if (!warning.empty()) std::cerr << "seaward: warning: " << warning << "\n";
-    o = ReplayOptions(cl, replay);
+    if (!OpenReplay(cl, exe, replay, o)) return 2;
   }
 
   InputScript script;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <set>
 #include <sstream>
 
@@ -310,6 +311,19 @@ bool LoadReplay(const std::string& file, Replay& out, std::string* error) {
   std::string why;
   if (!sw::ReadWholeFile(file, &bytes, &why)) return *error = file + ": " + why, false;
   return ParseReplay(std::string(bytes.begin(), bytes.end()), file, out, error);
+}
+
+bool OpenReplay(const Options& cl, const std::string& exe, Replay& replay, Options& o) {
+  std::string err, warning;
+  if (!LoadReplay(cl.replayFile, replay, &err) ||
+      !CheckReplayBuild(replay, cl.replayFile, sw::SceneLibrary::Locate(exe), cl.replayAnyway, &err,
+                        &warning)) {
+    std::cerr << "seaward: " << err << "\n";
+    return false;
+  }
+  if (!warning.empty()) std::cerr << "seaward: warning: " << warning << "\n";
+  o = ReplayOptions(cl, replay);
+  return true;
 }
 
 Options ReplayOptions(const Options& cl, const Replay& r) {

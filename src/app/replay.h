@@ -75,6 +75,11 @@ Options ReplayOptions(const Options& commandLine, const Replay& r);
 bool CheckReplayBuild(const Replay& r, const std::string& file, const std::string& scenesDir,
                       bool anyway, std::string* error, std::string* warning);
 
+// The start of a run from --replay FILE: the replay read and checked against this build, and
+// the options it is played with in `o`. False after one line on stderr (exit status 2); a
+// mismatch played regardless is a warning there.
+bool OpenReplay(const Options& commandLine, const std::string& exe, Replay& replay, Options& o);
+
 // Writes a replay as the run goes: the header at once, each frame's line as it is played (only
 // frames that bring something new), and the end line when the run is over.
 class ReplayRecorder {
