@@ -235,4 +235,23 @@ TEST(FrameOrder, APictureShowsTheFrameAsItEndedAndANewSceneOnlyAfterItsStarts) {
   EXPECT_EQ(pictures, (V{"none", "none", "green", "green"}));
 }
 
+#ifndef NDEBUG
+// Debug builds check the engine's invariants where they break.
+class Nested : public sw::Component {
+ public:
+  void Update() override { seaward::test::Step(); }
+};
+
+TEST(FrameOrderDeathTest, AFrameRunInsideAFrameStopsTheProgramThere) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        seaward::test::Fresh();
+        sw::World::Get().CreateObject("N")->AddComponent<Nested>();
+        seaward::test::Step();
+      },
+      "a frame runs inside another frame");
+}
+#endif
+
 }  // namespace

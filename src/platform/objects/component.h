@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/check.h"
 #include "platform/base/math.h"
 #include "platform/objects/ref.h"
 #include "platform/time/routine.h"
@@ -27,7 +28,10 @@ class Component : public Lifetime {
  public:
   virtual ~Component();
 
-  Object& object() const { return *object_; }
+  Object& object() const {
+    SW_ASSERT(object_, "a component used before it is attached to an object");
+    return *object_;
+  }
   Object* objectPtr() const { return object_; }
   bool enabled() const { return enabled_; }
   void SetEnabled(bool e);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/check.h"
 #include "platform/base/log.h"
 #include "platform/base/trace.h"
 #include "platform/device/host.h"
@@ -52,6 +53,8 @@ void World::AwakeAndEnable(Component* c) {
 }
 
 void World::EnableComponent(Component* c) {
+  SW_ASSERT(c->awoken_ && !c->live_ && !c->destroyed_,
+            "a component is enabled before its Awake, twice, or once destroyed");
   c->live_ = true;
   c->OnEnable();
   if (!c->started_ && !c->wantsStart_) {
@@ -116,21 +119,22 @@ void World::DontDestroyOnLoad(Object* o) {
   o->persistent_ = true;
 }
 
+void World::LastHooks(Component* c) {
+  if (c->live_) {
+    c->live_ = false;
+    c->OnDisable();
+  }
+  if (c->awoken_) c->OnDestroy();
+  c->destroyed_ = true;
+  c->EndLifetime();
+}
+
 void World::DestroyNow(Object* o) {
   // Children first, then the object's own components: their routines end before any hook runs,
   // while the whole object is there for the routines' locals.
   while (!o->children_.empty()) DestroyNow(o->children_.back());
   for (auto& c : o->components_) c->EndRoutines();
-  for (auto& c : o->components_) {
-    Component* comp = c.get();
-    if (comp->live_) {
-      comp->live_ = false;
-      comp->OnDisable();
-    }
-    if (comp->awoken_) comp->OnDestroy();
-    comp->destroyed_ = true;
-    comp->EndLifetime();
-  }
+  for (auto& c : o->components_) LastHooks(c.get());
   if (o->parent_) {
     // Children go last first, so the one sought is nearly always at the back.
     auto& sib = o->parent_->children_;
@@ -195,13 +199,7 @@ void World::ProcessDestroys() {
                              [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
       if (it == o->components_.end()) continue;
       c->EndRoutines();
-      if (c->live_) {
-        c->live_ = false;
-        c->OnDisable();
-      }
-      if (c->awoken_) c->OnDestroy();
-      c->destroyed_ = true;
-      c->EndLifetime();
+      LastHooks(c);
       c->EndRoutines();
       TreeChanged();
       // Off the object now, freed by the sweep once no list points at it.
@@ -301,13 +299,17 @@ void World::RunStarts() {
       continue;
     }
     c->wantsStart_ = false;
+    SW_ASSERT(c->awoken_ && c->object_, "a component starts before its Awake or without an object");
     c->started_ = true;
     c->Start();
   }
 }
 
 void World::Frame(double dt, const InputFrame& input) {
+  SW_ASSERT(!inFrame_, "a frame runs inside another frame");
+  inFrame_ = true;
   for (FrameStep step : kFrameOrder) RunStep(step, dt, input);
+  inFrame_ = false;
 }
 
 void World::RunStep(FrameStep step, double dt, const InputFrame& input) {

@@ -126,6 +126,7 @@ class World {
   void RunStarts();
   void ProcessDestroys();
   void DestroyNow(Object* o);
+  void LastHooks(Component* c);  // OnDisable and OnDestroy of a component that goes
   void UnloadScene();
   void Sweep();  // drops destroyed objects and components from every list and frees them
 
@@ -139,6 +140,7 @@ class World {
   uint64_t treeVersion_ = 0;
   std::string activeScene_;
   std::string pendingLoad_;
+  bool inFrame_ = false;
   RoutineScheduler routines_;
   std::unique_ptr<TweenEngine> tweens_;
   std::unique_ptr<Physics> physics_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/check.h"
 #include "platform/objects/component.h"
 #include "platform/time/time.h"
 
@@ -125,6 +126,8 @@ std::shared_ptr<RoutineState> RoutineScheduler::Start(Component* owner, Routine 
 }
 
 void RoutineScheduler::Resume(RoutineState& s) {
+  SW_ASSERT(!s.running && s.leaf && !s.leaf.done(),
+            "a routine resumed while it runs or after its end");
   s.wait = WaitKind::None;
   s.until = nullptr;
   ++running_;
