@@ -129,7 +129,20 @@ TEST(SceneData, EveryBrokenFileGivesOneLineWithFileAndPointer) {
       {"unknown object key", R"({"objects": [{"nmae": "A"}]})", "/objects/0/nmae: unknown key"},
       {"bad position", R"({"objects": [{"position": [1, 2]}]})",
        "/objects/0/position: expected an array of 3 numbers"},
+      {"a base that is no scene", R"({"extends": "NOPE"})",
+       "/extends: expected the name of another scene, got \"NOPE\""},
+      {"a scene that extends itself", R"({"extends": "BROKEN"})", "/extends:"},
+      {"a change at no place",
+       R"({"extends": "BASE", "changes": [{"at": "/objects/5", "value": 1}]})",
+       "/changes/0/at: \"/objects/5\" is no place in BASE"},
+      {"a change without a value", R"({"extends": "BASE", "changes": [{"at": "/objects/0"}]})",
+       "/changes/0: expected"},
+      {"a changed value that is bad data",
+       R"({"extends": "BASE", "changes": [{"at": "/objects/0/components/0/count", "value": "x"}]})",
+       "/objects/0/components/0/count: expected an integer"},
   };
+  Write("BASE.json",
+        R"({"objects": [{"name": "A", "components": [{"type": "Wired", "count": 1}]}]})");
   for (const Case& c : cases) {
     Write("BROKEN.json", c.json);
     seaward::test::Fresh(Dir());
@@ -141,6 +154,23 @@ TEST(SceneData, EveryBrokenFileGivesOneLineWithFileAndPointer) {
     EXPECT_NE(err.find("BROKEN.json"), std::string::npos) << c.what << ": " << err;
     EXPECT_EQ(err.find('\n'), std::string::npos) << c.what;
     EXPECT_TRUE(sw::World::Get().objects().empty()) << c.what << ": nothing is left behind";
+  }
+}
+
+TEST(SceneData, AnExtendedSceneIsItsBaseWithItsChanges) {
+  Write("BASE.json", R"({"objects": [{"name": "A", "components": [{"type": "Wired", "count": 1}]},
+                                     {"name": "B"}]})");
+  Write("EXTENDED.json", R"({"extends": "BASE", "changes": [
+      {"at": "/objects/0/components/0/count", "value": 7}, {"at": "/objects/1/name", "value": "C"}]})");
+  Write("TWICE.json",
+        R"({"extends": "EXTENDED", "changes": [{"at": "/objects/1/name", "value": "D"}]})");
+  for (const auto& [scene, count, second] :
+       {std::tuple{"EXTENDED", 7, "C"}, std::tuple{"TWICE", 7, "D"}, std::tuple{"BASE", 1, "B"}}) {
+    seaward::test::Fresh(Dir());
+    sw::World::Get().LoadSceneNow(scene);
+    ASSERT_EQ(sw::World::Get().activeScene(), scene);
+    EXPECT_EQ(sw::World::Get().FindByPath("A")->GetComponent<Wired>()->count, count) << scene;
+    EXPECT_NE(sw::World::Get().FindByPath(second), nullptr) << scene;
   }
 }
 

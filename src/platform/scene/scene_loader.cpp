@@ -1,5 +1,6 @@
 #include "platform/scene/scene_loader.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -57,6 +58,82 @@ std::string TemplatePath(const std::string& name) {
   return L().dir + "/templates/" + name + ".json";
 }
 std::string ScenePath(const std::string& name) { return L().dir + "/" + name + ".json"; }
+
+bool IsSceneName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos &&
+         name.find("..") == std::string::npos && fs::exists(ScenePath(name));
+}
+
+// The value at a JSON pointer ("/objects/2/scale"), or null where there is none.
+Json* At(Json& j, const std::string& pointer) {
+  if (pointer.empty()) return &j;
+  if (pointer[0] != '/') return nullptr;
+  Json* at = &j;
+  size_t from = 1;
+  for (;;) {
+    const size_t slash = pointer.find('/', from);
+    std::string token;
+    for (size_t i = from; i < std::min(slash, pointer.size()); ++i) {
+      if (pointer[i] != '~') {
+        token += pointer[i];
+        continue;
+      }
+      if (i + 1 >= pointer.size() || (pointer[i + 1] != '0' && pointer[i + 1] != '1'))
+        return nullptr;
+      token += pointer[++i] == '0' ? '~' : '/';
+    }
+    if (at->is_object()) {
+      auto it = at->find(token);
+      if (it == at->end()) return nullptr;
+      at = &*it;
+    } else if (at->is_array()) {
+      if (token.empty() || token.size() > 9 || (token.size() > 1 && token[0] == '0') ||
+          token.find_first_not_of("0123456789") != std::string::npos)
+        return nullptr;
+      const size_t index = std::stoul(token);
+      if (index >= at->size()) return nullptr;
+      at = &(*at)[index];
+    } else {
+      return nullptr;
+    }
+    if (slash == std::string::npos) return at;
+    from = slash + 1;
+  }
+}
+
+// A scene's data. A scene may extend another: {"extends": "CHARACTERS", "changes": [{"at":
+// "/objects/3/scale", "value": [0.9, 0.84, 1]}, …]} is that scene with each value at its pointer
+// replaced, so that the two cannot drift apart.
+const Json* LoadScene(const std::string& name, std::string* err, int depth = 0) {
+  const std::string path = ScenePath(name);
+  const Json* j = LoadJson(path, err);
+  if (!j || !j->is_object() || !j->contains("extends")) return j;
+  auto& l = L();
+  const std::string key = path + "#extended";
+  if (auto it = l.files.find(key); it != l.files.end()) return &it->second;
+  const Json& base = (*j)["extends"];
+  const std::string baseName = base.is_string() ? base.get<std::string>() : "";
+  if (!base.is_string() || !IsSceneName(baseName) || baseName == name || depth > 8)
+    return *err = path + ": /extends: expected the name of another scene, got " + base.dump(),
+           nullptr;
+  const Json* from = LoadScene(baseName, err, depth + 1);
+  if (!from) return nullptr;
+  Json out = *from;
+  const auto changes = j->find("changes");
+  if (changes != j->end() && !changes->is_array())
+    return *err = path + ": /changes: expected [{\"at\": pointer, \"value\": …}, …]", nullptr;
+  for (size_t i = 0; changes != j->end() && i < changes->size(); ++i) {
+    const Json& c = (*changes)[i];
+    const std::string where = path + ": /changes/" + std::to_string(i);
+    if (!c.is_object() || !c.contains("at") || !c["at"].is_string() || !c.contains("value"))
+      return *err = where + ": expected {\"at\": pointer, \"value\": …}", nullptr;
+    Json* target = At(out, c["at"].get<std::string>());
+    if (!target)
+      return *err = where + "/at: " + c["at"].dump() + " is no place in " + baseName, nullptr;
+    *target = c["value"];
+  }
+  return &(l.files[key] = std::move(out));
+}
 
 struct Builder {
   LoadContext ctx;
@@ -240,10 +317,9 @@ void SceneLibrary::Clear() {
 
 bool SceneLibrary::Build(const std::string& name, std::vector<Object*>& roots, std::string* err) {
   std::string path = ScenePath(name);
-  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos ||
-      !fs::exists(path))
+  if (!IsSceneName(name))
     return *err = "there is no scene named \"" + name + "\" (" + path + ")", false;
-  const Json* j = LoadJson(path, err);
+  const Json* j = LoadScene(name, err);
   if (!j) return false;
   Builder b;
   b.file = path;

@@ -13,6 +13,11 @@
 //
 // References name objects by path from the scene's roots ("Canvas/Hearts/Heart0"), or from a
 // template's own root ("." is the root itself); "path#1" picks the second component of the type.
+// A scene may be another with a few values changed, so that the two cannot drift apart:
+//   {"extends": "CHARACTERS", "changes": [{"at": "/objects/4/children/0/components/0/color",
+//                                          "value": [1, 0.9, 0.84, 0]}, …]}
+// Each "at" is a JSON pointer into the base scene's data; a base or a place that does not exist
+// is reported like any other bad reference.
 // Bad data gives one line: the file, the JSON pointer and what was expected.
 #pragma once
 
