@@ -133,4 +133,24 @@ TEST(DailyDive, TheHomeButtonStartsTheDaysRun) {
   EXPECT_EQ(game::Manager::current->startAtHeight, 0);
 }
 
+// The button eases in and out with the rest of the home screen: hidden with the play button
+// while the screen comes up, shown with it, and gone with it when a run starts.
+TEST(DailyDive, TheButtonComesAndGoesWithTheHomeScreen) {
+  seaward::test::Boot();
+  sw::World::Get().LoadSceneNow("HOME");
+  seaward::test::Step(1);
+  sw::Object* daily = sw::World::Get().FindByPath("Canvas/Daily");
+  sw::Object* play = sw::World::Get().FindByPath("Canvas/Play");
+  ASSERT_TRUE(daily && play);
+  EXPECT_EQ(play->localScale.x, 0);
+  EXPECT_EQ(daily->localScale.x, 0) << "shown before the screen has come up";
+  seaward::test::Step(90);
+  EXPECT_FLOAT_EQ(daily->localScale.x, 1);
+  play->GetComponent<sw::Button>()->Click();
+  seaward::test::Step(20);
+  ASSERT_EQ(sw::World::Get().activeScene(), "HOME");
+  EXPECT_EQ(play->localScale.x, 0);
+  EXPECT_EQ(daily->localScale.x, 0) << "left standing while the screen went";
+}
+
 }  // namespace
