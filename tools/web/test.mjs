@@ -140,8 +140,11 @@ async function portrait(base, profile) {
     check(await phone.js('Module.seawardPaused === true && Module.seawardTimeScale === 0'),
         'hidden: the game is paused at once, its clock stopped');
     check((await phone.audio()) === 'suspended', `hidden: the sound is silent (${await phone.audio()})`);
+    // A frame the browser had already promised before the page went hidden may still land.
+    await sleep(100);
+    const heldAt = await phone.frames();
     await sleep(500);
-    check((await phone.frames()) === stopped.frames, 'hidden: nothing is drawn');
+    check((await phone.frames()) === heldAt, 'hidden: nothing is drawn');
     await phone.show();
     await phone.waitFor(`Module.seawardFrames > ${stopped.frames + 10}`, 3000);
     const time = await phone.js('Module.seawardTime');

@@ -19,9 +19,20 @@
 #ifndef __clang__
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+#ifdef __clang__
+// stb_vorbis sizes a codebook's lookup table as an int made from exp(log(entries) / dimensions):
+// a damaged codebook with no dimensions makes that infinity, the cast yields INT_MIN on every
+// target we build for, and the decoder then rejects the setup as invalid. The sanitizer's
+// float-cast check would stop there first, so it is left to the decoder's own check.
+#pragma clang attribute push(__attribute__((no_sanitize("float-cast-overflow"))), \
+                             apply_to = function)
+#endif
 #define STB_VORBIS_NO_STDIO 1
 #define STB_VORBIS_NO_PUSHDATA_API 1
 #include <stb_vorbis.h>
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
 #pragma GCC diagnostic pop
 
 namespace sw {
