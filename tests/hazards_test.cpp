@@ -391,6 +391,22 @@ TEST_F(Schedule, NoBirdIsPlacedBesideOrAboveTheLadderTop) {
   }
 }
 
+// A gap that reaches past the top ends the column there; the bird it drew waits at its own
+// height and is placed once the tower has grown past it, with nothing pressed under the top.
+TEST_F(Schedule, ABirdDrawnAboveTheTopWaitsForTheTowerToGrow) {
+  m_->antDists[0] = Manager::currAntangDist = 19.2f;
+  game::Player::startingHeight = 1.72f;
+  Manager::latestAntagHeight = -10.4f;
+  m_->PlaceAntagonist();
+  EXPECT_TRUE(sw::World::Get().FindObjectsOfType<Enemy>().empty());
+  game::Player::startingHeight += 12;
+  m_->PlaceAntagonist();
+  const auto birds = sw::World::Get().FindObjectsOfType<Enemy>();
+  ASSERT_EQ(birds.size(), 1u);
+  EXPECT_FLOAT_EQ(birds[0]->object().position().y, -10.4f + 19.2f);
+  EXPECT_FLOAT_EQ(Manager::latestAntagHeight, -10.4f + 19.2f) << "the column goes on from it";
+}
+
 // A tower far taller than any run reaches, placed on a thread with a small stack: placement
 // must not recurse once per bird.
 TEST_F(Schedule, AVeryTallColumnIsPlacedOnASmallStack) {

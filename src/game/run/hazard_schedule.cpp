@@ -24,16 +24,30 @@ void Manager::PlaceAntagonist() {
   // Each bird says whether the column needs another above it. Taking them one after another
   // here, rather than letting every bird start the next placement itself, keeps the same order
   // of draws and effects while the stack stays flat however tall the tower is.
+  bool placed = false;
   for (;;) {
     const float x = sw::Random::Float(-Helper::_screenLimit.x, Helper::_screenLimit.x);
-    // No bird is placed above the column's own limit, whatever the gaps: a gap wider than a
-    // ladder segment would otherwise put one beside the ladder top, where the diver stands
-    // waiting between dives, or above it, where it meets them there dives later.
-    const float y = std::min(latestAntagHeight + sw::Random::Float(currAntangDist, antDists[0]),
-                             Player::startingHeight - 1);
+    const float y = antagPending
+                        ? pendingAntagHeight
+                        : latestAntagHeight + sw::Random::Float(currAntangDist, antDists[0]);
+    const float top = Player::startingHeight - 1;
+    if (y > top) {
+      // No bird beside the ladder top, where the diver stands waiting between dives, nor above
+      // it, where it would meet them there dives later. A gap that reaches past the top ends
+      // the column there instead of pressing a bird just under it; the bird waits at its own
+      // height until the tower has grown past it.
+      antagPending = true;
+      pendingAntagHeight = y;
+      latestAntagHeight = top;
+      auto* cry = GetComponent<sw::AudioSource>();
+      if (placed && cry) cry->Play();  // the topmost bird of this filling
+      return;
+    }
+    antagPending = false;
     const float z = enemies.empty() ? 0.0f : enemies[0].position().z;
     const float below = latestAntagHeight;
     if (!CallAntagonist({x, y, z})) return;
+    placed = true;
     if (!(latestAntagHeight > below)) {
       // Gaps that are not positive would never reach the top.
       sw::Debug::LogWarning("bird gaps must be positive; the column stops here");

@@ -83,6 +83,8 @@ class Manager : public sw::Component {
   SW_STATIC(int, AntagSideCount, 0);
   SW_STATIC(float, currAntangDist, 0);
   SW_STATIC(float, latestAntagHeight, 0);
+  SW_STATIC(bool, antagPending, false);  // a bird drawn above the top, not yet placed
+  SW_STATIC(float, pendingAntagHeight, 0);
   SW_STATIC(int, currCheckpointCount, 0);
   SW_STATIC(int, nextCheckpoint, 0);
   SW_STATIC(int, nextBombInit, 0);
