@@ -104,6 +104,17 @@ EM_JS(void, seaward_page_clock, (int paused, double time, double scale), {
   Module['seawardTime'] = time;
   Module['seawardTimeScale'] = scale;
 });
+// A buzz through the Vibration API where the browser has one (not every phone's browser does);
+// the page keeps the last request for its tests.
+EM_JS(void, seaward_page_vibrate, (int ms), {
+  Module['seawardVibrated'] = ms;
+  if (typeof navigator.vibrate == 'function') {
+    try {
+      navigator.vibrate(ms);
+    } catch (e) {
+    }
+  }
+});
 EM_JS(void, seaward_page_host_heard, (const char* text), {
   var heard = Module['seawardHost'] || (Module['seawardHost'] = []);
   if (heard.length >= 200) heard.shift();
@@ -352,6 +363,7 @@ bool Start(App& app) {
   app.audio->SetListenerVolume(sw::AudioListener::volume());
 
   InstallHost();
+  sw::Device::SetVibrator([](int ms) { seaward_page_vibrate(ms); });
   sw::World::Get().drawStep = [&app] { sw::BuildDrawList(app.list); };
   sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());
   app.pictureW = app.window->PictureWidth();

@@ -5,6 +5,7 @@
 #include "navigation/dialogs.h"
 #include "navigation/translator.h"
 #include "platform/builtin/components.h"
+#include "platform/device/device.h"
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
 #include "platform/render/ui.h"
@@ -15,6 +16,7 @@
 #include "run/helper.h"
 #include "run/manager.h"
 #include "run/pickups.h"
+#include "run/save_keys.h"
 
 namespace game {
 
@@ -22,6 +24,7 @@ SW_COMPONENT(SettingsMenu);
 SW_COMPONENT(AudioController);
 SW_COMPONENT(GamePause);
 SW_COMPONENT(SoundState);
+SW_COMPONENT(VibrateSwitch);
 
 namespace {
 void ShowButtons(bool show) {
@@ -105,6 +108,31 @@ void SoundState::Update() {
   for (sw::Text* t : labels) t->text = words;
   if (sw::Image* image = icon.get())
     if (const auto& sprite = on ? iconOn : iconOff) image->sprite = sprite;
+}
+
+bool VibrateSwitch::IsOn() { return sw::Prefs::GetInt(save::kVibrate, 1) != 0; }
+
+void VibrateSwitch::OnHit() {
+  if (IsOn()) sw::Device::Vibrate(kHitMs);
+}
+
+void VibrateSwitch::OnSplash() {
+  if (IsOn()) sw::Device::Vibrate(kSplashMs);
+}
+
+void VibrateSwitch::Start() { ShowIcon(); }
+
+void VibrateSwitch::ShowIcon() {
+  const auto& sprite = IsOn() ? iconOn : iconOff;
+  if (!sprite) return;
+  if (auto* image = object().GetComponent<sw::Image>()) image->sprite = sprite;
+}
+
+void VibrateSwitch::SwitchVibrate() {
+  const bool on = !IsOn();
+  if (auto* s = Sender()) s->ClickVibrateBtn(on);
+  sw::Prefs::SetInt(save::kVibrate, on ? 1 : 0);
+  ShowIcon();
 }
 
 void GamePause::Start() {

@@ -77,6 +77,31 @@ class SoundState : public sw::Component {
   int shown_ = -1;  // the volume the labels show; none yet
 };
 
+// The vibration switch: a buzz on a hit and a tick on a splash while it is on. Saved, and told
+// to the host, like the sound switch; its picture follows it when it has one for each state.
+class VibrateSwitch : public sw::Component {
+ public:
+  std::shared_ptr<sw::Sprite> iconOn, iconOff;
+  template <class S>
+  static void Describe(S& s) {
+    s.field("iconOn", &VibrateSwitch::iconOn)
+        .field("iconOff", &VibrateSwitch::iconOff)
+        .op("SwitchVibrate", &VibrateSwitch::SwitchVibrate);
+  }
+  void Start() override;
+  void SwitchVibrate();
+
+  static bool IsOn();
+  // How long each moment buzzes, in milliseconds.
+  static constexpr int kHitMs = 60;
+  static constexpr int kSplashMs = 12;
+  static void OnHit();
+  static void OnSplash();
+
+ private:
+  void ShowIcon();
+};
+
 class GamePause : public sw::Component {
  public:
   std::vector<std::shared_ptr<sw::Sprite>> m_spriteNumbers;

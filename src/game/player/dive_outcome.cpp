@@ -6,6 +6,7 @@
 #include "host/logger.h"
 #include "host/send_msg_android_util.h"
 #include "navigation/scene_loader.h"
+#include "navigation/settings_menu.h"
 #include "platform/base/log.h"
 #include "platform/objects/object.h"
 #include "platform/save/prefs.h"
@@ -69,6 +70,7 @@ void Player::Die(bool explode) {
   }
   Finish(true);
   Raise(OnDie, "OnDie");
+  VibrateSwitch::OnHit();
   save::AddCount(save::kDiveDieNum, 1);
   StartRoutine(Kill());
 }
@@ -76,6 +78,7 @@ void Player::Die(bool explode) {
 void Player::Win() {
   diveEnded_ = true;
   Raise(OnSplash, "OnSplash");
+  VibrateSwitch::OnSplash();
   GameReady = false;
   if (sw::Object* fx = splash.get()) {
     fx->SetPosition(object().position());

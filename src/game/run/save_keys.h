@@ -36,6 +36,8 @@ inline constexpr const char* kComment = "Comment";
 inline constexpr const char* kNoAds = "noads";
 // 1 sound on, 0 sound off.
 inline constexpr const char* kAudio = "audio";
+// 1 vibration on (unset reads as on), 0 off.
+inline constexpr const char* kVibrate = "vibrate";
 // 1 once a diamonds video has been paid.
 inline constexpr const char* kVideoIsOpenTime = "videoIsOpenTime";
 // The day of the last daily dive that set a best ("YYYY-MM-DD"), and that best in metres.

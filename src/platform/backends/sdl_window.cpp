@@ -25,6 +25,7 @@ bool IsSoftwareRasterizer(const std::string& glRenderer) {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 // What this machine offers, for JudgeGpu. A graphics processor shows itself as a device node
 // (a DRM card or render node, or NVIDIA's own); where there is none, OpenGL can only be Mesa
 // rasterising on the processor, which costs libLLVM's memory and a quarter of a core to show
@@ -50,6 +51,7 @@ GpuFacts LookAtMachine() {
 #endif
   return f;
 }
+#endif
 
 // The OpenGL renderer's name for an SDL renderer using OpenGL, else empty.
 std::string GlRendererName(SDL_Renderer* r) {

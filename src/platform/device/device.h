@@ -1,6 +1,7 @@
 // Facts about the device the game runs on, set by the backend at start-up.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace sw {
@@ -23,9 +24,16 @@ class Device {
   static void SetScreenSize(int w, int h);
   // Local date and time as text, "YYYY-MM-DD HH:MM:SS".
   static std::string LocalDateTime();
+  // A short buzz of the phone, in milliseconds, where the device has one. The backend that can
+  // buzz installs how; without one (the desktop, headless runs) the call does nothing.
+  static void Vibrate(int ms) {
+    if (vibrator_ && ms > 0) vibrator_(ms);
+  }
+  static void SetVibrator(std::function<void(int)> f) { vibrator_ = std::move(f); }
 
  private:
   static inline DeviceInfo info_;
+  static inline std::function<void(int)> vibrator_;
 };
 
 }  // namespace sw
