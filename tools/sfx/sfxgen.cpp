@@ -797,16 +797,16 @@ Buf Music() {
     // The second pass is a quieter copy three sixteenths late, the echo a chip tune fakes.
     const size_t delay = pass ? 3 * kStep : 0;
     for (size_t bar = 0; bar < song.size(); ++bar) {
-      const Bar& spec = song[bar];
-      const double amp = spec.lead * (pass ? 0.33 : 1.0);
+      const Bar& part = song[bar];
+      const double amp = part.lead * (pass ? 0.33 : 1.0);
       int pos = 0;
-      for (const Note& n : spec.tune) {
+      for (const Note& n : part.tune) {
         if (n.midi > 0) {
-          const double hz = MidiHz(n.midi + 12 * spec.octave);
+          const double hz = MidiHz(n.midi + 12 * part.octave);
           const double gate = 0.92 * n.len * kStep / double(kRate);
           const size_t at = bar * kBar + size_t(pos) * kStep + delay;
           MusicLead(lead, at, hz, gate, amp);
-          if (spec.bells && !pass && n.len >= 4) {
+          if (part.bells && !pass && n.len >= 4) {
             Buf ring(Samples(1.2), 0.0f);
             Chime(ring, 0.0, 2 * hz, 0.22);
             for (size_t j = 0; j < ring.size(); ++j) lead[(at + j) % length] += ring[j];
