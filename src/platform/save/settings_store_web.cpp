@@ -189,19 +189,12 @@ EM_JS(void, seaward_sync_saves, (), {
 // right after still keeps it. 0 when the database is not open: then the folder copy must do.
 EM_JS(int, seaward_store_file, (const char* pathPtr), {
   var state = Module['seawardSaves'] || (Module['seawardSaves'] = {});
-  var notice = Module['seawardSavesNotice'] || (Module['seawardSavesNotice'] = function() {
-    // Said once, on the page as well as in the console: the player should know.
-    if (Module['seawardSavesNoticed']) return;
-    Module['seawardSavesNoticed'] = true;
-    if (typeof document === 'undefined' || !document.body) return;
-    var line = document.createElement('div');
-    line.textContent = '此窗口不会保存进度 · Progress will not be kept in this window';
-    line.style.cssText = 'position:fixed;left:50%;bottom:24px;transform:translateX(-50%);' +
-        'padding:8px 14px;border-radius:16px;background:rgba(13,40,72,0.85);color:#fff;' +
-        'font:14px/1.3 sans-serif;pointer-events:none;z-index:5;text-align:center';
-    document.body.appendChild(line);
-    setTimeout(function() { line.remove(); }, 6000);
-  });
+  // Said once, in the console and (by the notice the mount made) on the page.
+  var warn = function(why) {
+    if (!state.warned) console.warn('seaward: the browser did not keep the saves: ' + why);
+    state.warned = true;
+    if (Module['seawardSavesNotice']) Module['seawardSavesNotice']();
+  };
 
   if (state.unavailable || typeof IDBFS === 'undefined') return 1;
   var db = IDBFS.dbs[state.mount];
@@ -209,9 +202,7 @@ EM_JS(int, seaward_store_file, (const char* pathPtr), {
   var path = UTF8ToString(pathPtr);
   var failed = function(why) {
     state.writing--;
-    if (!state.warned) console.warn('seaward: the browser did not keep the saves: ' + why);
-    state.warned = true;
-    notice();
+    warn(why);
   };
   try {
     var tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
@@ -227,9 +218,7 @@ EM_JS(int, seaward_store_file, (const char* pathPtr), {
     tx.onabort = function() { failed(tx.error); };
     if (tx.commit) tx.commit();
   } catch (e) {
-    if (!state.warned) console.warn('seaward: the browser did not keep the saves: ' + e);
-    state.warned = true;
-    notice();
+    warn(e);
   }
   return 1;
 });
