@@ -165,6 +165,7 @@ TEST(Sound, SwitchReportsStoresAndRelabels) {
   sw::Text* panelLabel = At("Canvas/SettingsPanel/Music/Label/Text")->GetComponent<sw::Text>();
   Step(1);
   EXPECT_EQ(panelLabel->text, game::Translator::Translate("AUDIOOFF")) << "the panel shows it too";
+  EXPECT_EQ(SpriteName(At("Canvas/SettingsPanel/Music/Icon")), "icon-sound-off");
   Click("Canvas/SettingsPanel/Music");
   Step(1);
   EXPECT_EQ(panelLabel->text, game::Translator::Translate("AUDIOON"));
@@ -206,6 +207,38 @@ TEST(Settings, PanelComesInAfterHomeGoesOutAndBack) {
       [&] { return panel->anchoredPosition.y == away.y && logo->anchoredPosition.y == logoHome.y; },
       300))
       << "panel away and home back";
+}
+
+// Each of the panel's parts sits inside it and clear of the others; each button's picture
+// clear of its words.
+TEST(Settings, PanelPartsDoNotOverlap) {
+  Boot();
+  Load("HOME");
+  Step(2);
+  const auto rect = [](const std::string& path) {
+    sw::Object* o = At(path);
+    EXPECT_NE(o, nullptr) << path;
+    return o ? o->GetComponent<sw::RectTransform>()->CanvasRect() : sw::Rect{};
+  };
+  const auto apart = [](sw::Rect a, sw::Rect b) {
+    return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+  };
+  const std::string panel = "Canvas/SettingsPanel/";
+  const sw::Rect whole = rect("Canvas/SettingsPanel");
+  const std::vector<std::string> parts = {"Title",     "Music",   "Vibrate",
+                                          "RemoveAds", "Ranking", "About"};
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const sw::Rect r = rect(panel + parts[i]);
+    EXPECT_TRUE(r.x >= whole.x && r.y >= whole.y && r.x + r.w <= whole.x + whole.w &&
+                r.y + r.h <= whole.y + whole.h)
+        << parts[i] << " inside the panel";
+    for (size_t j = i + 1; j < parts.size(); ++j)
+      EXPECT_TRUE(apart(r, rect(panel + parts[j]))) << parts[i] << " and " << parts[j];
+  }
+  for (const char* sw : {"Music", "Vibrate"}) {
+    const std::string b = panel + sw;
+    EXPECT_TRUE(apart(rect(b + "/Icon"), rect(b + "/Label"))) << sw;
+  }
 }
 
 // ---------------------------------------------------------------- characters
