@@ -149,6 +149,12 @@ void World::Relist() {
                      byOrder);
 }
 
+void World::TakeMoved(std::vector<Object*>& out) {
+  out.clear();
+  out.swap(moved_);
+  for (Object* o : out) o->moved_ = false;
+}
+
 void World::WakeAll() {
   waking_.clear();
   for (auto& [y, s] : sleepers_.all()) waking_.push_back(s.component);
@@ -292,6 +298,8 @@ void World::Sweep() {
       std::remove_if(pendingDestroyObjects_.begin(), pendingDestroyObjects_.end(),
                      [](Object* o) { return o->removed_; }),
       pendingDestroyObjects_.end());
+  moved_.erase(std::remove_if(moved_.begin(), moved_.end(), [](Object* o) { return o->removed_; }),
+               moved_.end());
   // The objects keep their creation order; the removed ones are freed, newest first, so that a
   // child goes before the parent it was made under.
   std::vector<std::unique_ptr<Object>> dead;
@@ -532,6 +540,7 @@ void World::Reset() {
   deadComponents_.clear();
   swept_ = false;
   components_.clear();
+  moved_.clear();
   woken_.clear();
   sleepers_ = Sleepers();
   sleepersByTime_.clear();
