@@ -1,6 +1,7 @@
 #include "platform/objects/world.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/base/check.h"
 #include "platform/base/log.h"
@@ -53,6 +54,8 @@ void World::SleepComponent(Component* c, Sleeper band, double time) {
   // Only kinds in the per-frame list have anything to sleep through; a disabled one is out of
   // it already.
   if (c->order_ == 0 || !c->live_ || c->destroyed_ || !Sleeping::allowed) return;
+  // Somewhere that is no height, or no time: it stays awake (and filed nowhere).
+  if (time >= 0 ? !std::isfinite(time) : !(std::isfinite(band.y) && band.reach >= 0)) return;
   Unfile(c);
   c->asleep_ = true;
   c->sleptAfter_ = lastUpdates_;

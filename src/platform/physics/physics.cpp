@@ -238,15 +238,30 @@ void Physics::Unfile(Collider* c) {
 }
 
 void Physics::File(Collider* c) {
-  Unfile(c);
   Vec2 center;
   float radius;
   Bound(c, center, radius);
   if (!Finite(center, radius)) {
+    Unfile(c);
     c->unplaced_ = true;
     unplaced_.push_back(c);
     return;
   }
+  if (c->filed_) {
+    // Filed again in its own nodes: a shape that moves every frame costs no allocation.
+    if (c->place_->first != center.y) {
+      auto node = byHeight_.extract(c->place_);
+      node.key() = center.y;
+      c->place_ = byHeight_.insert(std::move(node));
+    }
+    if (*c->radius_ != radius) {
+      auto node = radii_.extract(c->radius_);
+      node.value() = radius;
+      c->radius_ = radii_.insert(std::move(node));
+    }
+    return;
+  }
+  Unfile(c);
   c->filed_ = true;
   c->place_ = byHeight_.emplace(center.y, c);
   c->radius_ = radii_.insert(radius);
