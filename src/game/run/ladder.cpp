@@ -2,14 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "platform/base/log.h"
+#include "platform/base/trace.h"
 #include "platform/builtin/components.h"
 #include "platform/objects/object.h"
 #include "platform/objects/statics.h"
+#include "platform/objects/world.h"
+#include "platform/render/ui.h"
 #include "platform/time/random.h"
 #include "platform/time/time.h"
 #include "player/height_readouts.h"
+#include "player/player.h"
 #include "presentation/ease_animation.h"
+#include "presentation/fading_group.h"
 #include "run/helper.h"
 #include "run/manager.h"
 
@@ -18,6 +25,7 @@ namespace game {
 SW_COMPONENT(Ladder);
 SW_COMPONENT(CallLadderTop);
 SW_COMPONENT(Cloud);
+SW_COMPONENT(ClimbedLadder);
 
 void Ladder::OnEnable() { currExtensionPos = object().position() + sw::Vec3{0, height, 0}; }
 
@@ -30,6 +38,201 @@ void Ladder::Start() {
     label->Show();
     label->Fade();
   }
+}
+
+// The climbed ladder.
+
+namespace {
+
+// The parts of a segment whose looks change in a run.
+struct SegmentParts {
+  sw::SpriteRenderer* rail = nullptr;
+  sw::Object* board = nullptr;
+  sw::SpriteRenderer* boardSprite = nullptr;
+  sw::Text* boardText = nullptr;
+  sw::Text* value = nullptr;
+};
+
+SegmentParts PartsOf(sw::Object& root) {
+  SegmentParts p;
+  p.rail = root.GetComponent<sw::SpriteRenderer>();
+  p.board = root.Find("Marker/Board");
+  if (p.board) {
+    p.boardSprite = p.board->GetComponent<sw::SpriteRenderer>();
+    p.boardText = p.board->GetComponent<sw::Text>();
+  }
+  if (sw::Object* v = root.Find("Marker/Board/Value")) p.value = v->GetComponent<sw::Text>();
+  return p;
+}
+
+void CopyLooks(const sw::Text* from, sw::Text* to) {
+  if (!from || !to) return;
+  to->color = from->color;
+  to->shadowColor = from->shadowColor;
+}
+
+}  // namespace
+
+void ClimbedLadder::Begin(sw::Object* first, int count, sw::Vec3 base) {
+  current = this;
+  first_ = first;
+  count_ = first ? count : 0;
+  base_ = base;
+  // Heard right after segment 0's own marker, where the next segment's marker would be heard.
+  if (count_ > 2) idleId_ = Player::OnIdle.Attach([this] { OnIdle(); });
+}
+
+void ClimbedLadder::OnDestroy() {
+  if (idleId_) Player::OnIdle.Detach(idleId_);
+  idleId_ = 0;
+}
+
+sw::Vec3 ClimbedLadder::Place(int i) const {
+  return {base_.x, base_.y + float(i) * Ladder::height, base_.z};
+}
+
+sw::Vec3 ClimbedLadder::MarkerPlace(int i) const {
+  // The arithmetic of the segment's own placing (placed on its own, then joined to the fading
+  // group keeping its place) and of its marker's position(), with segment 0's frames.
+  sw::Object* first = first_.get();
+  if (!first) return {};
+  const sw::WorldFrame group = first->ParentFrame();
+  sw::WorldFrame seg;
+  seg.placed = true;
+  seg.scale = first->lossyScale();
+  seg.turn = first->worldRotationZ() * sw::kDeg2Rad;
+  seg.origin = group.ToWorld(group.ToLocal(Place(i)));
+  const sw::Object* marker = first->Find("Marker");
+  return seg.ToWorld(marker ? marker->localPosition : sw::Vec3{});
+}
+
+std::string ClimbedLadder::Label(int i) { return std::to_string(17 * i + 16) + "<size=3.2>M"; }
+
+std::vector<std::pair<int, sw::Object*>> ClimbedLadder::Copies() const {
+  std::vector<std::pair<int, sw::Object*>> out;
+  for (const Copy& c : copies_)
+    if (c.index >= 0 && c.root) out.push_back({c.index, c.root.get()});
+  return out;
+}
+
+void ClimbedLadder::OnIdle() {
+  // What each segment's marker says at a dive's start; worth saying only where it is heard.
+  if (!sw::Trace::enabled() && !(sw::Debug::sink && sw::Debug::details)) return;
+  char buf[96];
+  for (int i = 1; i < count_ - 1; ++i) {
+    const sw::Vec3 p = MarkerPlace(i);
+    std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f) SHOW", double(p.x), double(p.y),
+                  double(p.z));
+    sw::Debug::LogDetail(buf);
+  }
+}
+
+bool ClimbedLadder::Make(int i) {
+  Copy* slot = nullptr;
+  for (Copy& c : copies_)
+    if (c.index < 0 && c.root) {
+      slot = &c;
+      break;
+    }
+  sw::Object* group = Group();
+  sw::Object* root = slot ? slot->root.get() : nullptr;
+  if (!root) {
+    Manager* m = Manager::current.get();
+    if (!m || m->fakeLadder.empty()) return false;
+    // Made as the segments are, and then left with their looks only: the next placement point
+    // stays where it was, and the segment and its marker are switched off before they start
+    // (the marker hears nothing); the copy joins the fading group at its start, as they do.
+    const sw::Vec3 next = Ladder::currExtensionPos;
+    root = sw::Instantiate(m->fakeLadder.name, Place(i));
+    Ladder::currExtensionPos = next;
+    if (!root) return false;
+    if (auto* l = root->GetComponent<Ladder>()) l->SetEnabled(false);
+    if (sw::Object* marker = root->Find("Marker"))
+      if (auto* d = marker->GetComponent<Distance>()) {
+        d->SetEnabled(false);
+        d->fake = true;
+      }
+    if (group) root->SetParent(group, true);
+    copies_.push_back({root, i});
+  } else {
+    slot->index = i;
+    root->localPosition = root->ParentFrame().ToLocal(Place(i));
+    root->SetActive(true);
+  }
+  // What the segment would hold: its label's value (the lines and looks are given from here).
+  if (auto* l = root->GetComponent<Ladder>()) l->fakeValue = 17 * i + 16;
+  if (sw::Object* marker = root->Find("Marker"))
+    if (auto* d = marker->GetComponent<Distance>()) d->myValue = 17 * i + 16;
+  if (sw::Object* v = root->Find("Marker/Board/Value"))
+    if (auto* t = v->GetComponent<sw::Text>()) t->text = Label(i);
+  LookLikeFirst(*root);
+  return true;
+}
+
+void ClimbedLadder::LookLikeFirst(sw::Object& copy) const {
+  sw::Object* first = first_.get();
+  if (!first) return;
+  const SegmentParts from = PartsOf(*first), to = PartsOf(copy);
+  if (from.rail && to.rail) to.rail->color = from.rail->color;
+  if (from.board && to.board && from.board->activeSelf() != to.board->activeSelf())
+    to.board->SetActive(from.board->activeSelf());
+  if (from.boardSprite && to.boardSprite) to.boardSprite->color = from.boardSprite->color;
+  CopyLooks(from.boardText, to.boardText);
+  CopyLooks(from.value, to.value);
+  const sw::Object* fm = first->Find("Marker");
+  const sw::Object* tm = copy.Find("Marker");
+  const Distance* fd = fm ? fm->GetComponent<Distance>() : nullptr;
+  Distance* td = tm ? tm->GetComponent<Distance>() : nullptr;
+  if (fd && td) {
+    td->shown = fd->shown;
+    td->faded = fd->faded;
+  }
+}
+
+void ClimbedLadder::LateUpdate() {
+  // After the camera's own moves of the frame (its follow, a return's jump): the segments it
+  // shows are there when the frame is drawn.
+  if (const sw::Camera* cam = sw::Camera::main())
+    KeepNear(cam->object().position().y, 2 * cam->orthographicSize);
+}
+
+bool ClimbedLadder::MakeIfNear(int i, float y, float screen) {
+  return Near(i, y, screen) && Made(i) == nullptr && Make(i);
+}
+
+sw::Object* ClimbedLadder::Made(int i) const {
+  for (const Copy& c : copies_)
+    if (c.index == i) return c.root.get();
+  return nullptr;
+}
+
+bool ClimbedLadder::Near(int i, float y, float screen) const {
+  const float reach = kNearScreens * screen;
+  const float at = base_.y + float(i) * Ladder::height;
+  return i > 0 && i < count_ - 1 && at >= y - reach && at <= y + reach;
+}
+
+void ClimbedLadder::KeepNear(float y, float screen) {
+  if (count_ <= 2 || !first_) return;
+  const float reach = kNearScreens * screen;
+  const float H = Ladder::height;
+  const int lo = std::max(int(std::ceil((y - reach - base_.y) / H)), 1);
+  const int hi = std::min(int(std::floor((y + reach - base_.y) / H)), count_ - 2);
+  for (Copy& c : copies_)
+    if (c.index >= 0 && (c.index < lo || c.index > hi || !c.root)) {
+      c.index = -1;
+      if (sw::Object* r = c.root.get()) r->SetActive(false);
+    }
+  for (int i = lo; i <= hi; ++i)
+    if (!Made(i) && !Make(i)) break;
+  for (Copy& c : copies_)
+    if (c.index >= 0)
+      if (sw::Object* r = c.root.get()) LookLikeFirst(*r);
+}
+
+sw::Object* ClimbedLadder::Group() {
+  FadingGroup* g = FadingGroup::current.get();
+  return g && g->isActiveAndEnabled() ? &g->object() : nullptr;
 }
 
 void CallLadderTop::Awake() {
