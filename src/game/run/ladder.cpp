@@ -42,40 +42,10 @@ void Ladder::Start() {
 
 // The climbed ladder.
 
-namespace {
-
-// The parts of a segment whose looks change in a run.
-struct SegmentParts {
-  sw::SpriteRenderer* rail = nullptr;
-  sw::Object* board = nullptr;
-  sw::SpriteRenderer* boardSprite = nullptr;
-  sw::Text* boardText = nullptr;
-  sw::Text* value = nullptr;
-};
-
-SegmentParts PartsOf(sw::Object& root) {
-  SegmentParts p;
-  p.rail = root.GetComponent<sw::SpriteRenderer>();
-  p.board = root.Find("Marker/Board");
-  if (p.board) {
-    p.boardSprite = p.board->GetComponent<sw::SpriteRenderer>();
-    p.boardText = p.board->GetComponent<sw::Text>();
-  }
-  if (sw::Object* v = root.Find("Marker/Board/Value")) p.value = v->GetComponent<sw::Text>();
-  return p;
-}
-
-void CopyLooks(const sw::Text* from, sw::Text* to) {
-  if (!from || !to) return;
-  to->color = from->color;
-  to->shadowColor = from->shadowColor;
-}
-
-}  // namespace
-
 void ClimbedLadder::Begin(sw::Object* first, int count, sw::Vec3 base) {
   current = this;
   first_ = first;
+  if (first) firstParts_ = PartsOf(*first);
   count_ = first ? count : 0;
   base_ = base;
   // Heard right after segment 0's own marker, where the next segment's marker would be heard.
@@ -102,7 +72,7 @@ sw::Vec3 ClimbedLadder::MarkerPlace(int i) const {
   seg.scale = first->lossyScale();
   seg.turn = first->worldRotationZ() * sw::kDeg2Rad;
   seg.origin = group.ToWorld(group.ToLocal(Place(i)));
-  const sw::Object* marker = first->Find("Marker");
+  const sw::Object* marker = firstParts_.marker ? firstParts_.marker->objectPtr() : nullptr;
   return seg.ToWorld(marker ? marker->localPosition : sw::Vec3{});
 }
 
@@ -127,6 +97,58 @@ void ClimbedLadder::OnIdle() {
   }
 }
 
+ClimbedLadder::Parts ClimbedLadder::PartsOf(sw::Object& root) {
+  Parts p;
+  p.rail = root.GetComponent<sw::SpriteRenderer>();
+  p.ladder = root.GetComponent<Ladder>();
+  if (sw::Object* marker = root.Find("Marker")) p.marker = marker->GetComponent<Distance>();
+  p.board = root.Find("Marker/Board");
+  if (p.board) {
+    p.boardSprite = p.board->GetComponent<sw::SpriteRenderer>();
+    p.boardText = p.board->GetComponent<sw::Text>();
+  }
+  if (sw::Object* v = root.Find("Marker/Board/Value")) p.value = v->GetComponent<sw::Text>();
+  return p;
+}
+
+ClimbedLadder::Looks ClimbedLadder::LooksOf(const Parts& p) {
+  Looks l;
+  if (p.rail) l.rail = p.rail->color;
+  if (p.board) l.board = p.board->activeSelf();
+  if (p.boardSprite) l.boardSprite = p.boardSprite->color;
+  if (p.boardText) {
+    l.boardText = p.boardText->color;
+    l.boardShadow = p.boardText->shadowColor;
+  }
+  if (p.value) {
+    l.value = p.value->color;
+    l.valueShadow = p.value->shadowColor;
+  }
+  if (p.marker) {
+    l.shown = p.marker->shown;
+    l.faded = p.marker->faded;
+  }
+  return l;
+}
+
+void ClimbedLadder::Give(const Looks& l, Parts& p) {
+  if (p.rail) p.rail->color = l.rail;
+  if (p.board && p.board->activeSelf() != l.board) p.board->SetActive(l.board);
+  if (p.boardSprite) p.boardSprite->color = l.boardSprite;
+  if (p.boardText) {
+    p.boardText->color = l.boardText;
+    p.boardText->shadowColor = l.boardShadow;
+  }
+  if (p.value) {
+    p.value->color = l.value;
+    p.value->shadowColor = l.valueShadow;
+  }
+  if (p.marker) {
+    p.marker->shown = l.shown;
+    p.marker->faded = l.faded;
+  }
+}
+
 bool ClimbedLadder::Make(int i) {
   Copy* slot = nullptr;
   for (Copy& c : copies_)
@@ -134,59 +156,38 @@ bool ClimbedLadder::Make(int i) {
       slot = &c;
       break;
     }
-  sw::Object* group = Group();
-  sw::Object* root = slot ? slot->root.get() : nullptr;
-  if (!root) {
+  if (slot) {
+    sw::Object* root = slot->root.get();
+    root->localPosition = root->ParentFrame().ToLocal(Place(i));
+    root->SetActive(true);
+  } else {
     Manager* m = Manager::current.get();
     if (!m || m->fakeLadder.empty()) return false;
     // Made as the segments are, and then left with their looks only: the next placement point
     // stays where it was, and the segment and its marker are switched off before they start
     // (the marker hears nothing); the copy joins the fading group at its start, as they do.
     const sw::Vec3 next = Ladder::currExtensionPos;
-    root = sw::Instantiate(m->fakeLadder.name, Place(i));
+    sw::Object* root = sw::Instantiate(m->fakeLadder.name, Place(i));
     Ladder::currExtensionPos = next;
     if (!root) return false;
-    if (auto* l = root->GetComponent<Ladder>()) l->SetEnabled(false);
-    if (sw::Object* marker = root->Find("Marker"))
-      if (auto* d = marker->GetComponent<Distance>()) {
-        d->SetEnabled(false);
-        d->fake = true;
-      }
-    if (group) root->SetParent(group, true);
-    copies_.push_back({root, i});
-  } else {
-    slot->index = i;
-    root->localPosition = root->ParentFrame().ToLocal(Place(i));
-    root->SetActive(true);
+    Parts parts = PartsOf(*root);
+    if (parts.ladder) parts.ladder->SetEnabled(false);
+    if (parts.marker) {
+      parts.marker->SetEnabled(false);
+      parts.marker->fake = true;
+    }
+    if (sw::Object* group = Group()) root->SetParent(group, true);
+    copies_.push_back({root, parts, -1});
+    slot = &copies_.back();
   }
-  // What the segment would hold: its label's value (the lines and looks are given from here).
-  if (auto* l = root->GetComponent<Ladder>()) l->fakeValue = 17 * i + 16;
-  if (sw::Object* marker = root->Find("Marker"))
-    if (auto* d = marker->GetComponent<Distance>()) d->myValue = 17 * i + 16;
-  if (sw::Object* v = root->Find("Marker/Board/Value"))
-    if (auto* t = v->GetComponent<sw::Text>()) t->text = Label(i);
-  LookLikeFirst(*root);
+  slot->index = i;
+  // What the segment would hold: its label's value, and the looks all climbed segments share.
+  Parts& p = slot->parts;
+  if (p.ladder) p.ladder->fakeValue = 17 * i + 16;
+  if (p.marker) p.marker->myValue = 17 * i + 16;
+  if (p.value) p.value->text = Label(i);
+  Give(LooksOf(firstParts_), p);
   return true;
-}
-
-void ClimbedLadder::LookLikeFirst(sw::Object& copy) const {
-  sw::Object* first = first_.get();
-  if (!first) return;
-  const SegmentParts from = PartsOf(*first), to = PartsOf(copy);
-  if (from.rail && to.rail) to.rail->color = from.rail->color;
-  if (from.board && to.board && from.board->activeSelf() != to.board->activeSelf())
-    to.board->SetActive(from.board->activeSelf());
-  if (from.boardSprite && to.boardSprite) to.boardSprite->color = from.boardSprite->color;
-  CopyLooks(from.boardText, to.boardText);
-  CopyLooks(from.value, to.value);
-  const sw::Object* fm = first->Find("Marker");
-  const sw::Object* tm = copy.Find("Marker");
-  const Distance* fd = fm ? fm->GetComponent<Distance>() : nullptr;
-  Distance* td = tm ? tm->GetComponent<Distance>() : nullptr;
-  if (fd && td) {
-    td->shown = fd->shown;
-    td->faded = fd->faded;
-  }
 }
 
 void ClimbedLadder::LateUpdate() {
@@ -214,20 +215,28 @@ bool ClimbedLadder::Near(int i, float y, float screen) const {
 
 void ClimbedLadder::KeepNear(float y, float screen) {
   if (count_ <= 2 || !first_) return;
+  // The range of copies moves only when the camera has gone by a segment; the looks are given
+  // again only when segment 0's change. A frame in between costs two comparisons.
   const float reach = kNearScreens * screen;
   const float H = Ladder::height;
   const int lo = std::max(int(std::ceil((y - reach - base_.y) / H)), 1);
   const int hi = std::min(int(std::floor((y + reach - base_.y) / H)), count_ - 2);
+  if (lo != lo_ || hi != hi_) {
+    for (Copy& c : copies_)
+      if (c.index >= 0 && (c.index < lo || c.index > hi)) {
+        c.index = -1;
+        if (sw::Object* r = c.root.get()) r->SetActive(false);
+      }
+    for (int i = lo; i <= hi; ++i)
+      if (!Made(i) && !Make(i)) break;
+    lo_ = lo;
+    hi_ = hi;
+  }
+  const Looks now = LooksOf(firstParts_);
+  if (now == given_) return;
+  given_ = now;
   for (Copy& c : copies_)
-    if (c.index >= 0 && (c.index < lo || c.index > hi || !c.root)) {
-      c.index = -1;
-      if (sw::Object* r = c.root.get()) r->SetActive(false);
-    }
-  for (int i = lo; i <= hi; ++i)
-    if (!Made(i) && !Make(i)) break;
-  for (Copy& c : copies_)
-    if (c.index >= 0)
-      if (sw::Object* r = c.root.get()) LookLikeFirst(*r);
+    if (c.index >= 0 && c.root) Give(now, c.parts);
 }
 
 sw::Object* ClimbedLadder::Group() {

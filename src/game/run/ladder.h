@@ -14,6 +14,11 @@
 #include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 
+namespace sw {
+class SpriteRenderer;
+class Text;
+}  // namespace sw
+
 namespace game {
 
 class Distance;
@@ -40,8 +45,9 @@ class Ladder : public sw::Component {
 // whose label still shows the height of the run's start until the first dive). Those between live
 // through the same events from the same frame on as the lowest does, so they are copies, made
 // from their index while they are within a few screens of the camera and recycled when they
-// leave, each given the lowest one's looks (its alphas, its board shown or not) every frame; the
-// lines their markers would say at a dive's start are said here, where theirs would be.
+// leave, each given the lowest one's looks (its alphas, its board shown or not) whenever they
+// change; the lines their markers would say at a dive's start are said here, where theirs would
+// be.
 class ClimbedLadder : public sw::Component {
  public:
   SW_STATIC(sw::Ref<ClimbedLadder>, current);
@@ -70,19 +76,40 @@ class ClimbedLadder : public sw::Component {
   std::vector<std::pair<int, sw::Object*>> Copies() const;
 
  private:
+  // The parts of a segment whose looks change in a run, and those looks.
+  struct Parts {
+    sw::SpriteRenderer* rail = nullptr;
+    sw::Object* board = nullptr;
+    sw::SpriteRenderer* boardSprite = nullptr;
+    sw::Text* boardText = nullptr;
+    sw::Text* value = nullptr;
+    Distance* marker = nullptr;
+    Ladder* ladder = nullptr;
+  };
+  struct Looks {
+    sw::Color rail, boardSprite, boardText, boardShadow, value, valueShadow;
+    bool board = false, shown = false, faded = false;
+    bool operator==(const Looks&) const = default;
+  };
   struct Copy {
     sw::Ref<sw::Object> root;
+    Parts parts;
     int index = -1;  // -1: free
   };
+  static Parts PartsOf(sw::Object& root);
+  static Looks LooksOf(const Parts& p);
+  static void Give(const Looks& looks, Parts& p);
   void OnIdle();
   static sw::Object* Group();  // the fading group's object, once it is awake
   bool Make(int i);            // a copy for segment i, recycled or new
   sw::Object* Made(int i) const;
-  void LookLikeFirst(sw::Object& copy) const;
   sw::Ref<sw::Object> first_;
+  Parts firstParts_;
+  Looks given_;  // the looks the copies were last given
   int count_ = 0;
   sw::Vec3 base_;
   std::vector<Copy> copies_;
+  int lo_ = 0, hi_ = -1;  // the copies' range of segments now
   sw::Tracker::Id idleId_ = 0;
 };
 
