@@ -75,6 +75,22 @@ TEST(DesktopWindow, WithoutGpuOrSoundItPlaysOnSaysSoOnceAndLogsIt) {
   EXPECT_EQ(Count(log, "No sound"), 1u) << log;
 }
 
+// ALSA on a machine without a sound card: its library's own complaints stay off the console,
+// where the game's one line says it plays silent.
+TEST(DesktopWindow, AlsaWithoutACardLeavesOnlyOurLine) {
+  fs::path dir = TempDir("alsa");
+  fs::path shot = dir / "shot.png";
+  Played p = PlayUntil(shot,
+                       {"--scene", "DESK_STILL", "--data-dir", (dir / "data").string(),
+                        "--screenshot", shot.string() + "@4"},
+                       Env("dummy", "alsa"));
+  EXPECT_TRUE(p.pictureTaken) << p.err;
+  EXPECT_EQ(p.status, 0) << p.err;
+  if (Count(p.err, "No sound") == 0) GTEST_SKIP() << "this machine has a sound card ALSA opens";
+  EXPECT_EQ(Count(p.err, "No sound"), 1u) << p.err;
+  EXPECT_EQ(Count(p.err, "ALSA lib"), 0u) << p.err;
+}
+
 TEST(DesktopWindow, NoVideoAtAllEndsWithStatusTwoAndTheReason) {
   fs::path dir = TempDir("novideo");
   Played p =

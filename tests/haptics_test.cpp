@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "navigation/settings_menu.h"
+#include "navigation/translator.h"
 #include "platform/builtin/components.h"
 #include "platform/device/device.h"
 #include "platform/objects/world.h"
+#include "platform/render/ui.h"
 #include "platform/save/prefs.h"
 #include "player/player.h"
 #include "tests/menus_support.h"
@@ -71,6 +73,46 @@ TEST(Haptics, TheSwitchTellsTheHostIsSavedAndShown) {
     sw::Device::Vibrate(30);  // nothing installed (the desktop): quietly nothing
     EXPECT_TRUE(b.ms.empty());
   }
+}
+
+// The settings panel's switch, as the home scene has it: words and picture follow the saved
+// state, and the button keeps its own background.
+TEST(Haptics, TheSettingsPanelSwitchShowsItsState) {
+  using game::Translator;
+  const auto sprite = [](const std::string& path) {
+    auto* i = At(path) ? At(path)->GetComponent<sw::Image>() : nullptr;
+    return i && i->sprite ? i->sprite->name : std::string();
+  };
+  const auto labels = [] {
+    std::vector<sw::Text*> all;
+    At("Canvas/SettingsPanel/Vibrate")->GetComponentsInChildren<sw::Text>(all, true);
+    std::vector<std::string> words;
+    for (sw::Text* t : all) words.push_back(t->text);
+    return words;
+  };
+  const std::string button = "Canvas/SettingsPanel/Vibrate", icon = button + "/Icon";
+  Boot();
+  Load("HOME");
+  Step(2);
+  ASSERT_NE(At(button), nullptr);
+  const std::vector<std::string> on(6, Translator::Translate("VIBRATEON")),
+      off(6, Translator::Translate("VIBRATEOFF"));
+  EXPECT_NE(on[0], "VIBRATEON") << "the texts have it";
+  EXPECT_EQ(labels(), on) << "the label and each of its outlines";
+  EXPECT_EQ(sprite(icon), "icon-vibrate-on");
+  Sent().clear();
+  Click(button);
+  EXPECT_EQ(Sent(), std::vector<std::string>{"CloseVibrate"});
+  EXPECT_EQ(labels(), off);
+  EXPECT_EQ(sprite(icon), "icon-vibrate-off");
+  EXPECT_EQ(sprite(button), "button-blue");
+
+  Boot();
+  sw::Prefs::SetInt("vibrate", 0);
+  Load("HOME");
+  Step(2);
+  EXPECT_EQ(labels(), off) << "shown as saved";
+  EXPECT_EQ(sprite(icon), "icon-vibrate-off");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "host/ext_call.h"
 #include "host/recive_android_msg_util.h"
@@ -164,6 +165,7 @@ TEST(Sound, SwitchReportsStoresAndRelabels) {
   sw::Text* panelLabel = At("Canvas/SettingsPanel/Music/Label/Text")->GetComponent<sw::Text>();
   Step(1);
   EXPECT_EQ(panelLabel->text, game::Translator::Translate("AUDIOOFF")) << "the panel shows it too";
+  EXPECT_EQ(SpriteName(At("Canvas/SettingsPanel/Music/Icon")), "icon-sound-off");
   Click("Canvas/SettingsPanel/Music");
   Step(1);
   EXPECT_EQ(panelLabel->text, game::Translator::Translate("AUDIOON"));
@@ -205,6 +207,38 @@ TEST(Settings, PanelComesInAfterHomeGoesOutAndBack) {
       [&] { return panel->anchoredPosition.y == away.y && logo->anchoredPosition.y == logoHome.y; },
       300))
       << "panel away and home back";
+}
+
+// Each of the panel's parts sits inside it and clear of the others; each button's picture
+// clear of its words.
+TEST(Settings, PanelPartsDoNotOverlap) {
+  Boot();
+  Load("HOME");
+  Step(2);
+  const auto rect = [](const std::string& path) {
+    sw::Object* o = At(path);
+    EXPECT_NE(o, nullptr) << path;
+    return o ? o->GetComponent<sw::RectTransform>()->CanvasRect() : sw::Rect{};
+  };
+  const auto apart = [](sw::Rect a, sw::Rect b) {
+    return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+  };
+  const std::string panel = "Canvas/SettingsPanel/";
+  const sw::Rect whole = rect("Canvas/SettingsPanel");
+  const std::vector<std::string> parts = {"Title",     "Music",   "Vibrate",
+                                          "RemoveAds", "Ranking", "About"};
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const sw::Rect r = rect(panel + parts[i]);
+    EXPECT_TRUE(r.x >= whole.x && r.y >= whole.y && r.x + r.w <= whole.x + whole.w &&
+                r.y + r.h <= whole.y + whole.h)
+        << parts[i] << " inside the panel";
+    for (size_t j = i + 1; j < parts.size(); ++j)
+      EXPECT_TRUE(apart(r, rect(panel + parts[j]))) << parts[i] << " and " << parts[j];
+  }
+  for (const char* sw : {"Music", "Vibrate"}) {
+    const std::string b = panel + sw;
+    EXPECT_TRUE(apart(rect(b + "/Icon"), rect(b + "/Label"))) << sw;
+  }
 }
 
 // ---------------------------------------------------------------- characters
@@ -624,6 +658,54 @@ TEST(Layout, TabletsGetTheirOwnPlaceAndScale) {
       EXPECT_EQ(scaled.x, 1.0f);
     }
     EXPECT_NEAR(other.x, 5, 1e-4) << "an unknown kind changes nothing";
+  }
+}
+
+// Where a label's words or an image stand across the canvas: [left, right] in canvas units.
+std::pair<float, float> Across(sw::Object* o) {
+  const sw::Rect r = o->GetComponent<sw::RectTransform>()->CanvasRect();
+  auto* t = o->GetComponent<sw::Text>();
+  if (!t) return {r.x, r.x + r.w};
+  const float w = t->LayoutIn(*t->ResolvedFont(), r.w, r.h).width;
+  const float left = t->hAlign == 0 ? r.x : t->hAlign == 2 ? r.x + r.w - w : r.x + (r.w - w) / 2;
+  return {left, left + w};
+}
+
+// Words and pictures that stand side by side keep apart in both languages, and a label near the
+// screen's edge stays off it: the steering hint's two halves leave the ladder between them
+// clear, a price does not run into its diamond.
+TEST(Layout, NeighboursKeepApartAndLabelsOffTheEdge) {
+  struct Pair {
+    const char* scene;
+    const char* left;
+    const char* right;  // null: `left` keeps `gap` from the screen's left edge
+    float gap;          // canvas units (1080 across)
+  } cases[] = {
+      {"GAMEPLAY", "Canvas/HUD/SteerHint/Left/Words", "Canvas/HUD/SteerHint/Right/Words", 160},
+      {"CHARACTERS", "Canvas/Actions/Buy/Label/Text", "Canvas/Actions/Buy/Icon", 8},
+      {"CHARACTERS", "Canvas/Actions/Buy/Icon", "Canvas/Actions/Buy/Price", 8},
+      {"HOME", "Canvas/Top/Sound/Label", nullptr, 24},
+  };
+  for (const char* lang : {"en", "zh-CHS"}) {
+    for (const Pair& c : cases) {
+      SCOPED_TRACE(std::string(lang) + " " + c.left);
+      Boot();
+      game::ExtInit::forcedLanguage = lang;
+      Load(c.scene);
+      Step(90);  // the screen's entrance is over
+      sw::Object* a = At(c.left);
+      ASSERT_NE(a, nullptr);
+      if (auto* t = a->GetComponent<sw::Text>()) {
+        ASSERT_FALSE(t->text.empty());
+      }
+      if (!c.right) {
+        EXPECT_GE(Across(a).first, c.gap);
+        continue;
+      }
+      sw::Object* b = At(c.right);
+      ASSERT_NE(b, nullptr);
+      EXPECT_GE(Across(b).first - Across(a).second, c.gap) << c.right;
+    }
   }
 }
 

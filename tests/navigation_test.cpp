@@ -113,6 +113,25 @@ TEST(SceneLoader, ASceneOutsideTheTableGoesNowhere) {
   EXPECT_FALSE(sw::World::Get().loadPending());
 }
 
+// The splash's bar grows while it waits and is seen full before home replaces it.
+TEST(LoadingScene, TheBarIsFullInItsLastFrame) {
+  Boot();
+  Load("LOADING");
+  Step(1);
+  ASSERT_NE(At("Canvas/Bar/Fill"), nullptr);
+  const float first = At("Canvas/Bar/Fill")->localScale.x;
+  float last = first;
+  ASSERT_TRUE(StepUntil(
+      [&] {
+        if (sw::World::Get().activeScene() != "LOADING") return true;
+        last = At("Canvas/Bar/Fill")->localScale.x;
+        return false;
+      },
+      240));
+  EXPECT_LT(first, 0.5f);
+  EXPECT_NEAR(last, 1.0f, 1e-3f);
+}
+
 TEST(SceneLoader, LoadsNoSoonerThanTheExitCascadeEnds) {
   for (const char* scene : {"HOME", "GAMEOVER", "CHARACTERS"}) {
     SCOPED_TRACE(scene);

@@ -24,6 +24,7 @@
 #include "platform/objects/world.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/render.h"
+#include "platform/render/ui.h"
 #include "platform/save/settings_store_web.h"
 #include "platform/time/time.h"
 #include "replay.h"
@@ -71,6 +72,14 @@ EM_JS(void, seaward_page_closed, (), {
 EM_JS(int, seaward_page_wants_english, (), {
   return new URLSearchParams(location.search).get('lang') === 'en' ? 1 : 0;
 });
+// ?set=Comp.field=JSON (any number of them) does what --set does on the command line: an editor
+// value tried in the browser. The values come back one per line.
+EM_JS(int, seaward_page_sets_size, (), {
+  return lengthBytesUTF8(new URLSearchParams(location.search).getAll('set').join('\n')) + 1;
+});
+EM_JS(void, seaward_page_sets, (char* out, int size), {
+  stringToUTF8(new URLSearchParams(location.search).getAll('set').join('\n'), out, size);
+});
 // ?record: the run is written as a replay; at game over the page offers it as a download (and
 // keeps its text in Module.seawardReplay for the page's tests).
 EM_JS(int, seaward_page_wants_record, (), {
@@ -115,6 +124,9 @@ EM_JS(void, seaward_page_vibrate, (int ms), {
     }
   }
 });
+EM_JS(void, seaward_page_place, (int found, double x, double y), {
+  Module['seawardWhere'] = found ? {x: x, y: y} : null;
+});
 EM_JS(void, seaward_page_host_heard, (const char* text), {
   var heard = Module['seawardHost'] || (Module['seawardHost'] = []);
   if (heard.length >= 200) heard.shift();
@@ -127,6 +139,8 @@ EM_JS(int, seaward_page_early_tap, (), {
   Module['seawardEarlyTap'] = false;
   return tapped;
 });
+// Whether the page covers the game because the phone is held sideways (tools/web/index.html).
+EM_JS(int, seaward_page_sideways, (), { return Module['seawardSideways'] ? 1 : 0; });
 // Whether the player has touched the page yet: only then may sound start.
 EM_JS(int, seaward_page_touched, (), {
   return navigator.userActivation ? (navigator.userActivation.hasBeenActive ? 1 : 0) : 0;
@@ -337,6 +351,27 @@ EMSCRIPTEN_KEEPALIVE void seaward_page_away() {
   sw::FlushBrowserSaves();
 }
 EMSCRIPTEN_KEEPALIVE void seaward_page_back() { TheApp().hidden = false; }
+// Where a button of the game is on the page: the centre of the UI object at `path`, in CSS
+// pixels, as Module.seawardWhere = {x, y} (null when there is no such object on screen). The
+// page's tests touch the game there as a finger would.
+EMSCRIPTEN_KEEPALIVE void seaward_page_where(const char* path) {
+  App& app = TheApp();
+  sw::Object* o = app.started ? sw::World::Get().FindByPath(path) : nullptr;
+  auto* rt = o && o->activeInHierarchy() ? o->GetComponent<sw::RectTransform>() : nullptr;
+  sw::Canvas* canvas = rt ? rt->canvas() : nullptr;
+  if (!canvas) return seaward_page_place(0, 0, 0);
+  const sw::Rect r = rt->CanvasRect();
+  const float scale = canvas->ScaleFactor();
+  const SDL_Rect vp = app.window->Viewport();
+  int ww = 0, wh = 0, ow = 0, oh = 0;
+  SDL_GetWindowSize(app.window->window(), &ww, &wh);
+  SDL_GetRendererOutputSize(app.window->renderer(), &ow, &oh);
+  if (ow <= 0 || oh <= 0) return seaward_page_place(0, 0, 0);
+  // The picture's origin is its bottom-left corner, y up; the page's is the top-left, y down.
+  const float px = (r.x + r.w / 2) * scale, py = (r.y + r.h / 2) * scale;
+  seaward_page_place(1, (vp.x + px) * float(ww) / float(ow),
+                     (vp.y + float(vp.h) - py) * float(wh) / float(oh));
+}
 EMSCRIPTEN_KEEPALIVE void seaward_page_back_key() { ++TheApp().backPresses; }
 }
 
@@ -346,6 +381,18 @@ bool Start(App& app) {
   seaward::Options o;
   o.dataDir = sw::kBrowserSavesDir;
   if (seaward_page_wants_english()) o.lang = "en";
+  std::string sets(size_t(seaward_page_sets_size()), '\0');
+  seaward_page_sets(sets.data(), int(sets.size()));
+  sets.resize(sets.find('\0'));
+  for (size_t at = 0; at < sets.size();) {
+    const size_t end = std::min(sets.find('\n', at), sets.size());
+    const std::string line = sets.substr(at, end - at);
+    at = end + 1;
+    if (line.find('=') == std::string::npos || line.find('.') > line.find('='))
+      sw::Debug::LogWarning("?set=" + line + ": expected Comp.field=VALUE, left out");
+    else
+      o.sets.push_back(line);
+  }
   std::string err;
   // The preloaded files sit at /assets and /scenes, beside this notional executable.
   if (!seaward::SetUpEngine(o, "/seaward", &err)) return Fail(err), false;
@@ -416,9 +463,11 @@ void Tick(void* data) {
   const double dt = app.frame == 1 || measured <= 0 ? 1.0 / fps : std::min(measured, kMaxStep);
 
   const Uint32 flags = SDL_GetWindowFlags(app.window->window());
-  if (app.input.focusLost || app.hidden) {
+  // Held sideways the game is out of sight under the page's cover: paused as if hidden.
+  const bool away = app.hidden || seaward_page_sideways();
+  if (app.input.focusLost || away) {
     PauseForAway(app);
-  } else if (app.paused && !app.hidden && (flags & SDL_WINDOW_INPUT_FOCUS)) {
+  } else if (app.paused && (flags & SDL_WINDOW_INPUT_FOCUS)) {
     game::OnFocusGained();
     app.audio->SetPaused(false);
     app.paused = false;

@@ -1211,6 +1211,13 @@ def speaker():
     return W("M46,60 L58,60 L76,44 L76,100 L58,84 L46,84 Z")
 
 
+def handset():
+    """A phone standing up, with its screen and button in navy."""
+    return (rect(59, 42, 32, 58, 7, WHITE, 3.5)
+            + rect(64, 49, 22, 38, 2.5, NAVY, 0, 'opacity="0.85"')
+            + circle(75, 93.5, 2.6, NAVY, 0))
+
+
 def person(cx, cy, s=1.0):
     d = ("M%s,%s C%s,%s %s,%s %s,%s L%s,%s C%s,%s %s,%s %s,%s Z" % tuple(f(v) for v in (
         cx - 22 * s, cy + 24 * s, cx - 22 * s, cy + 4 * s, cx - 12 * s, cy - 2 * s, cx, cy - 2 * s,
@@ -1232,6 +1239,11 @@ def icon_shape(name):
         return (speaker() + WL("M86,58 Q94,72 86,86", 6) + WL("M96,48 Q110,72 96,96", 6))
     if name == "sound-off":
         return (speaker() + WL("M88,60 L108,84 M108,60 L88,84", 7))
+    if name == "vibrate-on":
+        return (handset() + WL("M49,58 Q43,71 49,84", 5) + WL("M39,52 Q30,71 39,90", 5)
+                + WL("M101,58 Q107,71 101,84", 5) + WL("M111,52 Q120,71 111,90", 5))
+    if name == "vibrate-off":
+        return handset() + WL("M46,42 L104,100", 7)
     if name == "characters":
         return person(94, 78, 0.75) + person(70, 76, 1.0)
     if name == "left":
@@ -1271,7 +1283,8 @@ def icon_shape(name):
 
 ICONS = {
     "play": "green", "pause": "blue", "home": "blue", "settings": "blue",
-    "sound-on": "blue", "sound-off": "blue", "characters": "orange", "left": "blue",
+    "sound-on": "blue", "sound-off": "blue", "vibrate-on": "blue", "vibrate-off": "blue",
+    "characters": "orange", "left": "blue",
     "right": "blue", "share": "blue", "leaderboard": "yellow", "noads": "red",
     "video": "orange", "close": "red", "replay": "green",
 }

@@ -130,6 +130,15 @@ export function greenDisc(p) {
   }
   return n > p.w * p.h * 0.01 ? {x: sx / n + 0.5, y: sy / n + 0.5} : null;
 }
+// The part of a picture around (x, y), w by h CSS pixels.
+export function crop(p, x, y, w, h) {
+  const x0 = Math.max(0, Math.round(x - w / 2)), y0 = Math.max(0, Math.round(y - h / 2));
+  const cw = Math.min(p.w - x0, Math.round(w)), ch = Math.min(p.h - y0, Math.round(h));
+  const data = Buffer.alloc(cw * ch * 4);
+  for (let row = 0; row < ch; row++)
+    p.data.copy(data, row * cw * 4, ((y0 + row) * p.w + x0) * 4, ((y0 + row) * p.w + x0 + cw) * 4);
+  return {w: cw, h: ch, data};
+}
 export function difference(a, b) {
   let changed = 0;
   for (let i = 0; i < a.data.length; i += 4) {
@@ -227,6 +236,19 @@ export class Phone {
       document.dispatchEvent(new Event('visibilitychange'));
       for (const f of window.seawardHeldFrames.splice(0)) window.requestAnimationFrame(f);
     })()`);
+  }
+  // Where the game shows the UI object at `path` (the centre, in CSS pixels), or null.
+  where(path) {
+    return this.js(`window.Module && Module.ccall ? (Module.ccall('seaward_page_where', null,
+        ['string'], [${JSON.stringify(path)}]), Module.seawardWhere) : null`);
+  }
+  // A finger on the game's button at `path`; false if it is not on screen.
+  async tapOn(path) {
+    const at = await this.where(path);
+    const {width, height} = this.page.viewportSize();
+    if (!at || at.x < 0 || at.y < 0 || at.x > width || at.y > height) return false;
+    await this.tap(at.x, at.y);
+    return true;
   }
   scene() { return this.js(`(window.Module && Module.seawardScene) || ''`); }
   frames() { return this.js(`(window.Module && Module.seawardFrames) || 0`); }

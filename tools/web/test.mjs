@@ -12,8 +12,8 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {PHONE, Phone, colourCount, difference, greenDisc, phoneContext, serve, site, skyShare,
-  sleep} from './phone.mjs';
+import {PHONE, Phone, colourCount, crop, difference, greenDisc, phoneContext, serve, site,
+  skyShare, sleep} from './phone.mjs';
 
 const failures = [];
 function check(ok, what) {
@@ -37,11 +37,13 @@ async function jump(phone, onCrouch) {
 async function dive(phone, {onCrouch, onAir, watch} = {}) {
   const before = await phone.saved('Achievement');
   for (let attempt = 1; attempt <= 3; attempt++) {
+    await phone.js('Module.seawardVibrated = null');
     await jump(phone, onCrouch && (() => onCrouch(attempt)));
     if (onAir) await onAir(attempt);
     const end = Date.now() + 6000;
     while (Date.now() < end) {
       if ((await phone.saved('Achievement')) > before) {
+        phone.splashBuzz = await phone.js('Module.seawardVibrated');
         if (watch) await watch();
         console.log(`     dive ${attempt}: into the sea`);
         return true;
@@ -127,6 +129,7 @@ async function portrait(base, profile) {
       },
     });
     check(dived, 'a dive by touch counts as a successful dive');
+    check(phone.splashBuzz === 12, `the splash asks for a 12 ms tick (${phone.splashBuzz})`);
     await sleep(3000);
     const after = await phone.shot('dive');
     check(skyShare(after) > 0.3, `sky above the grown ladder (${Math.round(100 * skyShare(after))}%)`);
@@ -206,6 +209,76 @@ async function portrait(base, profile) {
   }
 }
 
+// --- the buzz and its switch -------------------------------------------------------------------
+// The sea is made deadly here (?set=, the command line's --set), so that every dive is a hit.
+async function buzz(base, profile) {
+  const context = await phoneContext(profile);
+  const phone = await Phone.open(context, 'buzz');
+  const hit = async () => {
+    const before = await phone.saved('DiveDieNum');
+    await phone.js('Module.seawardVibrated = null');
+    await jump(phone);
+    for (const end = Date.now() + 6000; Date.now() < end; await sleep(15))
+      if ((await phone.saved('DiveDieNum')) > before) return phone.js('Module.seawardVibrated');
+    return 'no hit';
+  };
+  const play = async () => {
+    await phone.waitForScene(['HOME'], 20000);
+    await sleep(1200);
+    await phone.tapOn('Canvas/Play');
+    const on = await phone.waitForScene(['GAMEPLAY'], 10000);
+    await sleep(2500);
+    return on;
+  };
+  // The settings panel, come to rest; the picture of its vibration button.
+  const settings = async (name) => {
+    await phone.waitForScene(['HOME'], 20000);
+    await sleep(1200);
+    await phone.tapOn('Canvas/Bottom/Settings');
+    let at = null;
+    for (let i = 0; i < 60; i++) {
+      await sleep(100);
+      const now = await phone.where('Canvas/SettingsPanel/Vibrate');
+      if (at && now && Math.abs(now.y - at.y) < 0.5 && now.y > 0 && now.y < PHONE.height) break;
+      at = now;
+    }
+    const pic = await phone.shot(name);
+    return {at, button: at ? crop(pic, at.x, at.y, 220, 50) : pic};
+  };
+  try {
+    await phone.page.goto(`${base}?set=RespawnPlayer.win=false`);
+    if (!check(await play(), 'buzz: a run starts')) return;
+    const ms = await hit();
+    check(ms === 60, `a hit asks for a 60 ms buzz (${ms})`);
+
+    await phone.page.reload();
+    const on = await settings('settings-vibrate-on');
+    if (!check(on.at !== null, 'buzz: the settings panel shows the vibration switch')) return;
+    await phone.tapOn('Canvas/SettingsPanel/Vibrate');
+    await sleep(300);
+    check((await phone.saved('vibrate')) === 0 && (await phone.saves()).has('vibrate'),
+        'a touch on the switch turns vibration off, saved');
+    const off = crop(await phone.shot('settings-vibrate-off'), on.at.x, on.at.y, 220, 50);
+    check(difference(on.button, off) > 0.02,
+        `the switch shows it (${(100 * difference(on.button, off)).toFixed(1)}% of it changed)`);
+    await phone.tapOn('Canvas/SettingsPanel/Close');
+    await sleep(1000);
+    if (check(await play(), 'buzz: a run with vibration off')) {
+      const none = await hit();
+      check(none === null, `vibration off: a hit asks for no buzz (${none})`);
+    }
+
+    await phone.page.reload();
+    const again = await settings('settings-vibrate-again');
+    const same = difference(again.button, off);
+    check((await phone.saved('vibrate')) === 0 && same < 0.01 && difference(again.button, on.button) > 0.02,
+        `vibration is still off after a reload, and shown so (${(100 * same).toFixed(1)}% unlike before)`);
+    noProblems(phone);
+  } finally {
+    await context.close();
+  }
+}
+
 // --- landscape ----------------------------------------------------------------------------------
 async function landscape(base, profile) {
   const context = await phoneContext(profile, {width: PHONE.height, height: PHONE.width});
@@ -218,8 +291,39 @@ async function landscape(base, profile) {
     await sleep(1000);
     const pic = await phone.shot('home');
     check(colourCount(pic) > 8, `landscape: a picture (${colourCount(pic)} colours)`);
-    check(await phone.js(`getComputedStyle(document.getElementById('turn')).display === 'flex'`),
-        'landscape: the page asks to turn the phone upright');
+    const covered = () => phone.js(`getComputedStyle(document.getElementById('turn')).display === 'flex'`);
+    check(await covered(), 'landscape: the page asks to turn the phone upright');
+    check(await phone.js('Module.seawardPaused === true'), 'landscape: the game waits under the cover');
+    await phone.tapOn('Canvas/Play');
+    await sleep(1000);
+    check((await phone.scene()) === 'HOME', 'landscape: a touch on the cover does not reach the game');
+
+    // Turned upright the game plays; turned sideways in the middle of a run, it stops at once.
+    const upright = {width: PHONE.width, height: PHONE.height};
+    await phone.page.setViewportSize(upright);
+    await sleep(300);
+    check(!(await covered()) && await phone.js('Module.seawardPaused === false'),
+        'upright: the cover is gone and the game goes on');
+    await phone.tapOn('Canvas/Play');
+    check(await phone.waitForScene(['GAMEPLAY'], 10000), 'upright: a touch starts a run');
+    await sleep(2500);
+    await phone.page.setViewportSize({width: PHONE.height, height: PHONE.width});
+    await sleep(100);
+    const stopped = await phone.js('Module.seawardTime');
+    await phone.touch('touchStart', PHONE.height / 2, PHONE.width / 2);
+    await sleep(600);
+    await phone.touch('touchEnd', PHONE.height / 2, PHONE.width / 2);
+    await sleep(300);
+    check(await phone.js(`Module.seawardPaused === true && Module.seawardTimeScale === 0 &&
+        Module.seawardTime === ${stopped}`), 'sideways in a run: paused at once, the clock stopped');
+    await phone.page.setViewportSize(upright);
+    await sleep(500);
+    const resume = greenDisc(await phone.shot('upright-again'));
+    check(resume !== null, 'upright again: the pause panel asks to go on');
+    if (resume) {
+      await phone.tap(resume.x, resume.y);
+      check(await phone.waitFor('Module.seawardTimeScale > 0', 6000), 'upright again: the run plays on');
+    }
     noProblems(phone);
   } finally {
     await context.close();
@@ -255,6 +359,7 @@ async function main() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'seaward-phone-'));
   try {
     await portrait(base, path.join(profile, 'portrait'));
+    await buzz(base, path.join(profile, 'buzz'));
     await landscape(base, path.join(profile, 'landscape'));
     await privateWindow(base, path.join(profile, 'private'));
   } finally {

@@ -32,7 +32,7 @@ CXXFLAGS := -std=c++20 $(OPT) -ffp-contract=off -Wall -Wextra -Wno-deprecated-ex
 # cannot see.
 LDFLAGS := $(OPT) -fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web \
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE='["$$autoResumeAudioContext","$$dynCall"]' \
-  -sEXPORTED_RUNTIME_METHODS='["FS"]' -lidbfs.js -lGL \
+  -sEXPORTED_RUNTIME_METHODS='["FS","ccall"]' -lidbfs.js -lGL \
   --preload-file $(ROOT)/assets@/assets --preload-file $(SCENES)@/scenes \
   --exclude-file '*.md' --exclude-file '*.txt'
 

@@ -120,19 +120,25 @@ void VibrateSwitch::OnSplash() {
   if (IsOn()) sw::Device::Vibrate(kSplashMs);
 }
 
-void VibrateSwitch::Start() { ShowIcon(); }
+void VibrateSwitch::Start() { Show(); }
 
-void VibrateSwitch::ShowIcon() {
-  const auto& sprite = IsOn() ? iconOn : iconOff;
+void VibrateSwitch::Show() {
+  const bool on = IsOn();
+  const std::string words = Translator::Translate(on ? "VIBRATEON" : "VIBRATEOFF");
+  std::vector<sw::Text*> labels;
+  object().GetComponentsInChildren<sw::Text>(labels, true);
+  for (sw::Text* t : labels) t->text = words;
+  const auto& sprite = on ? iconOn : iconOff;
   if (!sprite) return;
-  if (auto* image = object().GetComponent<sw::Image>()) image->sprite = sprite;
+  if (sw::Image* image = icon ? icon.get() : object().GetComponent<sw::Image>())
+    image->sprite = sprite;
 }
 
 void VibrateSwitch::SwitchVibrate() {
   const bool on = !IsOn();
   if (auto* s = Sender()) s->ClickVibrateBtn(on);
   sw::Prefs::SetInt(save::kVibrate, on ? 1 : 0);
-  ShowIcon();
+  Show();
 }
 
 void GamePause::Start() {

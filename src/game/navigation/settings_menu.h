@@ -78,14 +78,17 @@ class SoundState : public sw::Component {
 };
 
 // The vibration switch: a buzz on a hit and a tick on a splash while it is on. Saved, and told
-// to the host, like the sound switch; its picture follows it when it has one for each state.
+// to the host, like the sound switch; its picture follows it when it has one for each state
+// (on `icon` when given, else on the button's own image), and so do the labels under it.
 class VibrateSwitch : public sw::Component {
  public:
   std::shared_ptr<sw::Sprite> iconOn, iconOff;
+  sw::Ref<sw::Image> icon;
   template <class S>
   static void Describe(S& s) {
     s.field("iconOn", &VibrateSwitch::iconOn)
         .field("iconOff", &VibrateSwitch::iconOff)
+        .field("icon", &VibrateSwitch::icon)
         .op("SwitchVibrate", &VibrateSwitch::SwitchVibrate);
   }
   void Start() override;
@@ -99,7 +102,7 @@ class VibrateSwitch : public sw::Component {
   static void OnSplash();
 
  private:
-  void ShowIcon();
+  void Show();
 };
 
 class GamePause : public sw::Component {

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
+
 namespace sw {
 namespace {
 
@@ -57,6 +61,31 @@ bool MixOne(MixVoice& v, int outRate, float* acc, int frames) {
   return v.loop || pos < len;
 }
 
+// On a machine without a sound card ALSA's library prints its own lines to stderr ("ALSA lib
+// confmisc.c:855:(parse_card) cannot find card '0'" and seven more) while SDL tries it, before
+// we say in one line that the game plays silent. Its error handler goes quiet for the process:
+// libasound comes with SDL, so it is looked up where it is, and where there is none (another
+// audio backend, the browser) nothing is done.
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+void IgnoreAlsaLine(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+void QuietAlsa() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  static const bool done = [] {
+    // Kept open for good: SDL's own load of the library gets this same copy with its handler.
+    void* lib = dlopen("libasound.so.2", RTLD_LAZY);
+    if (!lib) return false;
+    using SetHandler = int (*)(decltype(&IgnoreAlsaLine));
+    auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"));
+    if (!set) return false;
+    set(&IgnoreAlsaLine);
+    return true;
+  }();
+  (void)done;
+#endif
+}
+
 }  // namespace
 
 void MixVoices(std::vector<MixVoice>& voices, MixListener& listener, int outRate, float* out,
@@ -87,6 +116,7 @@ std::unique_ptr<AudioOut> SdlAudio::Open(std::string* report) {
     if (report) *report = "No sound: the game runs silent (" + why + ")";
     return std::make_unique<SilentAudio>();
   };
+  QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     return silent(std::string("SDL audio failed to start: ") + SDL_GetError());
 
