@@ -19,6 +19,7 @@
 #include "platform/save/prefs.h"
 #include "platform/save/settings_store.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/time/sleepers.h"
 #include "platform/tween/tween.h"
 #include "player/player.h"
 
@@ -178,6 +179,56 @@ void BM_CostSave(benchmark::State& state) {
 BENCHMARK(BM_CostSave)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
+
+// Sleepers (far clouds, birds' wings and legs): the falling frame with sleeping allowed (1) and
+// not (0), the always-awake way the tower cost before. Reports how many sleep.
+void BM_CostFallingFrameSleepers(benchmark::State& state) {
+  std::string err;
+  const bool ok = SetUp(int(state.range(0)), "sleepers", &err);  // a fresh program: allowed
+  sw::Sleeping::allowed = state.range(1) != 0;
+  if (!ok || !Falling()) {
+    state.SkipWithError(err.empty() ? "the character never fell" : err.c_str());
+    sw::ResetProgram();
+    return;
+  }
+  sw::Object& body = game::Player::current->object();
+  const sw::Vec3 top = body.position();
+  int frames = 0;
+  for (auto _ : state) {
+    if (++frames % 30 == 0) body.SetPosition(top);
+    Step();
+  }
+  Counters(state);
+  state.counters["asleep"] = double(sw::World::Get().SleeperCount());
+  sw::ResetProgram();
+}
+BENCHMARK(BM_CostFallingFrameSleepers)
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// The camera sweeping the tower: the character taken down half a unit a frame (a fast dive) from
+// the top to the sea and back to the top, so that sleepers wake and fall asleep all the way.
+void BM_CostSweepingFrame(benchmark::State& state) {
+  std::string err;
+  if (!SetUp(int(state.range(0)), "sweep", &err) || !Falling()) {
+    state.SkipWithError(err.empty() ? "the character never fell" : err.c_str());
+    sw::ResetProgram();
+    return;
+  }
+  sw::Object& body = game::Player::current->object();
+  const sw::Vec3 top = body.position();
+  float y = top.y;
+  for (auto _ : state) {
+    y = y > 1 ? y - 0.5f : top.y;
+    body.SetPosition({top.x, y, top.z});
+    Step();
+  }
+  Counters(state);
+  state.counters["asleep"] = double(sw::World::Get().SleeperCount());
+  sw::ResetProgram();
+}
+BENCHMARK(BM_CostSweepingFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // The climbed ladder's segment objects (segments and copies, without their children).
 double LadderSegments() {

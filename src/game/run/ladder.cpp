@@ -273,6 +273,7 @@ void Cloud::Update() {
     if (asleep_) {
       if (std::fabs(asleepY_ - camY) > far) {
         missed_ += dt;
+        SleepWhileFar(asleepY_, far);
         return;
       }
       asleep_ = false;
@@ -284,6 +285,7 @@ void Cloud::Update() {
         asleep_ = true;
         asleepY_ = y;
         missed_ = dt;
+        SleepWhileFar(asleepY_, far);
         return;
       }
     }
@@ -298,6 +300,10 @@ void Cloud::Update() {
     target = {float(dir) * (Helper::_screenLimit.x + 3), p.y, p.z};
   }
 }
+
+// The frames slept through count as they would have one by one (the same sum, bit for bit); the
+// way is gone in the next Update, which also looks again whether the camera is near.
+void Cloud::OnWake(const sw::MissedSteps& missed) { missed_ = missed.Accumulate(missed_); }
 
 void Cloud::CatchUp(float seconds) {
   sw::Object& o = object();

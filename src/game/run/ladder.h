@@ -137,13 +137,14 @@ class Cloud : public sw::Component {
   }
   void Start() override;
   void Update() override;
+  void OnWake(const sw::MissedSteps& missed) override;
   bool WentOutOfScreen() const;
 
  private:
   bool OutOfScreen(float x) const;
   // Far from the camera (more than three screens up or down) a cloud does not move frame by
-  // frame: it counts the game time it missed and, once the camera comes near, goes the whole
-  // way at once, turning at the edges as it would have.
+  // frame: it sleeps (out of the frame's updates), counts the game time it missed and, once the
+  // camera comes near, goes the whole way at once, turning at the edges as it would have.
   void CatchUp(float seconds);
   bool asleep_ = false;
   float asleepY_ = 0, missed_ = 0;
