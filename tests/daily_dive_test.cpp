@@ -18,6 +18,7 @@
 #include "player/height_readouts.h"
 #include "run/manager.h"
 #include "run/save_keys.h"
+#include "tests/balance_before_tuning.h"
 #include "tests/harness.h"
 #include "tests/menus_support.h"
 
@@ -34,6 +35,10 @@ void SetDay(const std::string& day) {
 // The birds of a run that starts now, as the player meets them.
 std::vector<sw::Vec3> Tower(bool daily, uint64_t programSeed, const std::string& day) {
   seaward::test::Boot();
+  // Before the first-minute tuning (docs/balance.md) the first ladder already had birds beside
+  // it; now the first row waits above it, and the tower compared below would be empty.
+  std::string err;
+  EXPECT_TRUE(seaward::test::PinBalanceBeforeTuning(&err)) << err;
   // Whatever the program drew before: another seed and some draws.
   sw::Random::Seed(programSeed);
   for (uint64_t i = 0; i < programSeed; ++i) sw::Random::Value();

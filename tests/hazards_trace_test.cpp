@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/balance_before_tuning.h"
 #include "tests/harness.h"
 #include "tests/run_game.h"
 
@@ -33,10 +34,10 @@ GameRun Gameplay(const std::string& tag, const std::vector<std::string>& extra) 
   const fs::path dir = TempDir(tag);
   std::vector<std::string> args{"--headless", "--scene", "GAMEPLAY", "--data-dir",
                                 (dir / "data").string()};
-  // The bird gap from before the first-minute tuning (docs/balance.md): the expectations below
+  // The balance from before the first-minute tuning (docs/balance.md): the expectations below
   // were worked out on that column.
-  args.insert(args.end(), {"--set", "Manager.birdsMaxDistance=30", "--set",
-                           "Manager.birdsMedDistance=24", "--set", "Manager.birdsMinDistance=18"});
+  const std::vector<std::string> pinned = seaward::test::BalanceBeforeTuningArgs();
+  args.insert(args.end(), pinned.begin(), pinned.end());
   args.insert(args.end(), {"--set", "Manager.ForceStartingJumpTo=20", "--trace",
                            (dir / "trace").string(), "--dump", (dir / "dump").string() + "@60"});
   args.insert(args.end(), extra.begin(), extra.end());

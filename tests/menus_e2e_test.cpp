@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "tests/balance_before_tuning.h"
 #include "tests/run_game.h"
 
 namespace {
@@ -102,10 +103,13 @@ bool IsFrame(const Json& j) { return j["ev"] == "frame"; }
 
 // Three dives from 118 m that each end on a bird with the program's fixed seed (found by playing
 // the gameplay scene with that start height): the player taps to steer into the flock.
-// The scripted losses meet the birds of the column these runs were written against: the bird
-// gap from before the first-minute tuning (docs/balance.md), pinned by --set.
-const char* const kOldColumn[] = {"Manager.birdsMaxDistance=30", "Manager.birdsMedDistance=24",
-                                  "Manager.birdsMinDistance=18"};
+// The scripted losses meet the birds of the column these runs were written against: the
+// balance from before the first-minute tuning (docs/balance.md), pinned by --set.
+std::vector<std::string> WithOldBalance(std::vector<std::string> args) {
+  const std::vector<std::string> pinned = seaward::test::BalanceBeforeTuningArgs();
+  args.insert(args.end(), pinned.begin(), pinned.end());
+  return args;
+}
 
 const char* kThreeLostHearts =
     "60 down 540 900\n97 up\n118 tap 200 900\n134 tap 880 900\n154 tap 880 900\n"
@@ -148,10 +152,7 @@ TEST(MenusEndToEnd, LoadingHomePlayGameOverHome) {
   // The gameplay scene is loaded in frame 254 (play pressed at 200, the home exit takes 54).
   const std::string script =
       "200 click Canvas/Play\n" + Shifted(kThreeLostHearts, 254) + "1900 click Canvas/Home\n";
-  Trace t = g.Run(script,
-                  {"--set", "Manager.ForceStartingJumpTo=6", "--set", kOldColumn[0], "--set",
-                   kOldColumn[1], "--set", kOldColumn[2]},
-                  2000);
+  Trace t = g.Run(script, WithOldBalance({"--set", "Manager.ForceStartingJumpTo=6"}), 2000);
   SCOPED_TRACE(t.Summary());
 
   int i = t.Scene("LOADING");
@@ -260,10 +261,9 @@ TEST(MenusEndToEnd, ContinueByVideoKeepsTheHeightWithThreeHearts) {
       "1500 click Canvas/ContinuePanel/Continue\n"
       "1560 host GetAndroidMsg RewardIsContinuePlay\n"
       "1700 down 540 900\n1720 up\n";
-  Trace t = g.Run(script,
-                  {"--scene", "GAMEPLAY", "--set", "Manager.ForceStartingJumpTo=12", "--set",
-                   kOldColumn[0], "--set", kOldColumn[1], "--set", kOldColumn[2]},
-                  1800);
+  Trace t = g.Run(
+      script, WithOldBalance({"--scene", "GAMEPLAY", "--set", "Manager.ForceStartingJumpTo=12"}),
+      1800);
   SCOPED_TRACE(t.Summary());
   int i = t.Host("OpenContinuePanel");
   ASSERT_GT(i, 0) << "the last heart lost at 220 m offers a continue";

@@ -13,8 +13,8 @@
 #include "game/game.h"
 #include "options.h"
 #include "platform/audio/audio_clip.h"
-#include "platform/backends/sdl_audio.h"
 #include "platform/backends/sdl_window.h"
+#include "platform/backends/web_audio.h"
 #include "platform/base/log.h"
 #include "platform/builtin/components.h"
 #include "platform/device/device.h"
@@ -153,7 +153,7 @@ EM_JS(int, seaward_page_touched, (), {
 //  - Away: hidden (another app, a locked phone), pagehide and freeze pause the game and silence
 //    it there and then; the saves are copied out.
 EM_JS(void, seaward_page_listen, (), {
-  var context = function() { return Module['SDL2'] && Module['SDL2'].audioContext; };
+  var context = function() { return Module['seawardAudio']; };
   var touched = function() {
     if (document.visibilityState !== 'visible') return;
     Module['_seaward_page_touched_now']();
@@ -254,7 +254,8 @@ class PageAudio final : public sw::AudioOut {
   void Open() {
     if (out_) return;
     std::string report;
-    out_ = sw::SdlAudio::Open(&report);
+    out_ = sw::WebAudio::Open(&report);
+    web_ = dynamic_cast<sw::WebAudio*>(out_.get());
     if (!report.empty()) sw::Debug::Log(report);
     out_->SetListenerVolume(volume_);
     out_->SetPaused(paused_);
@@ -279,6 +280,10 @@ class PageAudio final : public sw::AudioOut {
     paused_ = paused;
     if (out_) out_->SetPaused(paused);
   }
+  // Once a frame, after the game's: the sound of the frame queued.
+  void Pump() {
+    if (web_) web_->Pump();
+  }
 
  private:
   struct Loop {
@@ -292,6 +297,7 @@ class PageAudio final : public sw::AudioOut {
                  loops_.end());
   }
   std::unique_ptr<sw::AudioOut> out_;
+  sw::WebAudio* web_ = nullptr;  // out_, when the browser has Web Audio
   std::vector<Loop> loops_;
   float volume_ = 1;
   bool paused_ = false;
@@ -476,6 +482,7 @@ void Tick(void* data) {
 
   sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());
   sw::World::Get().Frame(dt, app.input);
+  app.audio->Pump();
   if (app.recorder.active()) {
     seaward::FrameInput in;
     in.dt = dt;

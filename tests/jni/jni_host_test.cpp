@@ -30,6 +30,7 @@
 #include "platform/time/time.h"
 #include "player/height_readouts.h"
 #include "player/player.h"
+#include "tests/balance_before_tuning.h"
 #include "tests/menus_support.h"
 #include "tests/run_game.h"
 
@@ -256,8 +257,8 @@ TEST_F(JniHost, TheContinueVideoIsAnsweredFromJavaAndAppliedOnTheMainThread) {
   o.scene = "GAMEPLAY";
   // The script's lost hearts meet the birds of the column from before the first-minute tuning
   // (docs/balance.md), as in the recorded-host test.
-  o.sets = {"Manager.ForceStartingJumpTo=12", "Manager.birdsMaxDistance=30",
-            "Manager.birdsMedDistance=24", "Manager.birdsMinDistance=18"};
+  o.sets = seaward::test::BalanceBeforeTuning();
+  o.sets.insert(o.sets.begin(), "Manager.ForceStartingJumpTo=12");
   o.dataDir = TempDir("data").string();
   o.host = "app";  // as on a phone: the host installed before start stays
   std::string err;

@@ -149,13 +149,10 @@ export function difference(a, b) {
   return changed / (a.data.length / 4);
 }
 
-// Messages that come from the test machine, not from the game:
-//  - with --disable-gpu, Chromium composites in software and reads the WebGL canvas back every
-//    frame, which its GL layer reports as a stall; a phone composites on its GPU.
-//  - SDL2's web audio is a ScriptProcessorNode, which Chromium calls deprecated (it still plays);
-//    moving the sound to an AudioWorklet is left for later.
-const machineMessages = [/GL Driver Message .*GPU stall due to ReadPixels/,
-  /The ScriptProcessorNode is deprecated/];
+// Messages that come from the test machine, not from the game: with --disable-gpu, Chromium
+// composites in software and reads the WebGL canvas back every frame, which its GL layer reports
+// as a stall; a phone composites on its GPU.
+const machineMessages = [/GL Driver Message .*GPU stall due to ReadPixels/];
 const fromMachine = (text) => machineMessages.some((re) => re.test(text));
 
 // --- a phone in the browser ---------------------------------------------------------------------
@@ -279,8 +276,7 @@ export class Phone {
   }
   async saved(key) { return (await this.saves()).get(key) || 0; }
   audio() {
-    return this.js(`(window.Module && Module.SDL2 && Module.SDL2.audioContext &&
-        Module.SDL2.audioContext.state) || 'none'`);
+    return this.js(`(window.Module && Module.seawardAudio && Module.seawardAudio.state) || 'none'`);
   }
 }
 

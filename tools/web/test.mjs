@@ -101,14 +101,17 @@ async function portrait(base, profile) {
     check(play !== null, 'the home screen shows its green play button');
     await phone.tap(play ? play.x : W / 2, play ? play.y : H / 2);
     check(await phone.waitForScene(['GAMEPLAY'], 10000), 'a tap on the home screen starts a run');
-    await phone.waitFor(`Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state === 'running'`, 1000);
+    await phone.waitFor(`Module.seawardAudio && Module.seawardAudio.state === 'running'`, 1000);
     const sound = await phone.audio();
+    const blocks = await phone.js('Module.seawardAudioBlocks');
     check(sound === 'running', `sound is on after the first touch (${sound})`);
 
     const f0 = await phone.frames();
     await sleep(1000);
     const fps = (await phone.frames()) - f0;
     check(fps >= 10, `the game runs (${fps} frames in a second)`);
+    const queued = (await phone.js('Module.seawardAudioBlocks')) - blocks;
+    check(queued >= 60, `the sound is queued as it plays (${queued} blocks in a second)`);
     // The run fades in.
     await sleep(1500);
     const ready = await phone.shot('ready');
