@@ -19,6 +19,7 @@
 #include "platform/save/prefs.h"
 #include "platform/save/settings_store.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/time/sleepers.h"
 #include "platform/tween/tween.h"
 #include "player/player.h"
 
@@ -178,3 +179,115 @@ void BM_CostSave(benchmark::State& state) {
 BENCHMARK(BM_CostSave)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
+
+// Sleepers (far clouds, birds' wings and legs): the falling frame with sleeping allowed (1) and
+// not (0), the always-awake way the tower cost before. Reports how many sleep.
+void BM_CostFallingFrameSleepers(benchmark::State& state) {
+  std::string err;
+  const bool ok = SetUp(int(state.range(0)), "sleepers", &err);  // a fresh program: allowed
+  sw::Sleeping::allowed = state.range(1) != 0;
+  if (!ok || !Falling()) {
+    state.SkipWithError(err.empty() ? "the character never fell" : err.c_str());
+    sw::ResetProgram();
+    return;
+  }
+  sw::Object& body = game::Player::current->object();
+  const sw::Vec3 top = body.position();
+  int frames = 0;
+  for (auto _ : state) {
+    if (++frames % 30 == 0) body.SetPosition(top);
+    Step();
+  }
+  Counters(state);
+  state.counters["asleep"] = double(sw::World::Get().SleeperCount());
+  sw::ResetProgram();
+}
+BENCHMARK(BM_CostFallingFrameSleepers)
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// The camera sweeping the tower: the character taken down half a unit a frame (a fast dive) from
+// the top to the sea and back to the top, so that sleepers wake and fall asleep all the way.
+void BM_CostSweepingFrame(benchmark::State& state) {
+  std::string err;
+  if (!SetUp(int(state.range(0)), "sweep", &err) || !Falling()) {
+    state.SkipWithError(err.empty() ? "the character never fell" : err.c_str());
+    sw::ResetProgram();
+    return;
+  }
+  sw::Object& body = game::Player::current->object();
+  const sw::Vec3 top = body.position();
+  float y = top.y;
+  for (auto _ : state) {
+    y = y > 1 ? y - 0.5f : top.y;
+    body.SetPosition({top.x, y, top.z});
+    Step();
+  }
+  Counters(state);
+  state.counters["asleep"] = double(sw::World::Get().SleeperCount());
+  sw::ResetProgram();
+}
+BENCHMARK(BM_CostSweepingFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The climbed ladder's segment objects (segments and copies, without their children).
+double LadderSegments() {
+  double n = 0;
+  for (auto& o : sw::World::Get().objects())
+    if (!o->destroyed() && o->name == "FakeLadderSegment") ++n;
+  return n;
+}
+
+// Loading a run that starts on a saved tower of that many segments, up to its first frame. The
+// most a run is built with is 10,000 segments (a taller save is brought down to it).
+void BM_CostTallTowerLoad(benchmark::State& state) {
+  std::string err;
+  if (!SetUp(int(state.range(0)), "tower-load", &err)) {
+    state.SkipWithError(err.c_str());
+    sw::ResetProgram();
+    return;
+  }
+  for (auto _ : state) {
+    sw::World::Get().LoadSceneNow("GAMEPLAY");
+    Step();
+    state.PauseTiming();
+    state.counters["objects"] = double(sw::World::Get().objects().size());
+    state.counters["segments"] = LadderSegments();
+    sw::World::Get().LoadSceneNow("HOME");
+    Step();
+    state.ResumeTiming();
+  }
+  sw::ResetProgram();
+}
+BENCHMARK(BM_CostTallTowerLoad)->Arg(1)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A frame of free fall on a tall saved tower, as BM_CostFallingFrame, and one deep in the dive,
+// with the camera thousands of segments below the top.
+void BM_CostTallTowerFrame(benchmark::State& state) {
+  std::string err;
+  const int segments = int(state.range(0));
+  if (!SetUp(segments, "tower-frame", &err) || !Falling()) {
+    state.SkipWithError(err.empty() ? "the character never fell" : err.c_str());
+    sw::ResetProgram();
+    return;
+  }
+  sw::Object& body = game::Player::current->object();
+  const sw::Vec3 top = body.position();
+  const sw::Vec3 at = state.range(1) ? sw::Vec3{top.x, top.y / 2, top.z} : top;
+  body.SetPosition(at);
+  int frames = 0;
+  for (auto _ : state) {
+    if (++frames % 30 == 0) body.SetPosition(at);
+    Step();
+  }
+  Counters(state);
+  state.counters["segments"] = LadderSegments();
+  if (game::Player::state != game::State::falling) state.SkipWithError("the dive ended");
+  sw::ResetProgram();
+}
+BENCHMARK(BM_CostTallTowerFrame)
+    ->Args({1, 0})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMicrosecond);

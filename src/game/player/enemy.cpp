@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/builtin/components.h"
 #include "platform/objects/object.h"
 #include "platform/objects/statics.h"
 #include "platform/objects/world.h"
+#include "platform/physics/physics.h"
 #include "platform/time/random.h"
 #include "platform/time/time.h"
 #include "run/helper.h"
@@ -25,9 +27,20 @@ bool OnOneSide(const sw::Vec3& a, const sw::Vec3& b) {
   return (a.x < -0.7f && b.x < -0.7f) || (a.x > 0.7f && b.x > 0.7f);
 }
 
+// The same place to the bit (a round repeats only from exactly where it began).
+bool SameBits(const sw::Vec3& a, const sw::Vec3& b) {
+  return std::memcmp(&a.x, &b.x, sizeof(float)) == 0 &&
+         std::memcmp(&a.y, &b.y, sizeof(float)) == 0 && std::memcmp(&a.z, &b.z, sizeof(float)) == 0;
+}
+
 }  // namespace
 
-void Enemy::Awake() { sprite_ = object().GetComponentInChildren<sw::SpriteRenderer>(true); }
+void Enemy::Awake() {
+  sprite_ = object().GetComponentInChildren<sw::SpriteRenderer>(true);
+  // A bird keeps its height: its wings need not beat where nobody sees them.
+  if (auto* wings = object().GetComponentInChildren<sw::SpriteAnimator>(true))
+    wings->sleepsWhileFar = true;
+}
 
 void Enemy::Start() { StartRoutine(Fly()); }
 
@@ -81,28 +94,107 @@ sw::Routine Enemy::Fly() {
     HandleItemPlacement();
   }
   SetSpeed();
-  co_await MoveObject(pointB);
-  // Turning points that coincide (a screen of no width: a bird placed without the scene's
-  // helper) leave no leg to fly; the bird hovers where it is.
-  if (pointA.x == pointB.x) co_return;
+  // To pointB first, then back and forth for ever: a move at once, then one at the end of every
+  // frame. Far from the camera and the character the bird sleeps instead, and on waking flies
+  // the frames it missed in one go, to the same place, heading and picture.
+  legToB_ = true;
+  firstLeg_ = true;
+  BeginLeg();
+  if (!Tick(speed * speedFactor * sw::Time::deltaTime())) co_return;
   for (;;) {
-    co_await MoveObject(pointA);
-    co_await MoveObject(pointB);
+    co_await sw::EndOfFrame();
+    float y, reach;
+    if (Far(y, reach)) {
+      const sw::MissedSteps missed =
+          co_await sw::SleepWhileFar(y, reach, sw::Watch::CameraAndBodies);
+      if (!CatchUp(missed)) co_return;
+      if (!sw::Time::inEndOfFrame()) continue;  // woken before its turn in this frame
+    }
+    if (!Tick(speed * speedFactor * sw::Time::deltaTime())) co_return;
   }
 }
 
-sw::Routine Enemy::MoveObject(sw::Vec3 target) {
+void Enemy::BeginLeg() {
   dir = -dir;
   // The art faces left; the picture is mirrored exactly on the legs that begin with dir -1.
   if (sprite_) sprite_->flipX = dir == -1;
+  legTarget_ = legToB_ ? pointB : pointA;
+}
+
+bool Enemy::Tick(float step) {
   sw::Object& o = object();
-  // The place is read once a frame (a leg runs for hundreds of frames, for every bird of the
-  // tower); the leg runs along x alone, which MoveTowards takes without a square root.
-  for (sw::Vec3 p = o.position(); p.x != target.x; p = o.position()) {
-    const float step = speed * speedFactor * sw::Time::deltaTime();
-    o.SetPosition(sw::MoveTowards(p, target, step));
-    co_await sw::EndOfFrame();
+  // The place is read once a frame; the leg runs along x alone, which MoveTowards takes without
+  // a square root. A leg that is over gives way to the next in the same frame.
+  sw::Vec3 p = o.position();
+  while (p.x == legTarget_.x) {
+    // Turning points that coincide (a screen of no width: a bird placed without the scene's
+    // helper) leave no leg to fly; the bird hovers where it is.
+    if (firstLeg_ && pointA.x == pointB.x) return false;
+    firstLeg_ = false;
+    legToB_ = !legToB_;
+    BeginLeg();
+    p = o.position();
   }
+  o.SetPosition(sw::MoveTowards(p, legTarget_, step));
+  return true;
+}
+
+int64_t Enemy::RoundFrames(float step) {
+  if (roundFrames_ >= 0 && roundStep_ == step) return roundFrames_;
+  // From pointA with the leg there done: the frames to land on pointB and back on pointA.
+  int64_t frames = 0;
+  constexpr int64_t kLongest = int64_t(1) << 22;
+  sw::Vec3 p = pointA;
+  while (frames < kLongest) {
+    p = sw::MoveTowards(p, pointB, step);
+    ++frames;
+    if (p.x == pointB.x) break;
+  }
+  while (frames < kLongest) {
+    p = sw::MoveTowards(p, pointA, step);
+    ++frames;
+    if (p.x == pointA.x) break;
+  }
+  roundStep_ = step;
+  roundFrames_ = frames < kLongest && SameBits(p, pointA) ? frames : 0;  // 0: no round to skip
+  return roundFrames_;
+}
+
+bool Enemy::Ticks(int64_t n, float step) {
+  if (step == 0) n = std::min<int64_t>(n, 2);  // still: after a turn nothing changes any more
+  while (n > 0) {
+    const sw::Vec3 p = object().position();
+    if (!firstLeg_ && !legToB_ && p.x == pointA.x && SameBits(p, pointA) && pointA.x != pointB.x) {
+      const int64_t round = RoundFrames(step);
+      if (round > 0) n %= round;
+      if (n == 0) break;
+    }
+    if (!Tick(step)) return false;
+    --n;
+  }
+  return true;
+}
+
+bool Enemy::CatchUp(const sw::MissedSteps& missed) {
+  // speedFactor is the same now as in the frames missed: nothing changes it during a scene.
+  bool flying = true;
+  missed.ForEachRun([&](float dt, int64_t n) {
+    if (flying) flying = Ticks(n, speed * speedFactor * dt);
+  });
+  return flying;
+}
+
+bool Enemy::Far(float& y, float& reach) const {
+  const sw::Camera* cam = sw::Camera::main();
+  if (!cam) return false;
+  // Three screens up or down: out of sight, and out of reach of the character.
+  y = object().position().y;
+  reach = 6 * cam->orthographicSize;
+  if (std::fabs(y - cam->object().position().y) <= reach) return false;
+  for (const sw::Rigidbody* b : sw::World::Get().physics().bodies())
+    if (b->objectPtr() && !b->destroyed() && std::fabs(y - b->object().position().y) <= reach)
+      return false;
+  return true;
 }
 
 void Enemy::PlaceAmirroredEnemy() {

@@ -9,6 +9,7 @@
 #include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 #include "platform/time/routine.h"
+#include "platform/time/step_log.h"
 
 namespace sw {
 class SpriteRenderer;
@@ -51,7 +52,6 @@ class Enemy : public sw::Component {
   void Awake() override;
   void Start() override;  // the start routine: turning points, companion, pickup, endless legs
 
-  sw::Routine MoveObject(sw::Vec3 target);
   void PlaceAmirroredEnemy();
   bool MirrorSpaceAvailable() const;
   sw::Vec3 GetItemPos() const;
@@ -63,7 +63,21 @@ class Enemy : public sw::Component {
 
  private:
   sw::Routine Fly();
+  // The flight, one frame at a time: the legs as they have always been flown. Tick is one
+  // frame's move (false once the bird has nowhere to go); Ticks is `n` frames at one step, the
+  // same bits as `n` Ticks, skipping whole rounds (there and back) once the bird is back on
+  // pointA: from there the flight repeats itself exactly while the step stays the same.
+  void BeginLeg();
+  bool Tick(float step);
+  bool Ticks(int64_t n, float step);
+  bool CatchUp(const sw::MissedSteps& missed);
+  int64_t RoundFrames(float step);
+  bool Far(float& y, float& reach) const;
   sw::SpriteRenderer* sprite_ = nullptr;
+  sw::Vec3 legTarget_;
+  bool legToB_ = true, firstLeg_ = true;
+  float roundStep_ = 0;
+  int64_t roundFrames_ = -1;
 };
 
 }  // namespace game

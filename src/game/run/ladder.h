@@ -1,13 +1,23 @@
-// Three small parts of the world: a ladder segment (the shared segment height and where the
-// next one goes), the tie between the ladder top's return and another animation, and the
-// drifting sky decorations.
+// Small parts of the world: a ladder segment (the shared segment height and where the next one
+// goes), the climbed ladder of a saved tower, the tie between the ladder top's return and another
+// animation, and the drifting sky decorations.
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/base/math.h"
+#include "platform/base/tracker.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
 #include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
+
+namespace sw {
+class SpriteRenderer;
+class Text;
+}  // namespace sw
 
 namespace game {
 
@@ -27,6 +37,80 @@ class Ladder : public sw::Component {
   }
   void OnEnable() override;
   void Start() override;
+};
+
+// The ladder already climbed when a run starts: decorative segments 0 … count-1, segment i at
+// base + i segment heights, labelled 17 i + 16. However tall the tower, only a few of them are
+// objects. The lowest and the highest are whole segments of their own (the highest is the one
+// whose label still shows the height of the run's start until the first dive). Those between live
+// through the same events from the same frame on as the lowest does, so they are copies, made
+// from their index while they are within a few screens of the camera and recycled when they
+// leave, each given the lowest one's looks (its alphas, its board shown or not) whenever they
+// change; the lines their markers would say at a dive's start are said here, where theirs would
+// be.
+class ClimbedLadder : public sw::Component {
+ public:
+  SW_STATIC(sw::Ref<ClimbedLadder>, current);
+  // How far from the camera, in screen heights up and down, the copies exist.
+  static constexpr float kNearScreens = 4;
+
+  template <class S>
+  static void Describe(S&) {}
+  // `first` is segment 0, just placed; the run has `count` climbed segments from `base`, and
+  // places the last one itself.
+  void Begin(sw::Object* first, int count, sw::Vec3 base);
+  void OnDestroy() override;
+  void LateUpdate() override;
+  // The copies within kNearScreens screens (`screen` world units tall) of height y, and only
+  // those, looking as segment 0 looks now.
+  void KeepNear(float y, float screen);
+  // Whether segment i is one of the copies and near height y; a copy made for it if it is.
+  bool Near(int i, float y, float screen) const;
+  bool MakeIfNear(int i, float y, float screen);
+
+  int count() const { return count_; }
+  sw::Vec3 Place(int i) const;        // where segment i was placed, as the run placed it
+  sw::Vec3 MarkerPlace(int i) const;  // its marker's place in the world
+  static std::string Label(int i);    // its height label
+  // The segment objects there are now besides segment 0, with their indices (tests).
+  std::vector<std::pair<int, sw::Object*>> Copies() const;
+
+ private:
+  // The parts of a segment whose looks change in a run, and those looks.
+  struct Parts {
+    sw::SpriteRenderer* rail = nullptr;
+    sw::Object* board = nullptr;
+    sw::SpriteRenderer* boardSprite = nullptr;
+    sw::Text* boardText = nullptr;
+    sw::Text* value = nullptr;
+    Distance* marker = nullptr;
+    Ladder* ladder = nullptr;
+  };
+  struct Looks {
+    sw::Color rail, boardSprite, boardText, boardShadow, value, valueShadow;
+    bool board = false, shown = false, faded = false;
+    bool operator==(const Looks&) const = default;
+  };
+  struct Copy {
+    sw::Ref<sw::Object> root;
+    Parts parts;
+    int index = -1;  // -1: free
+  };
+  static Parts PartsOf(sw::Object& root);
+  static Looks LooksOf(const Parts& p);
+  static void Give(const Looks& looks, Parts& p);
+  void OnIdle();
+  static sw::Object* Group();  // the fading group's object, once it is awake
+  bool Make(int i);            // a copy for segment i, recycled or new
+  sw::Object* Made(int i) const;
+  sw::Ref<sw::Object> first_;
+  Parts firstParts_;
+  Looks given_;  // the looks the copies were last given
+  int count_ = 0;
+  sw::Vec3 base_;
+  std::vector<Copy> copies_;
+  int lo_ = 0, hi_ = -1;  // the copies' range of segments now
+  sw::Tracker::Id idleId_ = 0;
 };
 
 class CallLadderTop : public sw::Component {
@@ -53,13 +137,14 @@ class Cloud : public sw::Component {
   }
   void Start() override;
   void Update() override;
+  void OnWake(const sw::MissedSteps& missed) override;
   bool WentOutOfScreen() const;
 
  private:
   bool OutOfScreen(float x) const;
   // Far from the camera (more than three screens up or down) a cloud does not move frame by
-  // frame: it counts the game time it missed and, once the camera comes near, goes the whole
-  // way at once, turning at the edges as it would have.
+  // frame: it sleeps (out of the frame's updates), counts the game time it missed and, once the
+  // camera comes near, goes the whole way at once, turning at the edges as it would have.
   void CatchUp(float seconds);
   bool asleep_ = false;
   float asleepY_ = 0, missed_ = 0;

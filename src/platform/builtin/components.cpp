@@ -104,6 +104,22 @@ void AudioSource::OnDisable() {
 void SpriteAnimator::Update() {
   if (frames.empty() || fps <= 0) return;
   time_ += Time::deltaTime();
+  Show();
+  if (!sleepsWhileFar) return;
+  if (const Camera* cam = Camera::main()) {
+    const float y = object().position().y, reach = 6 * cam->orthographicSize;
+    if (std::fabs(y - cam->object().position().y) > reach) SleepWhileFar(y, reach);
+  }
+}
+
+// The frame is a function of the summed steps: asleep, the sum is taken at once.
+void SpriteAnimator::OnWake(const MissedSteps& missed) {
+  if (frames.empty() || fps <= 0) return;
+  time_ = missed.Accumulate(time_);
+  Show();
+}
+
+void SpriteAnimator::Show() {
   int i = int(time_ * fps);
   int n = int(frames.size());
   i = loop ? i % n : std::min(i, n - 1);

@@ -111,10 +111,15 @@ class SpriteAnimator : public Component {
         .field("fps", &SpriteAnimator::fps)
         .field("loop", &SpriteAnimator::loop);
   }
+  // Set by a component that knows its object keeps its height (a bird): more than three screens
+  // from the camera nobody sees the frames change, and the animator sleeps there.
+  bool sleepsWhileFar = false;
   void OnEnable() override { time_ = 0; }
   void Update() override;
+  void OnWake(const MissedSteps& missed) override;
 
  private:
+  void Show();
   float time_ = 0;
   Ref<SpriteRenderer> renderer_;  // found once: every bird of the tower animates each frame
 };

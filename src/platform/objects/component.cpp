@@ -21,9 +21,18 @@ void Component::SetEnabled(bool e) {
   if (e) {
     World::Get().EnableComponent(this);
   } else if (live_) {
+    World::Get().WakeComponent(this);  // told what it missed while it still counts as enabled
     live_ = false;
     OnDisable();
   }
+}
+
+void Component::SleepWhileFar(float y, float reach, Watch watch) {
+  World::Get().SleepComponent(this, Sleeper{y, reach, watch, this, nullptr}, -1);
+}
+
+void Component::SleepUntil(double gameTime) {
+  World::Get().SleepComponent(this, Sleeper{}, gameTime);
 }
 
 RoutineHandle Component::StartRoutine(Routine r) {
@@ -35,7 +44,10 @@ void Component::StopAllRoutines() { KillRoutines(); }
 
 void Component::KillRoutines() {
   for (RoutineState* s : routines_)
-    if (!s->keepOnDeactivate) s->killed = true;
+    if (!s->keepOnDeactivate) {
+      s->killed = true;
+      if (s->asleep && s->scheduler) s->scheduler->sleeperKilled = true;
+    }
 }
 
 void Component::EndRoutines() {
@@ -45,6 +57,7 @@ void Component::EndRoutines() {
     routines_.clear();
     for (RoutineState* s : list) {
       s->killed = true;
+      if (s->asleep && s->scheduler) s->scheduler->sleeperKilled = true;
       s->owner = nullptr;
       if (!s->running) s->DestroyFrames();
     }

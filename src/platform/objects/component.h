@@ -7,9 +7,21 @@
 //   Update / LateUpdate every frame while active and enabled, after Start
 //   OnTriggerEnter when one of its object's trigger shapes starts to overlap another
 //   OnDestroy  at the end of the frame in which it (or its object) was destroyed
+//   OnWake     woken from a sleep (below), with the frames it missed
+//
+// Sleeping: a component with nothing to do while it is far from where the game is played leaves
+// the per-frame list (no Update, no LateUpdate) and costs nothing a frame. SleepWhileFar wakes it
+// when the main camera (with Watch::CameraAndBodies: or a body) comes within `reach` of height
+// `y` (|y - watcher| <= reach), checked at the start of the update step and before the picture;
+// SleepUntil at the first update step at or after that game time. The engine may wake it early
+// (when it is disabled or deactivated, for a dump of the world): it looks again in its next
+// Update and may sleep again. OnWake tells it the update steps it missed (the frames after the
+// one it fell asleep in, up to the last update step before it woke), so that it can come out
+// exactly where it would have been.
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +30,8 @@
 #include "platform/base/math.h"
 #include "platform/objects/ref.h"
 #include "platform/time/routine.h"
+#include "platform/time/sleepers.h"
+#include "platform/time/step_log.h"
 
 namespace sw {
 
@@ -49,6 +63,11 @@ class Component : public Lifetime {
   template <class T>
   T* GetComponent() const;
 
+  // See the top of this file. Called by the component itself, from its Update or earlier.
+  void SleepWhileFar(float y, float reach, Watch watch = Watch::Camera);
+  void SleepUntil(double gameTime);
+  bool asleep() const { return asleep_; }
+
   // Lifecycle hooks.
   virtual void Awake() {}
   virtual void OnEnable() {}
@@ -58,6 +77,7 @@ class Component : public Lifetime {
   virtual void LateUpdate() {}
   virtual void OnTriggerEnter(Object& /*other*/) {}
   virtual void OnDestroy() {}
+  virtual void OnWake(const MissedSteps& /*missed*/) {}
 
  private:
   friend class Object;
@@ -71,6 +91,14 @@ class Component : public Lifetime {
   bool live_ = false;  // OnEnable has run without a matching OnDisable
   bool destroyed_ = false;
   bool wantsStart_ = false;
+  // Sleeping: out of the world's per-frame list while asleep; filed by height or by time.
+  bool listed_ = false;  // in the world's per-frame list
+  bool asleep_ = false;
+  bool sleepsByTime_ = false;
+  uint64_t order_ = 0;      // creation order among the kinds with a per-frame hook
+  int64_t sleptAfter_ = 0;  // the last update step it had
+  Sleepers::Place place_;
+  std::multimap<double, Component*>::iterator timePlace_;
   std::vector<RoutineState*> routines_;
   void KillRoutines();  // the routines, not the timed calls; their frames go at the frame's end
   // The component is about to go: every routine it owns ends now, frames and all (also those

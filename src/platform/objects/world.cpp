@@ -5,6 +5,7 @@
 #include "platform/base/check.h"
 #include "platform/base/log.h"
 #include "platform/base/trace.h"
+#include "platform/builtin/components.h"
 #include "platform/device/host.h"
 #include "platform/device/input.h"
 #include "platform/physics/physics.h"
@@ -20,7 +21,9 @@ World& World::Get() {
   return w;
 }
 
-World::World() : tweens_(std::make_unique<TweenEngine>()), physics_(std::make_unique<Physics>()) {}
+World::World() : tweens_(std::make_unique<TweenEngine>()), physics_(std::make_unique<Physics>()) {
+  routines_.SetStepLog(&steps_);
+}
 World::~World() = default;
 
 Object* World::CreateObject(const std::string& name, Object* parent) {
@@ -39,7 +42,121 @@ Object* World::CreateDormant(const std::string& name, Object* parent) {
 void World::Register(Component* c) {
   // Kinds without Update or LateUpdate of their own never need the frame loop's visit.
   const ComponentInfo* info = c->info();
-  if (!info || info->updates || info->lateUpdates) components_.push_back(c);
+  if (!info || info->updates || info->lateUpdates) {
+    c->order_ = ++nextOrder_;
+    c->listed_ = true;
+    components_.push_back(c);
+  }
+}
+
+void World::SleepComponent(Component* c, Sleeper band, double time) {
+  // Only kinds in the per-frame list have anything to sleep through; a disabled one is out of
+  // it already.
+  if (c->order_ == 0 || !c->live_ || c->destroyed_ || !Sleeping::allowed) return;
+  Unfile(c);
+  c->asleep_ = true;
+  c->sleptAfter_ = lastUpdates_;
+  if (time >= 0) {
+    c->sleepsByTime_ = true;
+    c->timePlace_ = sleepersByTime_.emplace(time, c);
+  } else {
+    c->place_ = sleepers_.Add(band);
+  }
+  if (c->listed_) unlist_ = true;
+}
+
+void World::Unfile(Component* c) {
+  if (!c->asleep_) return;
+  if (c->sleepsByTime_)
+    sleepersByTime_.erase(c->timePlace_);
+  else
+    sleepers_.Remove(c->place_);
+  c->sleepsByTime_ = false;
+  c->asleep_ = false;
+}
+
+void World::WakeComponent(Component* c) {
+  if (!c->asleep_) return;
+  Unfile(c);
+  if (!c->listed_) woken_.push_back(c);
+  c->OnWake(MissedSteps(steps_, c->sleptAfter_, lastUpdates_));
+}
+
+bool World::Watchers(std::vector<Watcher>& out) {
+  out.clear();
+  const Camera* cam = Camera::main();
+  if (!cam) return false;
+  out.push_back({cam->object().position().y, false});
+  for (const Rigidbody* b : physics_->bodies())
+    if (b->objectPtr() && !b->destroyed()) out.push_back({b->object().position().y, true});
+  return true;
+}
+
+void World::WakeNear(bool components, bool routines) {
+  const bool some = (components && (!sleepers_.empty() || !sleepersByTime_.empty())) ||
+                    (routines && routines_.SleeperCount() > 0);
+  if (!some) return;
+  const bool watched = Watchers(watchers_);  // without a camera nothing is far
+  if (components) {
+    const double now = Time::timeAsDouble();
+    waking_.clear();
+    for (auto it = sleepersByTime_.begin(); it != sleepersByTime_.end() && it->first <= now; ++it)
+      waking_.push_back(it->second);
+    if (watched) {
+      sleepers_.Near(watchers_, near_);
+      for (Sleepers::Place p : near_) waking_.push_back(p->second.component);
+    } else {
+      for (auto& [y, s] : sleepers_.all()) waking_.push_back(s.component);
+    }
+    std::sort(waking_.begin(), waking_.end(),
+              [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+    // By pointer: a wake may wake another (one disabled in an OnWake) and move its filing.
+    for (Component* c : waking_) WakeComponent(c);
+  }
+  if (routines) {
+    if (watched)
+      routines_.WakeNear(watchers_);
+    else
+      routines_.WakeAll();
+  }
+}
+
+void World::Relist() {
+  if (unlist_) {
+    unlist_ = false;
+    size_t keep = 0;
+    for (Component* c : components_) {
+      if (c->asleep_)
+        c->listed_ = false;
+      else
+        components_[keep++] = c;
+    }
+    components_.resize(keep);
+  }
+  WakeNear(true, false);
+  if (woken_.empty()) return;
+  // Back in creation order: the list is kept sorted by it.
+  const size_t mid = components_.size();
+  for (Component* c : woken_)
+    if (!c->listed_ && !c->asleep_ && !c->destroyed_) {
+      c->listed_ = true;
+      components_.push_back(c);
+    }
+  woken_.clear();
+  auto byOrder = [](const Component* a, const Component* b) { return a->order_ < b->order_; };
+  std::sort(components_.begin() + long(mid), components_.end(), byOrder);
+  std::inplace_merge(components_.begin(), components_.begin() + long(mid), components_.end(),
+                     byOrder);
+}
+
+void World::WakeAll() {
+  waking_.clear();
+  for (auto& [y, s] : sleepers_.all()) waking_.push_back(s.component);
+  for (auto& [t, c] : sleepersByTime_) waking_.push_back(c);
+  std::sort(waking_.begin(), waking_.end(),
+            [](const Component* a, const Component* b) { return a->order_ < b->order_; });
+  for (Component* c : waking_) WakeComponent(c);
+  routines_.WakeAll();
 }
 
 void World::AwakeAndEnable(Component* c) {
@@ -80,6 +197,7 @@ void World::DeactivateTree(Object* o) {
   for (size_t i = 0; i < o->components_.size(); ++i) {
     Component* c = o->components_[i].get();
     c->KillRoutines();
+    WakeComponent(c);  // told what it missed while it still counts as enabled
     if (c->live_) {
       c->live_ = false;
       c->OnDisable();
@@ -120,6 +238,7 @@ void World::DontDestroyOnLoad(Object* o) {
 }
 
 void World::LastHooks(Component* c) {
+  Unfile(c);
   if (c->live_) {
     c->live_ = false;
     c->OnDisable();
@@ -165,6 +284,7 @@ void World::Sweep() {
                     components_.end());
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), gone),
                       pendingStart_.end());
+  woken_.erase(std::remove_if(woken_.begin(), woken_.end(), gone), woken_.end());
   pendingDestroyComponents_.erase(
       std::remove_if(pendingDestroyComponents_.begin(), pendingDestroyComponents_.end(), gone),
       pendingDestroyComponents_.end());
@@ -314,9 +434,23 @@ void World::Frame(double dt, const InputFrame& input) {
 
 void World::RunStep(FrameStep step, double dt, const InputFrame& input) {
   switch (step) {
-    case FrameStep::Clocks:
+    case FrameStep::Clocks: {
       Time::Advance(dt);
+      const int64_t frame = Time::frameCount();
+      steps_.Record(frame, Time::deltaTime());
+      if (SleeperCount() == 0) {
+        steps_.Forget(frame - 1);
+      } else if (steps_.runs() > 4096) {
+        // A clock whose step changes every frame (the desktop's): forget what no sleeper needs.
+        int64_t oldest = routines_.OldestSleep();
+        for (auto& [y, s] : sleepers_.all())
+          if (oldest < 0 || s.component->sleptAfter_ < oldest) oldest = s.component->sleptAfter_;
+        for (auto& [t, c] : sleepersByTime_)
+          if (oldest < 0 || c->sleptAfter_ < oldest) oldest = c->sleptAfter_;
+        if (oldest >= 0) steps_.Forget(oldest);
+      }
       break;
+    }
     case FrameStep::Input:
       Input::BeginFrame(input);
       break;
@@ -328,6 +462,7 @@ void World::RunStep(FrameStep step, double dt, const InputFrame& input) {
       if (inputHook) inputHook();
       break;
     case FrameStep::Contacts:
+      WakeNear(false, true);  // what the character can touch is where it would be
       physics_->Step();
       break;
     case FrameStep::Starts:
@@ -337,10 +472,15 @@ void World::RunStep(FrameStep step, double dt, const InputFrame& input) {
     case FrameStep::LateUpdates: {
       // Components added during the step wait for the next frame.
       const bool late = step == FrameStep::LateUpdates;
+      if (!late) {
+        Relist();
+        lastUpdates_ = Time::frameCount();
+      }
       const size_t n = components_.size();
       for (size_t i = 0; i < n && i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (!c->started_ || !c->live_ || c->destroyed_ || c->object_->destroyed_) continue;
+        if (!c->started_ || !c->live_ || c->destroyed_ || c->asleep_ || c->object_->destroyed_)
+          continue;
         if (late)
           c->LateUpdate();
         else
@@ -356,6 +496,7 @@ void World::RunStep(FrameStep step, double dt, const InputFrame& input) {
       break;
     case FrameStep::EndOfFrame:
       Time::clock().inEndOfFrame = true;
+      WakeNear(false, true);
       routines_.ResumeEndOfFrame();
       Time::clock().inEndOfFrame = false;
       break;
@@ -367,6 +508,7 @@ void World::RunStep(FrameStep step, double dt, const InputFrame& input) {
       routines_.Collect();
       break;
     case FrameStep::Draw:
+      WakeNear(true, true);  // what the camera has come near shows as it is
       if (drawStep) drawStep();
       break;
     case FrameStep::SceneLoad:
@@ -390,6 +532,12 @@ void World::Reset() {
   deadComponents_.clear();
   swept_ = false;
   components_.clear();
+  woken_.clear();
+  sleepers_ = Sleepers();
+  sleepersByTime_.clear();
+  unlist_ = false;
+  lastUpdates_ = 0;
+  steps_.Clear();
   pendingStart_.clear();
   pendingDestroyObjects_.clear();
   pendingDestroyComponents_.clear();

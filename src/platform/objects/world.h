@@ -103,6 +103,14 @@ class World {
 
   TweenEngine& tweens() { return *tweens_; }
 
+  // Sleeping components and routines (component.h, routine.h). WakeAll wakes every one now,
+  // each exactly where it would have been (a dump of the world shows every object as it is).
+  void WakeAll();
+  size_t SleeperCount() const {
+    return sleepers_.size() + sleepersByTime_.size() + routines_.SleeperCount();
+  }
+  const StepLog& steps() const { return steps_; }
+
   // Back to an empty world and fresh clocks (tests).
   void Reset();
 
@@ -119,6 +127,9 @@ class World {
   void AwakeAndEnable(Component* c);
   void EnableComponent(Component* c);
   void FinishConstruction(Object* o);  // objects built, fields filled
+  void SleepComponent(Component* c, Sleeper band, double time);
+  void WakeComponent(Component* c);  // OnWake now; back in the per-frame list at the next update
+  void Unfile(Component* c);         // out of the sleepers, without waking
 
   World();
   ~World();
@@ -129,6 +140,9 @@ class World {
   void LastHooks(Component* c);  // OnDisable and OnDestroy of a component that goes
   void UnloadScene();
   void Sweep();  // drops destroyed objects and components from every list and frees them
+  bool Watchers(std::vector<Watcher>& out);  // false: no camera to be near
+  void Relist();                             // the sleepers out of, the woken into the list
+  void WakeNear(bool components, bool routines);
 
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<Component*> components_;  // creation order; only kinds with a per-frame hook
@@ -137,6 +151,16 @@ class World {
   std::vector<Component*> pendingDestroyComponents_;
   std::vector<std::unique_ptr<Component>> deadComponents_;  // destroyed, freed by Sweep
   bool swept_ = false;                                      // something waits for Sweep
+  Sleepers sleepers_;                                       // components, by height
+  std::multimap<double, Component*> sleepersByTime_;        // components, by game time
+  std::vector<Component*> woken_;  // awake again, back in the list at the next update step
+  std::vector<Component*> waking_;
+  std::vector<Sleepers::Place> near_;
+  std::vector<Watcher> watchers_;
+  StepLog steps_;
+  bool unlist_ = false;  // a listed component fell asleep
+  uint64_t nextOrder_ = 0;
+  int64_t lastUpdates_ = 0;  // the frame whose update step ran last (or runs now)
   uint64_t treeVersion_ = 0;
   std::string activeScene_;
   std::string pendingLoad_;

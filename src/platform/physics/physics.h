@@ -93,6 +93,7 @@ class Physics {
   void RemoveBody(Rigidbody* b);
   void Step();  // finds new contacts and tells both sides
   size_t ContactCount() const { return contacts_.size(); }
+  const std::vector<Rigidbody*>& bodies() const { return bodies_; }
 
  private:
   void CloseUp();

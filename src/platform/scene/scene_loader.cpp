@@ -430,6 +430,9 @@ void SceneLibrary::AddCheck(const std::string& scene, Check check) {
 }
 
 Json DumpWorld() {
+  // Sleepers far from the camera come out where they would be: the dump shows every object as
+  // it is.
+  World::Get().WakeAll();
   Json out = Json::array();
   std::vector<Object*> stack;
   auto roots = World::Get().Roots();

@@ -76,7 +76,10 @@ bool RoutineHandle::Running() const {
 }
 
 void RoutineHandle::Stop() {
-  if (auto s = state_.lock()) s->killed = true;
+  if (auto s = state_.lock()) {
+    s->killed = true;
+    if (s->asleep && s->scheduler) s->scheduler->sleeperKilled = true;
+  }
   state_.reset();
 }
 
@@ -110,11 +113,27 @@ void WaitUntil::await_suspend(Routine::Handle h) noexcept {
   if (RoutineState* s = h.promise().state) s->until = std::move(pred);
 }
 
+bool SleepWhileFar::await_suspend(Routine::Handle h) noexcept {
+  state_ = h.promise().state;
+  if (!state_ || !state_->scheduler) return false;  // not run by a scheduler: goes straight on
+  state_->scheduler->Sleep(*state_, y, reach, watch);
+  return true;
+}
+
+MissedSteps SleepWhileFar::await_resume() noexcept {
+  static const StepLog kNone;
+  const StepLog* log = state_ && state_->scheduler ? state_->scheduler->stepLog() : nullptr;
+  if (!state_ || !log) return MissedSteps(kNone, 0, 0);
+  return MissedSteps(*log, state_->sleptAfter, state_->wokeUpTo);
+}
+
 std::shared_ptr<RoutineState> RoutineScheduler::Start(Component* owner, Routine r,
                                                       bool keepOnDeactivate) {
   auto s = std::make_shared<RoutineState>();
   s->root = r.Release();
   if (!s->root) return nullptr;
+  s->scheduler = this;
+  s->order = nextOrder_++;
   s->root.promise().state = s.get();
   s->leaf = s->root;
   s->owner = owner;
@@ -161,6 +180,7 @@ void RoutineScheduler::ResumeFrame() {
         ready = !s->until || s->until();
         break;
       case WaitKind::EndOfFrame:
+      case WaitKind::Asleep:
       case WaitKind::None:
         break;
     }
@@ -170,6 +190,7 @@ void RoutineScheduler::ResumeFrame() {
 
 void RoutineScheduler::ResumeEndOfFrame() {
   const int64_t frame = Time::frameCount();
+  lastEndOfFrame_ = frame;
   const size_t n = states_.size();
   for (size_t i = 0; i < n; ++i) {
     RoutineState* s = states_[i].get();
@@ -193,16 +214,110 @@ void RoutineScheduler::Collect() {
     }
     return true;
   };
-  states_.erase(std::remove_if(states_.begin(), states_.end(), dead), states_.end());
+  // Sleepers leave the list too: they are filed by height until they wake.
+  auto gone = [&dead](const std::shared_ptr<RoutineState>& s) {
+    if (dead(s)) return true;
+    if (!s->asleep) return false;
+    s->listed = false;
+    return true;
+  };
+  states_.erase(std::remove_if(states_.begin(), states_.end(), gone), states_.end());
+  if (sleeperKilled) {
+    sleeperKilled = false;
+    for (auto it = sleepers_.all().begin(); it != sleepers_.all().end();) {
+      auto here = it++;
+      const std::shared_ptr<RoutineState> s = here->second.routine;
+      if (!s || dead(s)) {
+        if (s) s->asleep = false;
+        sleepers_.Remove(here);
+      }
+    }
+  }
 }
 
 void RoutineScheduler::KillAll() {
+  for (auto& [y, sleeper] : sleepers_.all())
+    if (sleeper.routine) states_.push_back(sleeper.routine);
+  while (!sleepers_.empty()) sleepers_.Remove(sleepers_.all().begin());
   for (auto& s : states_) {
     s->killed = true;
+    s->asleep = false;
+    s->listed = true;
     if (s->owner) s->owner->routines_.clear();
     s->owner = nullptr;
   }
   if (running_ == 0) states_.clear();
+}
+
+void RoutineScheduler::Sleep(RoutineState& s, float y, float reach, Watch watch) {
+  s.wait = WaitKind::Asleep;
+  s.asleep = true;
+  s.sleptAfter = Time::inEndOfFrame() ? lastEndOfFrame_ - 1 : lastEndOfFrame_;
+  s.place = sleepers_.Add({y, reach, watch, nullptr, s.shared_from_this()});
+}
+
+void RoutineScheduler::Relist(const std::shared_ptr<RoutineState>& s) {
+  if (s->listed) return;
+  auto at = std::lower_bound(
+      states_.begin(), states_.end(), s->order,
+      [](const std::shared_ptr<RoutineState>& a, uint64_t order) { return a->order < order; });
+  states_.insert(at, s);
+  s->listed = true;
+}
+
+void RoutineScheduler::Wake(Sleepers::Place p, bool inStep) {
+  std::shared_ptr<RoutineState> s = p->second.routine;
+  sleepers_.Remove(p);
+  if (!s) return;
+  s->asleep = false;
+  s->wokeUpTo = lastEndOfFrame_;
+  Relist(s);
+  if (s->done || s->killed) return;  // Collect lets it go
+  if (inStep) {
+    // Its turn in this end-of-frame step, in start order.
+    s->wait = WaitKind::EndOfFrame;
+    s->waitFrame = Time::frameCount() - 1;
+    return;
+  }
+  Resume(*s);
+}
+
+namespace {
+void ByStartOrder(std::vector<Sleepers::Place>& places) {
+  std::sort(places.begin(), places.end(), [](Sleepers::Place a, Sleepers::Place b) {
+    const auto& ra = a->second.routine;
+    const auto& rb = b->second.routine;
+    return (ra ? ra->order : 0) < (rb ? rb->order : 0);
+  });
+}
+}  // namespace
+
+void RoutineScheduler::WakeNear(const std::vector<Watcher>& watchers) {
+  if (sleepers_.empty()) return;
+  sleepers_.Near(watchers, near_);
+  if (near_.empty()) return;
+  ByStartOrder(near_);
+  const bool inStep = Time::inEndOfFrame();
+  // Copied: a routine resumed here may fall asleep again and file itself anew.
+  const std::vector<Sleepers::Place> places = near_;
+  for (Sleepers::Place p : places) Wake(p, inStep);
+}
+
+void RoutineScheduler::WakeAll() {
+  if (sleepers_.empty()) return;
+  std::vector<Sleepers::Place> places;
+  for (auto it = sleepers_.all().begin(); it != sleepers_.all().end(); ++it) places.push_back(it);
+  ByStartOrder(places);
+  const bool inStep = Time::inEndOfFrame();
+  for (Sleepers::Place p : places) Wake(p, inStep);
+}
+
+int64_t RoutineScheduler::OldestSleep() const {
+  int64_t oldest = -1;
+  for (auto& [y, sleeper] : const_cast<Sleepers&>(sleepers_).all())
+    if (sleeper.routine && (oldest < 0 || sleeper.routine->sleptAfter < oldest))
+      oldest = sleeper.routine->sleptAfter;
+  return oldest;
 }
 
 }  // namespace sw

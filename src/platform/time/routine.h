@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "platform/time/coro.h"
+#include "platform/time/sleepers.h"
+#include "platform/time/step_log.h"
 
 // Handing the next coroutine back from await_suspend compiles to a WebAssembly tail call, which
 // browsers before 2023 (and iPhones before iOS 18.2) cannot load. There the awaiters resume the
@@ -95,9 +97,11 @@ class Routine {
   Handle handle_ = nullptr;
 };
 
-enum class WaitKind : uint8_t { None, NextFrame, GameTime, RealTime, EndOfFrame, Until };
+enum class WaitKind : uint8_t { None, NextFrame, GameTime, RealTime, EndOfFrame, Until, Asleep };
 
-struct RoutineState {
+class RoutineScheduler;
+
+struct RoutineState : std::enable_shared_from_this<RoutineState> {
   Routine::Handle root = nullptr;
   coro::coroutine_handle<> leaf = nullptr;
   Component* owner = nullptr;
@@ -109,6 +113,13 @@ struct RoutineState {
   double target = 0;              // game or real time at which a timed wait ends
   std::function<bool()> until;
   bool running = false;  // its frames are on the stack now: they can only go once it waits
+  // Sleeping (co_await SleepWhileFar): out of the scheduler's list, filed by height.
+  RoutineScheduler* scheduler = nullptr;
+  uint64_t order = 0;   // start order
+  bool listed = true;   // in the scheduler's list
+  bool asleep = false;  // filed among the sleepers at `place`
+  Sleepers::Place place;
+  int64_t sleptAfter = 0, wokeUpTo = 0;  // the end-of-frame steps missed: after, up to
   // Destroys the coroutine frames at once (the locals' destructors run now); the state itself
   // stays for the scheduler to collect.
   void DestroyFrames();
@@ -161,6 +172,25 @@ struct WaitUntil {
   void await_resume() noexcept {}
 };
 
+// Sleeps instead of running while height `y` is more than `reach` from the main camera (and,
+// with Watch::CameraAndBodies, from every body): the routine is not resumed and costs nothing
+// until one comes near. It resumes with the end-of-frame steps it missed (this frame's among
+// them when awaited before or inside this frame's end-of-frame step). Woken inside an
+// end-of-frame step (Time::inEndOfFrame()), it is that step's turn now; woken elsewhere (before
+// the contacts, before the picture, for a dump of the world) the next end-of-frame step is.
+// It may be woken while still far: it looks again and may sleep again.
+struct SleepWhileFar {
+  float y, reach;
+  Watch watch;
+  SleepWhileFar(float y_, float reach_, Watch w = Watch::Camera) : y(y_), reach(reach_), watch(w) {}
+  bool await_ready() noexcept { return !Sleeping::allowed; }
+  bool await_suspend(Routine::Handle h) noexcept;
+  MissedSteps await_resume() noexcept;
+
+ private:
+  RoutineState* state_ = nullptr;
+};
+
 // Owns every running routine and resumes them in start order.
 class RoutineScheduler {
  public:
@@ -169,12 +199,30 @@ class RoutineScheduler {
   void ResumeEndOfFrame();  // end-of-frame waits
   void Collect();           // frees ended and killed routines (never while one runs)
   void KillAll();
-  size_t Count() const { return states_.size(); }
+  size_t Count() const { return states_.size() + sleepers_.size(); }
+  size_t SleeperCount() const { return sleepers_.size(); }
+
+  // Sleepers: the log of past steps they are told from; those near a watcher wake (inside the
+  // end-of-frame step: at its start, resumed in start order; elsewhere: resumed at once).
+  void SetStepLog(const StepLog* log) { log_ = log; }
+  void WakeNear(const std::vector<Watcher>& watchers);
+  void WakeAll();
+  void Sleep(RoutineState& s, float y, float reach, Watch watch);
+  int64_t OldestSleep() const;  // the earliest step a sleeper still needs, or -1
+  const StepLog* stepLog() const { return log_; }
+  bool sleeperKilled = false;  // a sleeping routine was stopped: Collect lets it go
 
  private:
   void Resume(RoutineState& s);
+  void Wake(Sleepers::Place p, bool inStep);
+  void Relist(const std::shared_ptr<RoutineState>& s);
   std::vector<std::shared_ptr<RoutineState>> states_;
   int running_ = 0;
+  uint64_t nextOrder_ = 0;
+  Sleepers sleepers_;
+  std::vector<Sleepers::Place> near_;
+  const StepLog* log_ = nullptr;
+  int64_t lastEndOfFrame_ = 0;  // the frame whose end-of-frame step ran last (or runs now)
 };
 
 }  // namespace sw

@@ -1,0 +1,73 @@
+// The scaled step of every recent frame, so that something that slept through frames (a far
+// cloud, a far bird) can be told exactly the steps it missed and come out bit for bit where it
+// would have been had it run every frame.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+
+namespace sw {
+
+// `x` after `n` times `x += c` in float arithmetic: the same bits, in a few steps for each power
+// of two that x passes instead of n. Within one power of two every sum rounds by the same rule
+// (after at most one step, which settles a tie's rounding), so the sums go up by one fixed amount.
+float AddRepeated(float x, float c, int64_t n);
+
+class StepLog {
+ public:
+  // Frame `frame`'s scaled step; frames come in order, one call each.
+  void Record(int64_t frame, float dt);
+  // The steps of frames `after` + 1 … `upTo`, in order, as runs: f(step, count).
+  template <class F>
+  void ForEach(int64_t after, int64_t upTo, F&& f) const {
+    int64_t first = base_ + 1;  // the first frame of the run at hand
+    for (const Run& r : runs_) {
+      const int64_t lo = first > after + 1 ? first : after + 1;
+      const int64_t hi = r.last < upTo ? r.last : upTo;
+      if (hi >= lo) f(r.dt, hi - lo + 1);
+      first = r.last + 1;
+      if (first > upTo) break;
+    }
+  }
+  // Frames up to `frame` are no longer asked for.
+  void Forget(int64_t frame);
+  int64_t first() const { return base_ + 1; }
+  size_t runs() const { return runs_.size(); }
+  void Clear() {
+    runs_.clear();
+    base_ = 0;
+  }
+
+ private:
+  struct Run {
+    float dt;
+    int64_t last;  // the run holds the frames after the previous run's last, up to this one
+  };
+  std::deque<Run> runs_;
+  int64_t base_ = 0;  // frames up to this one are forgotten
+};
+
+// The frames a sleeper missed: after `after`, up to `upTo`.
+class MissedSteps {
+ public:
+  MissedSteps(const StepLog& log, int64_t after, int64_t upTo)
+      : log_(&log), after_(after), upTo_(upTo) {}
+  int64_t frames() const { return upTo_ > after_ ? upTo_ - after_ : 0; }
+  // f(step, count) for each run of equal steps, in frame order.
+  template <class F>
+  void ForEachRun(F&& f) const {
+    if (upTo_ > after_) log_->ForEach(after_, upTo_, f);
+  }
+  // `x` after `x += step` for every missed frame (a clock kept by summing the frames' steps).
+  float Accumulate(float x) const {
+    ForEachRun([&x](float dt, int64_t n) { x = AddRepeated(x, dt, n); });
+    return x;
+  }
+
+ private:
+  const StepLog* log_;
+  int64_t after_, upTo_;
+};
+
+}  // namespace sw
