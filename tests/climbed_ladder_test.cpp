@@ -51,7 +51,8 @@ class Climbed : public ::testing::Test {
   static std::vector<sw::Object*> Segments() {
     std::vector<sw::Object*> out;
     for (auto& o : sw::World::Get().objects())
-      if (!o->destroyed() && o->activeInHierarchy() && o->name == "FakeLadderSegment")
+      if (!o->destroyed() && o->activeInHierarchy() &&
+          (o->name == "FakeLadderSegment" || o->name == "LadderSegment"))
         out.push_back(o.get());
     return out;
   }
@@ -61,9 +62,9 @@ class Climbed : public ::testing::Test {
     return t ? t->text : "";
   }
 
-  // Every climbed segment the camera can see (and a screen more either way) is there once, in
-  // its place, with its label, drawn as segment 0 is drawn.
-  static void SeesTheClimbedLadder(const char* when) {
+  // Every segment the camera can see (and a screen more either way), climbed or added, is there
+  // once, in its place, with its label, drawn; a copy looks as segment 0 does.
+  static void SeesTheLadder(const char* when) {
     ClimbedLadder* c = ClimbedLadder::current.get();
     ASSERT_TRUE(c);
     sw::Camera* cam = sw::Camera::main();
@@ -76,7 +77,7 @@ class Climbed : public ::testing::Test {
     ASSERT_TRUE(first) << when;
     const auto* firstRail = first->GetComponent<sw::SpriteRenderer>();
     const auto* firstValue = first->Find("Marker/Board/Value")->GetComponent<sw::Text>();
-    for (int i = 0; i < c->count(); ++i) {
+    for (int i = 0; i < c->count() + c->added(); ++i) {
       const sw::Vec3 at = c->Place(i);
       if (std::fabs(at.y - y) > half) continue;
       int found = 0;
@@ -88,7 +89,7 @@ class Climbed : public ::testing::Test {
         EXPECT_EQ(s->Find("Marker")->position(), c->MarkerPlace(i)) << when << " " << i;
         auto* rail = s->GetComponent<sw::SpriteRenderer>();
         ASSERT_TRUE(rail && rail->isActiveAndEnabled()) << when << " " << i;
-        if (i + 1 < c->count()) {  // the highest keeps its own look until the first dive
+        if (c->IsCopy(i)) {
           EXPECT_EQ(rail->color, firstRail->color) << when << " " << i;
           sw::Object* board = s->Find("Marker/Board");
           EXPECT_TRUE(board->activeInHierarchy()) << when << " " << i;
@@ -98,6 +99,60 @@ class Climbed : public ::testing::Test {
       }
       EXPECT_EQ(found, 1) << when << ": segment " << i << " at " << at.y;
     }
+  }
+
+  // The marker lines said since `from` in the trace, and those the ladder's segments should say
+  // at a dive's start: one each, in the order the segments were placed.
+  std::vector<std::string> SaidSince(size_t from) const {
+    std::vector<std::string> said;
+    std::istringstream lines(trace_.str().substr(from));
+    for (std::string l; std::getline(lines, l);) {
+      const size_t at = l.find("\"text\":\"(");
+      if (at != std::string::npos && l.find(" SHOW\"") != std::string::npos)
+        said.push_back(l.substr(at + 8, l.find('"', at + 8) - at - 8));
+    }
+    return said;
+  }
+  static std::vector<std::string> ShouldSay() {
+    std::vector<std::string> out;
+    ClimbedLadder* c = ClimbedLadder::current.get();
+    for (int i = 0; c && i < c->count() + c->added(); ++i) {
+      const sw::Vec3 p = c->MarkerPlace(i);
+      char buf[96];
+      std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f) SHOW", double(p.x), double(p.y),
+                    double(p.z));
+      out.push_back(buf);
+    }
+    return out;
+  }
+
+  static void StandReady() {
+    for (int i = 0; i < 600 && !(Player::GameReady && Player::state == State::idle); ++i) Step();
+    ASSERT_TRUE(Player::GameReady);
+  }
+  // A jump from the top, the fall to the sea (the ladder looked at every 97 frames) and the
+  // camera's return to the top; the most segment objects there were on the way.
+  static size_t Dive() {
+    seaward::test::Press();
+    seaward::test::Release();
+    size_t most = 0;
+    int frame = 0;
+    while (Player::GameReady && frame < 20000) {
+      Step();
+      ++frame;
+      most = std::max(most, Segments().size());
+      if (frame % 97 == 0) SeesTheLadder("diving");
+    }
+    EXPECT_GT(frame, 30);
+    bool inPlace = false;
+    const sw::Tracker::Id id = FollowPlayer::OnCamInPlace.Attach([&] { inPlace = true; });
+    for (int i = 0; i < 600 && !inPlace; ++i) Step();
+    FollowPlayer::OnCamInPlace.Detach(id);
+    EXPECT_TRUE(inPlace);
+    SeesTheLadder("back at the top");
+    Step();
+    SeesTheLadder("a frame later");
+    return most;
   }
 
   std::stringstream trace_;
@@ -117,7 +172,7 @@ TEST_F(Climbed, ATallTowerIsBuiltWithAsFewSegmentsAsAShortOne) {
     EXPECT_NEAR(Player::startingHeight, 3.42f + H * float(segments), 1e-2);
     Step(2);
     made.push_back(Segments().size());
-    SeesTheClimbedLadder("at the start");
+    SeesTheLadder("at the start");
   }
   EXPECT_EQ(made[0], made[1]);
   EXPECT_LT(made[1], 40u);
@@ -126,55 +181,33 @@ TEST_F(Climbed, ATallTowerIsBuiltWithAsFewSegmentsAsAShortOne) {
 TEST_F(Climbed, ADiveDownATallTowerAndTheCameraBackUpSeeEverySegmentInItsPlace) {
   const int segments = 160;
   Load(segments);
-  for (int i = 0; i < 600 && !(Player::GameReady && Player::state == State::idle); ++i) Step();
-  ASSERT_TRUE(Player::GameReady);
-  // The lines each climbed segment's marker says at the dive's start: in the order they were
-  // placed, before the run's own new segment says its line.
-  ClimbedLadder* c = ClimbedLadder::current.get();
-  ASSERT_TRUE(c);
-  std::vector<std::string> expected, said;
-  for (int i = 0; i < segments; ++i) {
-    const sw::Vec3 p = c->MarkerPlace(i);
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f) SHOW", double(p.x), double(p.y),
-                  double(p.z));
-    expected.push_back(buf);
-  }
-  std::istringstream lines(trace_.str());
-  for (std::string l; std::getline(lines, l);) {
-    const size_t at = l.find("\"text\":\"(");
-    if (at != std::string::npos && l.find(" SHOW\"") != std::string::npos)
-      said.push_back(l.substr(at + 8, l.find('"', at + 8) - at - 8));
-  }
-  ASSERT_EQ(said.size(), expected.size() + 1);
-  said.pop_back();
-  EXPECT_EQ(said, expected);
-  EXPECT_EQ(expected[1], "(-1.45, 7.00, 0.00) SHOW");
+  StandReady();
+  // Said at the dive's start by every segment, climbed and new, in order.
+  EXPECT_EQ(SaidSince(0), ShouldSay());
+  EXPECT_EQ(ShouldSay()[1], "(-1.45, 7.00, 0.00) SHOW");
+  EXPECT_LT(Dive(), 40u);
+}
 
-  seaward::test::Press();
-  seaward::test::Release();
-  size_t most = 0;
-  int frame = 0, checked = 0;
-  while (Player::GameReady && frame < 20000) {
-    Step();
-    ++frame;
-    most = std::max(most, Segments().size());
-    if (frame % 97 == 0) {
-      SeesTheClimbedLadder("diving");
-      ++checked;
+TEST_F(Climbed, TheSegmentsARunAddsBecomeCopiesOnceTheyLookAsTheClimbedOnesDo) {
+  // A start on the ground too: there the run's first segment is the one the others look like.
+  for (int segments : {0, 30}) {
+    SetUp();
+    Load(segments);
+    for (int dive = 0; dive < 6; ++dive) {
+      const size_t from = trace_.str().size();
+      StandReady();  // the dive's start has been said
+      EXPECT_EQ(SaidSince(from), ShouldSay()) << segments << " dive " << dive;
+      Dive();
     }
+    ClimbedLadder* c = ClimbedLadder::current.get();
+    ASSERT_TRUE(c);
+    EXPECT_GE(c->added(), 6) << segments;
+    EXPECT_GE(c->handedOver(), 3) << segments;
+    size_t whole = 0;
+    for (sw::Object* s : Segments())
+      if (s->name == "LadderSegment" && s->GetComponentInChildren<Distance>()->enabled()) ++whole;
+    EXPECT_EQ(whole, size_t(c->added() - c->handedOver())) << segments;
   }
-  EXPECT_GT(checked, 20);
-  EXPECT_LT(most, 40u);
-  // The splash, then the camera's jump back to the top.
-  bool inPlace = false;
-  const sw::Tracker::Id id = FollowPlayer::OnCamInPlace.Attach([&] { inPlace = true; });
-  for (int i = 0; i < 600 && !inPlace; ++i) Step();
-  FollowPlayer::OnCamInPlace.Detach(id);
-  ASSERT_TRUE(inPlace);
-  SeesTheClimbedLadder("back at the top");
-  Step();
-  SeesTheClimbedLadder("a frame later");
 }
 
 }  // namespace

@@ -39,15 +39,17 @@ class Ladder : public sw::Component {
   void Start() override;
 };
 
-// The ladder already climbed when a run starts: decorative segments 0 … count-1, segment i at
-// base + i segment heights, labelled 17 i + 16. However tall the tower, only a few of them are
-// objects. The lowest and the highest are whole segments of their own (the highest is the one
-// whose label still shows the height of the run's start until the first dive). Those between live
-// through the same events from the same frame on as the lowest does, so they are copies, made
-// from their index while they are within a few screens of the camera and recycled when they
-// leave, each given the lowest one's looks (its alphas, its board shown or not) whenever they
-// change; the lines their markers would say at a dive's start are said here, where theirs would
-// be.
+// The ladder already climbed when a run starts, and the segments the run adds: segment i at
+// base + i segment heights (climbed) or where the run placed it (added), labelled with its height.
+// However tall the tower, only a few of them are objects. The lowest and the highest climbed
+// segments are whole segments of their own (the highest is the one whose label still shows the
+// height of the run's start until the first dive). Those between live through the same events
+// from the same frame on as the lowest does, so they are copies, made from their index while
+// they are within a few screens of the camera and recycled when they leave, each given the
+// lowest one's looks (its alphas, its board shown or not) whenever they change; the lines their
+// markers would say at a dive's start are said here, where theirs would be. A segment the run
+// adds stays whole until it has been shown, dimmed and looks exactly as the lowest does; then it
+// becomes a copy too.
 class ClimbedLadder : public sw::Component {
  public:
   SW_STATIC(sw::Ref<ClimbedLadder>, current);
@@ -56,9 +58,15 @@ class ClimbedLadder : public sw::Component {
 
   template <class S>
   static void Describe(S&) {}
-  // `first` is segment 0, just placed; the run has `count` climbed segments from `base`, and
-  // places the last one itself.
-  void Begin(sw::Object* first, int count, sw::Vec3 base);
+  void Awake() override;
+  // The run has `count` climbed segments from `base`; First is told of segment 0 just after it
+  // is placed. The run places the highest one itself.
+  void Begin(int count, sw::Vec3 base);
+  void First(sw::Object* first);
+  // A segment the run adds after a dive: BeforeLive just before it is placed, AddLive with it
+  // and the place it was placed at.
+  void BeforeLive();
+  void AddLive(sw::Object* seg, sw::Vec3 at);
   void OnDestroy() override;
   void LateUpdate() override;
   // The copies within kNearScreens screens (`screen` world units tall) of height y, and only
@@ -68,11 +76,17 @@ class ClimbedLadder : public sw::Component {
   bool Near(int i, float y, float screen) const;
   bool MakeIfNear(int i, float y, float screen);
 
-  int count() const { return count_; }
+  int count() const { return count_; }             // climbed segments
+  int added() const { return int(live_.size()); }  // segments the run added
+  int handedOver() const { return handed_; }       // of those, copies now
+  // The copies' markers, which hear nothing themselves: with the game over's listeners, as many
+  // as there would be if every segment were whole.
+  static size_t QuietMarkers();
   sw::Vec3 Place(int i) const;        // where segment i was placed, as the run placed it
   sw::Vec3 MarkerPlace(int i) const;  // its marker's place in the world
-  static std::string Label(int i);    // its height label
-  // The segment objects there are now besides segment 0, with their indices (tests).
+  std::string Label(int i) const;     // its height label
+  bool IsCopy(int i) const;
+  // The copies there are now, with their indices (tests).
   std::vector<std::pair<int, sw::Object*>> Copies() const;
 
  private:
@@ -94,23 +108,37 @@ class ClimbedLadder : public sw::Component {
   struct Copy {
     sw::Ref<sw::Object> root;
     Parts parts;
-    int index = -1;  // -1: free
+    int index = -1;     // -1: free
+    bool live = false;  // made from the run's new segment
+  };
+  // A segment the run added: where, and once it is a copy, what its marker said and showed.
+  struct Live {
+    sw::Vec3 at, marker;
+    std::string label;
+    sw::Ref<sw::Object> whole;  // until it is handed over
+    int value = 0;
   };
   static Parts PartsOf(sw::Object& root);
   static Looks LooksOf(const Parts& p);
   static void Give(const Looks& looks, Parts& p);
+  static void Quiet(Parts& p);
   void OnIdle();
+  void OnLiveIdle();
+  void HandOver();
   static sw::Object* Group();  // the fading group's object, once it is awake
   bool Make(int i);            // a copy for segment i, recycled or new
   sw::Object* Made(int i) const;
-  sw::Ref<sw::Object> first_;
-  Parts firstParts_;
+  sw::Ref<sw::Object> repr_;  // the segment the copies look like: segment 0, or the first added
+  Parts reprParts_;
   Looks given_;  // the looks the copies were last given
   int count_ = 0;
   sw::Vec3 base_;
+  std::vector<Live> live_;
+  int liveFrom_ = 0;  // the first added segment that may become a copy
+  int handed_ = 0;    // added segments from liveFrom_ on that are copies now
   std::vector<Copy> copies_;
   int lo_ = 0, hi_ = -1;  // the copies' range of segments now
-  sw::Tracker::Id idleId_ = 0;
+  sw::Tracker::Id idleId_ = 0, liveIdleId_ = 0;
 };
 
 class CallLadderTop : public sw::Component {

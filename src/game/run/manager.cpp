@@ -141,13 +141,14 @@ void Manager::Awake() {
   const sw::Camera* cam = sw::Camera::main();
   const float screen = 2 * (cam ? cam->orthographicSize : 8.0f);
   const float startY = player->position().y + float(startAtHeight) * H;
+  climbed->Begin(startAtHeight, {base.x, base.y, base.z});
   for (int i = 0; i < startAtHeight; ++i) {
     const float y = base.y + float(i) * H;
     if (i == 0 || i == startAtHeight - 1) {
       sw::Object* seg = PlaceCopy(fakeLadder, {base.x, y, base.z});
       if (seg)
         if (auto* l = seg->GetComponent<Ladder>()) l->fakeValue = 17 * i + 16;
-      if (i == 0) climbed->Begin(seg, startAtHeight, {base.x, base.y, base.z});
+      if (i == 0) climbed->First(seg);
     } else {
       climbed->MakeIfNear(i, startY, screen);
     }
