@@ -229,3 +229,65 @@ void BM_CostSweepingFrame(benchmark::State& state) {
   sw::ResetProgram();
 }
 BENCHMARK(BM_CostSweepingFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The climbed ladder's segment objects (segments and copies, without their children).
+double LadderSegments() {
+  double n = 0;
+  for (auto& o : sw::World::Get().objects())
+    if (!o->destroyed() && o->name == "FakeLadderSegment") ++n;
+  return n;
+}
+
+// Loading a run that starts on a saved tower of that many segments, up to its first frame. The
+// most a run is built with is 10,000 segments (a taller save is brought down to it).
+void BM_CostTallTowerLoad(benchmark::State& state) {
+  std::string err;
+  if (!SetUp(int(state.range(0)), "tower-load", &err)) {
+    state.SkipWithError(err.c_str());
+    sw::ResetProgram();
+    return;
+  }
+  for (auto _ : state) {
+    sw::World::Get().LoadSceneNow("GAMEPLAY");
+    Step();
+    state.PauseTiming();
+    state.counters["objects"] = double(sw::World::Get().objects().size());
+    state.counters["segments"] = LadderSegments();
+    sw::World::Get().LoadSceneNow("HOME");
+    Step();
+    state.ResumeTiming();
+  }
+  sw::ResetProgram();
+}
+BENCHMARK(BM_CostTallTowerLoad)->Arg(1)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A frame of free fall on a tall saved tower, as BM_CostFallingFrame, and one deep in the dive,
+// with the camera thousands of segments below the top.
+void BM_CostTallTowerFrame(benchmark::State& state) {
+  std::string err;
+  const int segments = int(state.range(0));
+  if (!SetUp(segments, "tower-frame", &err) || !Falling()) {
+    state.SkipWithError(err.empty() ? "the character never fell" : err.c_str());
+    sw::ResetProgram();
+    return;
+  }
+  sw::Object& body = game::Player::current->object();
+  const sw::Vec3 top = body.position();
+  const sw::Vec3 at = state.range(1) ? sw::Vec3{top.x, top.y / 2, top.z} : top;
+  body.SetPosition(at);
+  int frames = 0;
+  for (auto _ : state) {
+    if (++frames % 30 == 0) body.SetPosition(at);
+    Step();
+  }
+  Counters(state);
+  state.counters["segments"] = LadderSegments();
+  if (game::Player::state != game::State::falling) state.SkipWithError("the dive ended");
+  sw::ResetProgram();
+}
+BENCHMARK(BM_CostTallTowerFrame)
+    ->Args({1, 0})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMicrosecond);

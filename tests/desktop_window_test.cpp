@@ -110,38 +110,35 @@ TEST(DesktopWindow, NoDisplayEndsWithStatusTwoUnlessHeadlessOrADriverIsNamed) {
     int status;
   };
   const fs::path dir = TempDir("nodisplay");
+  const fs::path shot = dir / "o.png";
   const std::vector<std::string> still = {"--scene", "DESK_STILL", "--data-dir",
                                           (dir / "data").string()};
   auto with = [&](std::vector<std::string> more) {
     more.insert(more.begin(), still.begin(), still.end());
     return more;
   };
+  // A window asks for the picture of its third frame: one that plays on is stopped once it is
+  // taken, and where the game must not play the picture shows that it did. The headless run
+  // takes none and ends by itself.
+  const std::vector<std::string> picture = {"--screenshot", shot.string() + "@3"};
   const Case cases[] = {
-      {"a window", with({}), "", 2},
+      {"a window", with(picture), "", 2},
       {"headless", with({"--headless", "--frames", "3"}), "", 0},
       // (dummy rather than offscreen: the offscreen driver's EGL leaks under the sanitizers)
-      {"an invisible driver by name", with({"--screenshot", (dir / "o.png").string() + "@3"}),
-       "dummy", 0},
+      {"an invisible driver by name", with(picture), "dummy", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    seaward::test::GameProcess game(
-        c.args, {"SEAWARD_SCENES=" + seaward::test::Fixtures(), "SDL_VIDEODRIVER=" + c.driver,
-                 "DISPLAY=", "WAYLAND_DISPLAY="});
-    // A window that plays on is stopped once its picture is taken; one that never ends by itself
-    // is the fault.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (!game.Ended() && std::chrono::steady_clock::now() < giveUp) {
-      if (c.status == 0 && !c.driver.empty() && fs::exists(dir / "o.png")) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    const bool endedByItself = game.Ended();
-    const seaward::test::GameOutput o = game.Stop();
-    EXPECT_EQ(o.status, c.status) << o.err;
+    std::error_code ec;
+    fs::remove(shot, ec);
+    const Played p = PlayUntil(shot, c.args,
+                               {"SEAWARD_SCENES=" + seaward::test::Fixtures(),
+                                "SDL_VIDEODRIVER=" + c.driver, "DISPLAY=", "WAYLAND_DISPLAY="});
+    EXPECT_EQ(p.status, c.status) << p.err;
     if (c.status == 2) {
-      EXPECT_TRUE(endedByItself) << "ran on where nobody could see it";
-      EXPECT_NE(o.err.find("no display"), std::string::npos) << o.err;
-      EXPECT_EQ(Count(o.err, "\n"), 1u) << o.err;
+      EXPECT_FALSE(p.pictureTaken) << "ran on where nobody could see it";
+      EXPECT_NE(p.err.find("no display"), std::string::npos) << p.err;
+      EXPECT_EQ(Count(p.err, "\n"), 1u) << p.err;
     }
   }
 }

@@ -113,6 +113,11 @@ class Dice {
 
 // ---- the players ----
 
+// A point on the screen, as fractions of its width and height.
+sw::Vec2 OnScreen(float across, float up) {
+  return {float(sw::Screen::width()) * across, float(sw::Screen::height()) * up};
+}
+
 // Both players stand until the character has stood still a moment, hold, let go, and try again
 // when the character did not leave. The skilled one then steers round what it sees coming.
 class BotPlayer {
@@ -149,7 +154,7 @@ class BotPlayer {
       return in;
     }
     if (still_ >= waitFrames_) {
-      pointer_ = {Screen::Width() * 0.5f, Screen::Height() * 0.45f};
+      pointer_ = OnScreen(0.5f, 0.45f);
       in.pointerPos = pointer_;
       in.pointerPressed = in.pointerHeld = true;
       holding_ = dice_.Between(8, 18);
@@ -159,11 +164,6 @@ class BotPlayer {
   }
 
  private:
-  struct Screen {
-    static float Width() { return float(sw::Screen::width()); }
-    static float Height() { return float(sw::Screen::height()); }
-  };
-
   void Track(const View& v) {
     const sw::Vec2 d{v.character.x - last_.x, v.character.y - last_.y};
     still_ = std::fabs(d.x) < 1e-4f && std::fabs(d.y) < 1e-4f ? still_ + 1 : 0;
@@ -175,15 +175,18 @@ class BotPlayer {
       maxFall_ = std::max(maxFall_, -velocity_.y);
       fall_ = std::min(0.0f, std::min(fall_, (velocity_.y - was.y) / float(kStep)));
     }
+    // What is on screen now, and how fast it moves (still on the frame it comes into view).
+    std::map<const void*, sw::Vec2> now;
+    hazardVel_.clear();
     for (const Seen& s : v.hazards) {
       auto it = hazardsLast_.find(s.id);
       hazardVel_[s.id] = it == hazardsLast_.end()
                              ? sw::Vec2{0, 0}
                              : sw::Vec2{(s.pos.x - it->second.x) / float(kStep),
                                         (s.pos.y - it->second.y) / float(kStep)};
+      now[s.id] = s.pos;
     }
-    hazardsLast_.clear();
-    for (const Seen& s : v.hazards) hazardsLast_[s.id] = s.pos;
+    hazardsLast_.swap(now);
     // How fast a tap sends the character sideways, learnt from the taps so far (a jump back to
     // the ladder top is no steering).
     if (airborne_ && lastTapSide_ != 0 && std::fabs(velocity_.x) > 0.5f &&
@@ -245,8 +248,7 @@ class BotPlayer {
     }
     const float now = velocity_.x;
     if (first == 0 || now * float(first) > 0.5f) return;  // already going that way
-    pointer_ = {first < 0 ? Screen::Width() * 0.25f : Screen::Width() * 0.75f,
-                Screen::Height() * 0.45f};
+    pointer_ = OnScreen(first < 0 ? 0.25f : 0.75f, 0.45f);
     in.pointerPos = pointer_;
     in.pointerPressed = in.pointerHeld = true;
     tapUp_ = true;
@@ -262,7 +264,7 @@ class BotPlayer {
   float watchFrom_ = 0, lateral_ = 6;
   float fall_ = 0, maxFall_ = 10;  // what the fall has looked like so far
   bool airborne_ = false, tapUp_ = false;
-  std::map<const void*, sw::Vec2> hazardsLast_, hazardVel_;
+  std::map<const void*, sw::Vec2> hazardsLast_, hazardVel_;  // of the hazards on screen
 };
 
 // ---- one run ----
@@ -347,9 +349,8 @@ bool PlayBotRun(const BotOptions& bo, unsigned long long seed, const std::string
     sw::Vec2 at;  // where it ended, world units
   };
   std::vector<Dive> dives;
-  std::map<std::string, int> lost;
+  // Every heart lost, by tier and cause (a heart lost on the ladder top has no dive of its own).
   std::map<int, std::map<std::string, int>> lostByTier;
-  int splashes = 0;
   long long frame = 0;
   View view, before;
   const auto onJump = Player::OnJump.Attach([&] {
@@ -362,10 +363,8 @@ bool PlayBotRun(const BotOptions& bo, unsigned long long seed, const std::string
     dives.back().tier = tier;
     dives.back().at = before.character;
   };
-  const auto onSplash = Player::OnSplash.Attach([&] {
-    ++splashes;
-    endDive("splash", TierAt(before.character.y));
-  });
+  const auto onSplash =
+      Player::OnSplash.Attach([&] { endDive("splash", TierAt(before.character.y)); });
   const auto onDie = Player::OnDie.Attach([&] {
     // The character is back on the ladder top already: what hit it is the nearest thing to where
     // it was on the frame before (a bomb may come in from off screen on the frame it hits).
@@ -378,7 +377,6 @@ bool PlayBotRun(const BotOptions& bo, unsigned long long seed, const std::string
       if (d < best) best = d, cause = s.kind;
     }
     const int tier = TierAt(before.character.y);
-    ++lost[cause];
     ++lostByTier[tier][cause];
     endDive(cause, tier);
   });
@@ -406,18 +404,22 @@ bool PlayBotRun(const BotOptions& bo, unsigned long long seed, const std::string
   j["seed"] = seed;
   j["policy"] = bo.policy;
   j["dives"] = dives.size();
-  j["splashes"] = splashes;
+  j["splashes"] =
+      std::count_if(dives.begin(), dives.end(), [](const Dive& d) { return d.end == "splash"; });
   j["height"] = std::max(0, game::Distance::Value);
   OJson hl = OJson::object();
   for (const char* k : {"bird_medium", "bird_big", "bird_small", "bomb", "diving_bird", "unknown"})
-    hl[k] = lost.count(k) ? lost[k] : 0;
-  j["hearts_lost"] = hl;
+    hl[k] = 0;
   OJson byTier = OJson::object();
   for (const auto& [tier, causes] : lostByTier) {
     OJson c = OJson::object();
-    for (const auto& [k, n] : causes) c[k] = n;
+    for (const auto& [k, n] : causes) {
+      c[k] = n;
+      hl[k] = hl[k].get<int>() + n;
+    }
     byTier[std::to_string(tier)] = c;
   }
+  j["hearts_lost"] = hl;
   j["hearts_lost_by_tier"] = byTier;
   j["diamonds"] = sw::Prefs::GetInt(game::save::kGatherDiamonds);
   j["frames"] = frame;

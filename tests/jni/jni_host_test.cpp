@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -293,8 +294,11 @@ TEST_F(JniHost, TheContinueVideoIsAnsweredFromJavaAndAppliedOnTheMainThread) {
   long long rewardFrame = 0, jumpFrame = 0;
   int heightAsked = 0, heightAfter = 0, heartsAfter = 0;
   float scaleAsked = -1, scaleAfter = -1;
-  auto deadline = std::chrono::steady_clock::time_point::max();
-  for (frame = 1; !jumpFrame && std::chrono::steady_clock::now() < deadline; ++frame) {
+  // The Java host answers from a thread of its own whenever that thread gets to run, which on a
+  // busy machine may be late: the frames wait for its answer however long it takes. From the
+  // moment it has answered the run is counted in frames: the reward in the next, the jump after.
+  long long lastFrame = LLONG_MAX;
+  for (frame = 1; !jumpFrame && frame <= lastFrame; ++frame) {
     input.pointerPressed = input.pointerReleased = false;
     if (auto it = script.byFrame.find(frame); it != script.byFrame.end())
       for (const seaward::ScriptEvent& e : it->second) {
@@ -311,7 +315,6 @@ TEST_F(JniHost, TheContinueVideoIsAnsweredFromJavaAndAppliedOnTheMainThread) {
       heightAsked = game::Distance::Value;
       scaleAsked = sw::Time::timeScale();
       Click("Canvas/ContinuePanel/Continue");
-      deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     }
     sw::World::Get().Frame(1.0 / 60.0, input);
     seen.push_back({frame, "update", true});
@@ -324,6 +327,8 @@ TEST_F(JniHost, TheContinueVideoIsAnsweredFromJavaAndAppliedOnTheMainThread) {
         input = {};
         script.byFrame[frame + 60].push_back(Event(seaward::ScriptEvent::Down, 540, 900));
         script.byFrame[frame + 80].push_back(Event(seaward::ScriptEvent::Up));
+      } else if (lastFrame == LLONG_MAX && HelperInt("answered") > 0) {
+        lastFrame = frame + 200;
       } else {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the video plays
       }
@@ -422,11 +427,10 @@ TEST_F(JniHost, ABurstFromManyThreadsArrivesWholeInOrderOnTheMainThread) {
     ExpectNoJavaException();
     threads = Env()->NewGlobalRef(local);
   }
-  // Frames go on while the threads send (on a busy machine a thread may start late); then one
-  // more frame takes the last of them.
+  // Frames go on while the threads send, however late a busy machine starts or resumes them;
+  // once Java says they have all ended, one more frame takes the last of them.
   int frames = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  for (bool done = false; !done && std::chrono::steady_clock::now() < deadline; ++frames) {
+  for (bool done = false; !done; ++frames) {
     LocalFrame f;
     jclass h = HelperClass();
     done =

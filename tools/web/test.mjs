@@ -225,24 +225,33 @@ async function buzz(base, profile) {
       if ((await phone.saved('DiveDieNum')) > before) return phone.js('Module.seawardVibrated');
     return 'no hit';
   };
-  const play = async () => {
+  // A finger tries again, as a player does, when the home screen was not yet taking touches.
+  const press = async (path, done) => {
     await phone.waitForScene(['HOME'], 20000);
     await sleep(1200);
-    await phone.tapOn('Canvas/Play');
-    const on = await phone.waitForScene(['GAMEPLAY'], 10000);
+    for (let i = 0; i < 3; i++) {
+      await phone.tapOn(path);
+      if (await phone.waitFor(done, 4000)) return true;
+    }
+    return false;
+  };
+  const play = async () => {
+    const on = await press('Canvas/Play', `Module.seawardScene === 'GAMEPLAY'`);
     await sleep(2500);
     return on;
   };
   // The settings panel, come to rest; the picture of its vibration button.
   const settings = async (name) => {
-    await phone.waitForScene(['HOME'], 20000);
-    await sleep(1200);
-    await phone.tapOn('Canvas/Bottom/Settings');
+    const shown = `Module.seawardHost.some((m) => m.text === 'OpenSettingPanel' && m.at > ${
+      await phone.js('performance.now()')})`;
+    if (!await press('Canvas/Bottom/Settings', shown)) return {at: null};
+    // At rest: on screen and still for 0.4 s (the panel overshoots and settles back).
     let at = null;
-    for (let i = 0; i < 60; i++) {
+    for (let i = 0, still = 0; i < 80 && still < 4; i++) {
       await sleep(100);
       const now = await phone.where('Canvas/SettingsPanel/Vibrate');
-      if (at && now && Math.abs(now.y - at.y) < 0.5 && now.y > 0 && now.y < PHONE.height) break;
+      const same = at && now && Math.abs(now.y - at.y) < 0.5 && now.y > 0 && now.y < PHONE.height;
+      still = same ? still + 1 : 0;
       at = now;
     }
     const pic = await phone.shot(name);
@@ -273,7 +282,7 @@ async function buzz(base, profile) {
 
     await phone.page.reload();
     const again = await settings('settings-vibrate-again');
-    const same = difference(again.button, off);
+    const same = again.at ? difference(again.button, off) : 1;
     check((await phone.saved('vibrate')) === 0 && same < 0.01 && difference(again.button, on.button) > 0.02,
         `vibration is still off after a reload, and shown so (${(100 * same).toFixed(1)}% unlike before)`);
     noProblems(phone);

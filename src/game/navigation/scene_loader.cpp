@@ -11,6 +11,7 @@
 #include "player/player.h"
 #include "presentation/fading_group.h"
 #include "presentation/screens.h"
+#include "run/ladder.h"
 
 namespace game {
 
@@ -78,7 +79,8 @@ void SceneLoader::GotoScene(const std::string& lvl) {
         s->ClickOpenUIBtn("SelectCharacter", true);
     }
   } else if (active == "GAMEPLAY") {
-    sw::Debug::Log("Player.OnGameOver :" + std::to_string(Player::OnGameOver.Count()));
+    sw::Debug::Log("Player.OnGameOver :" +
+                   std::to_string(Player::OnGameOver.Count() + ClimbedLadder::QuietMarkers()));
     if (Player::OnGameOver.HasHandlers()) Player::Raise(Player::OnGameOver, "OnGameOver");
     LeaveThrough<GamePlayScene>(lvl);
     if (auto* s = Sender()) s->GameOver();

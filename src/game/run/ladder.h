@@ -1,13 +1,23 @@
-// Three small parts of the world: a ladder segment (the shared segment height and where the
-// next one goes), the tie between the ladder top's return and another animation, and the
-// drifting sky decorations.
+// Small parts of the world: a ladder segment (the shared segment height and where the next one
+// goes), the climbed ladder of a saved tower, the tie between the ladder top's return and another
+// animation, and the drifting sky decorations.
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/base/math.h"
+#include "platform/base/tracker.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
 #include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
+
+namespace sw {
+class SpriteRenderer;
+class Text;
+}  // namespace sw
 
 namespace game {
 
@@ -27,6 +37,108 @@ class Ladder : public sw::Component {
   }
   void OnEnable() override;
   void Start() override;
+};
+
+// The ladder already climbed when a run starts, and the segments the run adds: segment i at
+// base + i segment heights (climbed) or where the run placed it (added), labelled with its height.
+// However tall the tower, only a few of them are objects. The lowest and the highest climbed
+// segments are whole segments of their own (the highest is the one whose label still shows the
+// height of the run's start until the first dive). Those between live through the same events
+// from the same frame on as the lowest does, so they are copies, made from their index while
+// they are within a few screens of the camera and recycled when they leave, each given the
+// lowest one's looks (its alphas, its board shown or not) whenever they change; the lines their
+// markers would say at a dive's start are said here, where theirs would be. A segment the run
+// adds stays whole until it has been shown, dimmed and looks exactly as the lowest does; then it
+// becomes a copy too.
+class ClimbedLadder : public sw::Component {
+ public:
+  SW_STATIC(sw::Ref<ClimbedLadder>, current);
+  // How far from the camera, in screen heights up and down, the copies exist.
+  static constexpr float kNearScreens = 4;
+
+  template <class S>
+  static void Describe(S&) {}
+  void Awake() override;
+  // The run has `count` climbed segments from `base`; First is told of segment 0 just after it
+  // is placed. The run places the highest one itself.
+  void Begin(int count, sw::Vec3 base);
+  void First(sw::Object* first);
+  // A segment the run adds after a dive: BeforeLive just before it is placed, AddLive with it
+  // and the place it was placed at.
+  void BeforeLive();
+  void AddLive(sw::Object* seg, sw::Vec3 at);
+  void OnDestroy() override;
+  void LateUpdate() override;
+  // The copies within kNearScreens screens (`screen` world units tall) of height y, and only
+  // those, looking as segment 0 looks now.
+  void KeepNear(float y, float screen);
+  // Whether segment i is one of the copies and near height y; a copy made for it if it is.
+  bool Near(int i, float y, float screen) const;
+  bool MakeIfNear(int i, float y, float screen);
+
+  int count() const { return count_; }             // climbed segments
+  int added() const { return int(live_.size()); }  // segments the run added
+  int handedOver() const { return handed_; }       // of those, copies now
+  // The copies' markers, which hear nothing themselves: with the game over's listeners, as many
+  // as there would be if every segment were whole.
+  static size_t QuietMarkers();
+  sw::Vec3 Place(int i) const;        // where segment i was placed, as the run placed it
+  sw::Vec3 MarkerPlace(int i) const;  // its marker's place in the world
+  std::string Label(int i) const;     // its height label
+  bool IsCopy(int i) const;
+  // The copies there are now, with their indices (tests).
+  std::vector<std::pair<int, sw::Object*>> Copies() const;
+
+ private:
+  // The parts of a segment whose looks change in a run, and those looks.
+  struct Parts {
+    sw::SpriteRenderer* rail = nullptr;
+    sw::Object* board = nullptr;
+    sw::SpriteRenderer* boardSprite = nullptr;
+    sw::Text* boardText = nullptr;
+    sw::Text* value = nullptr;
+    Distance* marker = nullptr;
+    Ladder* ladder = nullptr;
+  };
+  struct Looks {
+    sw::Color rail, boardSprite, boardText, boardShadow, value, valueShadow;
+    bool board = false, shown = false, faded = false;
+    bool operator==(const Looks&) const = default;
+  };
+  struct Copy {
+    sw::Ref<sw::Object> root;
+    Parts parts;
+    int index = -1;     // -1: free
+    bool live = false;  // made from the run's new segment
+  };
+  // A segment the run added: where, and once it is a copy, what its marker said and showed.
+  struct Live {
+    sw::Vec3 at, marker;
+    std::string label;
+    sw::Ref<sw::Object> whole;  // until it is handed over
+    int value = 0;
+  };
+  static Parts PartsOf(sw::Object& root);
+  static Looks LooksOf(const Parts& p);
+  static void Give(const Looks& looks, Parts& p);
+  static void Quiet(Parts& p);
+  void OnIdle();
+  void OnLiveIdle();
+  void HandOver();
+  static sw::Object* Group();  // the fading group's object, once it is awake
+  bool Make(int i);            // a copy for segment i, recycled or new
+  sw::Object* Made(int i) const;
+  sw::Ref<sw::Object> repr_;  // the segment the copies look like: segment 0, or the first added
+  Parts reprParts_;
+  Looks given_;  // the looks the copies were last given
+  int count_ = 0;
+  sw::Vec3 base_;
+  std::vector<Live> live_;
+  int liveFrom_ = 0;  // the first added segment that may become a copy
+  int handed_ = 0;    // added segments from liveFrom_ on that are copies now
+  std::vector<Copy> copies_;
+  int lo_ = 0, hi_ = -1;  // the copies' range of segments now
+  sw::Tracker::Id idleId_ = 0, liveIdleId_ = 0;
 };
 
 class CallLadderTop : public sw::Component {

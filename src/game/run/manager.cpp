@@ -134,11 +134,24 @@ void Manager::Awake() {
   const sw::Vec3 base = ladderExtension.position();
   Ladder::currExtensionPos = base + sw::Vec3{0, float(startAtHeight) * H, 0};
 
-  // The ladder already climbed: decorative segments labelled 16, 33, 50, … with their sky.
+  // The ladder already climbed: decorative segments labelled 16, 33, 50, … with their sky. The
+  // lowest and the highest are placed whole; the climbed ladder makes the others near the camera,
+  // those in sight of the start now, where they come in the order of placing.
+  ClimbedLadder* climbed = object().AddComponent<ClimbedLadder>();
+  const sw::Camera* cam = sw::Camera::main();
+  const float screen = 2 * (cam ? cam->orthographicSize : 8.0f);
+  const float startY = player->position().y + float(startAtHeight) * H;
+  climbed->Begin(startAtHeight, {base.x, base.y, base.z});
   for (int i = 0; i < startAtHeight; ++i) {
     const float y = base.y + float(i) * H;
-    if (sw::Object* seg = PlaceCopy(fakeLadder, {base.x, y, base.z}))
-      if (auto* l = seg->GetComponent<Ladder>()) l->fakeValue = 17 * i + 16;
+    if (i == 0 || i == startAtHeight - 1) {
+      sw::Object* seg = PlaceCopy(fakeLadder, {base.x, y, base.z});
+      if (seg)
+        if (auto* l = seg->GetComponent<Ladder>()) l->fakeValue = 17 * i + 16;
+      if (i == 0) climbed->First(seg);
+    } else {
+      climbed->MakeIfNear(i, startY, screen);
+    }
     PlaceDecoration(cloudPrefab, y - 3, y + 3);
     if (sw::Random::Value() <= 0.37f) PlaceDecoration(birdPrefab, y, y + 4);
   }

@@ -39,9 +39,13 @@ void Manager::PlaceLadder(bool progress) {
   ShowTutorial();
   if (progress) {
     // The new segment's enabling moves the next placement point up by one segment.
-    sw::Object* seg = PlaceCopy(ladderExtension, Ladder::currExtensionPos);
+    ClimbedLadder* climbed = ClimbedLadder::current.get();
+    if (climbed) climbed->BeforeLive();
+    const sw::Vec3 at = Ladder::currExtensionPos;
+    sw::Object* seg = PlaceCopy(ladderExtension, at);
     if (seg)
       if (FadingGroup* g = FadingGroup::current.get()) seg->SetParent(&g->object(), true);
+    if (climbed) climbed->AddLive(seg, at);
     return;
   }
   if (sw::Object* top = ladderTop.get())
