@@ -186,6 +186,11 @@ TEST_F(Climbed, ADiveDownATallTowerAndTheCameraBackUpSeeEverySegmentInItsPlace) 
   EXPECT_EQ(SaidSince(0), ShouldSay());
   EXPECT_EQ(ShouldSay()[1], "(-1.45, 7.00, 0.00) SHOW");
   EXPECT_LT(Dive(), 40u);
+  // Back at the top, the copies left at the sea are gone but for a few kept aside.
+  size_t all = 0;
+  for (auto& o : sw::World::Get().objects())
+    if (!o->destroyed() && (o->name == "FakeLadderSegment" || o->name == "LadderSegment")) ++all;
+  EXPECT_LE(all, Segments().size() + 2 * ClimbedLadder::kSpareCopies);
 }
 
 TEST_F(Climbed, TheSegmentsARunAddsBecomeCopiesOnceTheyLookAsTheClimbedOnesDo) {

@@ -319,6 +319,17 @@ void ClimbedLadder::KeepNear(float y, float screen) {
       if (IsCopy(i) && !Made(i) && !Make(i)) break;
     lo_ = lo;
     hi_ = hi;
+    // A few free copies of each kind are kept for the camera's next stretch; the rest go (after
+    // a jump back to the top, and the run's handed-over segments once the camera leaves them).
+    int spare[2] = {0, 0};
+    for (Copy& c : copies_)
+      if (c.index < 0 && c.root && ++spare[c.live] > kSpareCopies) {
+        sw::World::Get().Destroy(c.root.get());
+        c.root = {};
+      }
+    copies_.erase(
+        std::remove_if(copies_.begin(), copies_.end(), [](const Copy& c) { return !c.root; }),
+        copies_.end());
   }
   const Looks now = LooksOf(reprParts_);
   if (now == given_) return;

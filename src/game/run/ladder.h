@@ -55,6 +55,8 @@ class ClimbedLadder : public sw::Component {
   SW_STATIC(sw::Ref<ClimbedLadder>, current);
   // How far from the camera, in screen heights up and down, the copies exist.
   static constexpr float kNearScreens = 4;
+  // How many copies of each kind are kept aside, unused, for the camera's next stretch.
+  static constexpr int kSpareCopies = 4;
 
   template <class S>
   static void Describe(S&) {}
