@@ -464,14 +464,17 @@ void World::RunStep(FrameStep step, double dt, const InputFrame& input) {
       steps_.Record(frame, Time::deltaTime());
       if (SleeperCount() == 0) {
         steps_.Forget(frame - 1);
-      } else if (steps_.runs() > 4096) {
-        // A clock whose step changes every frame (the desktop's): forget what no sleeper needs.
+        trimAt_ = kTrimAt;
+      } else if (steps_.runs() > trimAt_) {
+        // A clock whose step changes every frame (the desktop's): forget what no sleeper needs,
+        // looking again only once the log has grown as much again.
         int64_t oldest = routines_.OldestSleep();
         for (auto& [y, s] : sleepers_.all())
           if (oldest < 0 || s.component->sleptAfter_ < oldest) oldest = s.component->sleptAfter_;
         for (auto& [t, c] : sleepersByTime_)
           if (oldest < 0 || c->sleptAfter_ < oldest) oldest = c->sleptAfter_;
         if (oldest >= 0) steps_.Forget(oldest);
+        trimAt_ = std::max(kTrimAt, 2 * steps_.runs());
       }
       break;
     }
@@ -563,6 +566,7 @@ void World::Reset() {
   unlist_ = false;
   lastUpdates_ = 0;
   steps_.Clear();
+  trimAt_ = kTrimAt;
   pendingStart_.clear();
   pendingDestroyObjects_.clear();
   pendingDestroyComponents_.clear();

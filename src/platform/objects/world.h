@@ -164,6 +164,8 @@ class World {
   std::vector<Sleepers::Place> near_;
   std::vector<Watcher> watchers_;
   StepLog steps_;
+  static constexpr size_t kTrimAt = 4096;
+  size_t trimAt_ = kTrimAt;  // the log's length at which it is trimmed next
   std::vector<Object*> moved_;
   bool unlist_ = false;  // a listed component fell asleep
   uint64_t nextOrder_ = 0;
