@@ -271,7 +271,7 @@ TEST(Cloud, AFarCloudCatchesUpWhenTheCameraComesNear) {
   Seconds(9);  // 18 units: out to the right edge (6.5), turned, and back most of the way left
   const float nearX = near->object().position().x;
   EXPECT_EQ(far->object().position().x, 0) << "far away it does not move";
-  eye->localPosition.y = 300;
+  eye->localPosition = {eye->localPosition.x, 300, eye->localPosition.z};
   Step();
   const float step = 2.0f / 60;
   EXPECT_EQ(far->dir, near->dir);
@@ -296,7 +296,7 @@ class CameraReturn : public ::testing::Test {
   }
   // Runs a return from `fromY` and records the camera's heights frame by frame.
   std::vector<float> Return(float fromY, bool death = false) {
-    cam_->localPosition.y = fromY;
+    cam_->localPosition = {cam_->localPosition.x, fromY, cam_->localPosition.z};
     follow_->StartRoutine(follow_->UpdateCameraLocation(death));
     std::vector<float> ys;
     for (int i = 0; i < 90; ++i) {

@@ -101,7 +101,7 @@ TEST(Triggers, RotatedBoxFollowsItsRotation) {
   dot->radius = 0.1f;
   b->localPosition = {0, 1.5f, 0};
   EXPECT_FALSE(sw::Overlaps(*box, *dot));
-  a->localEuler.z = 90;  // the long side now points up
+  a->localEuler = {a->localEuler.x, a->localEuler.y, 90};  // the long side now points up
   EXPECT_TRUE(sw::Overlaps(*box, *dot));
 }
 

@@ -116,12 +116,12 @@ TEST(Transforms, AParentFrameTakenOnceGivesTheSamePlaces) {
     sw::Object* parent = sw::World::Get().CreateObject("Parent");
     parent->localPosition = c.at;
     parent->localScale = c.scale;
-    parent->localEuler.z = c.turn;
+    parent->localEuler = {parent->localEuler.x, parent->localEuler.y, c.turn};
     if (c.nested) {
       sw::Object* grand = sw::World::Get().CreateObject("Grand");
       grand->localPosition = {3, -1, 0};
       grand->localScale = {1.5f, 1.5f, 1};
-      grand->localEuler.z = 12;
+      grand->localEuler = {grand->localEuler.x, grand->localEuler.y, 12};
       parent->SetParent(grand, false);
     }
     sw::Object* o = sw::World::Get().CreateObject("Cloud", parent);

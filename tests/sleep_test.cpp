@@ -152,7 +152,7 @@ TEST(Sleep, AFarComponentLeavesTheFrameAndWakesWhereAnAwakeTwinIs) {
 
   // The camera comes within reach between two frames: the next frame's update step wakes it
   // before its Update, and the two clocks agree to the bit.
-  s.camera->localPosition.y = 90.5f;
+  s.camera->localPosition = {s.camera->localPosition.x, 90.5f, s.camera->localPosition.z};
   Step();
   EXPECT_EQ(sleeper->wakes, 1);
   EXPECT_EQ(sleeper->wokeIn, sw::Time::frameCount());
@@ -162,7 +162,7 @@ TEST(Sleep, AFarComponentLeavesTheFrameAndWakesWhereAnAwakeTwinIs) {
   EXPECT_EQ(sleeper->updates, 7) << "near, it runs every frame";
 
   // Far again: asleep again. Disabled while asleep, it first learns what it missed.
-  s.camera->localPosition.y = 0;
+  s.camera->localPosition = {s.camera->localPosition.x, 0, s.camera->localPosition.z};
   Step();
   EXPECT_TRUE(sleeper->asleep());
   SteppedScales();
@@ -201,21 +201,21 @@ TEST(Sleep, AFarRoutineIsNotResumedAndWakesWhereAnAwakeTwinIs) {
   EXPECT_EQ(sleeper->ticks, 0);
 
   // Near in the end-of-frame step: it wakes there and takes its turn in the same step.
-  s.camera->localPosition.y = 95;
+  s.camera->localPosition = {s.camera->localPosition.x, 95, s.camera->localPosition.z};
   Step();
   EXPECT_EQ(sleeper->wakes, 1);
   EXPECT_TRUE(SameBits(sleeper->sum, twin->sum)) << sleeper->sum << " vs " << twin->sum;
 
   // Woken outside its step (a dump of the world): up to date now, its next turn the next step.
-  s.camera->localPosition.y = 0;
+  s.camera->localPosition = {s.camera->localPosition.x, 0, s.camera->localPosition.z};
   SteppedScales();
   sw::World::Get().WakeAll();
   EXPECT_EQ(sleeper->wakes, 2);
   EXPECT_TRUE(SameBits(sleeper->sum, twin->sum));
-  s.camera->localPosition.y = 95;
+  s.camera->localPosition = {s.camera->localPosition.x, 95, s.camera->localPosition.z};
   Step(3);
   EXPECT_TRUE(SameBits(sleeper->sum, twin->sum)) << "one turn a frame, no more";
-  s.camera->localPosition.y = 0;
+  s.camera->localPosition = {s.camera->localPosition.x, 0, s.camera->localPosition.z};
   Step();
 
   // A sleeper whose component goes is let go.

@@ -121,8 +121,8 @@ sw::Routine EaseAnimation::EnumExecute(bool ITS) {
   sw::Tween t;
   switch (type) {
     case AnimType::Rotation:
-      t = tweens.Rotate([o] { return o->localEuler; }, [o](sw::Vec3 v) { o->localEuler = v; },
-                        target, duration);
+      t = tweens.Rotate([o]() -> sw::Vec3 { return o->localEuler; },
+                        [o](sw::Vec3 v) { o->localEuler = v; }, target, duration);
       break;
     case AnimType::Anchor:
       if (auto* r = o->GetComponent<sw::RectTransform>()) {

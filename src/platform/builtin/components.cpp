@@ -172,21 +172,23 @@ Tween DOMove(Object* o, Vec3 world, float duration) {
 Tween DOLocalMove(Object* o, Vec3 local, float duration) {
   return World::Get()
       .tweens()
-      .To([o] { return o->localPosition; }, [o](Vec3 v) { o->localPosition = v; }, local, duration)
+      .To([o]() -> Vec3 { return o->localPosition; }, [o](Vec3 v) { o->localPosition = v; }, local,
+          duration)
       .SetLink(o->LifetimeToken());
 }
 
 Tween DOScale(Object* o, Vec3 s, float duration) {
   return World::Get()
       .tweens()
-      .To([o] { return o->localScale; }, [o](Vec3 v) { o->localScale = v; }, s, duration)
+      .To([o]() -> Vec3 { return o->localScale; }, [o](Vec3 v) { o->localScale = v; }, s, duration)
       .SetLink(o->LifetimeToken());
 }
 
 Tween DOLocalRotate(Object* o, Vec3 e, float duration) {
   return World::Get()
       .tweens()
-      .Rotate([o] { return o->localEuler; }, [o](Vec3 v) { o->localEuler = v; }, e, duration)
+      .Rotate([o]() -> Vec3 { return o->localEuler; }, [o](Vec3 v) { o->localEuler = v; }, e,
+              duration)
       .SetLink(o->LifetimeToken());
 }
 
@@ -194,8 +196,8 @@ Tween DOShakePosition(Object* o, float duration, float strength, int vibrato, fl
                       bool fadeOut) {
   return World::Get()
       .tweens()
-      .Shake([o] { return o->localPosition; }, [o](Vec3 v) { o->localPosition = v; }, duration,
-             strength, vibrato, randomness, fadeOut,
+      .Shake([o]() -> Vec3 { return o->localPosition; }, [o](Vec3 v) { o->localPosition = v; },
+             duration, strength, vibrato, randomness, fadeOut,
              [](float a, float b) { return Random::Float(a, b); })
       .SetLink(o->LifetimeToken());
 }

@@ -1,5 +1,7 @@
 #include "platform/objects/component.h"
 
+#include <algorithm>
+
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
 #include "platform/scene/schema.h"
@@ -28,11 +30,11 @@ void Component::SetEnabled(bool e) {
 }
 
 void Component::SleepWhileFar(float y, float reach, Watch watch) {
-  World::Get().SleepComponent(this, Sleeper{y, reach, watch, this, nullptr}, -1);
+  World::Get().SleepComponent(this, Sleeper{y, reach, watch, this, nullptr, {}}, -1);
 }
 
 void Component::SleepUntil(double gameTime) {
-  World::Get().SleepComponent(this, Sleeper{}, gameTime);
+  World::Get().SleepComponent(this, Sleeper{}, std::max(0.0, gameTime));  // in the past: at once
 }
 
 RoutineHandle Component::StartRoutine(Routine r) {

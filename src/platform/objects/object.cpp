@@ -16,9 +16,15 @@ std::atomic<uint64_t> g_nextId{1};
 Object::Object(std::string n) : name(std::move(n)), id_(g_nextId++) {}
 Object::~Object() = default;
 
+void Object::NoteMoved() {
+  moved_ = true;
+  World::Get().NoteMoved(this);
+}
+
 void Object::SetParent(Object* p, bool worldPositionStays) {
   if (p == parent_ || p == this) return;
   World::Get().TreeChanged();
+  if (!moved_) NoteMoved();  // its place in the world follows the new parent
   Vec3 world = position();
   Vec3 worldScale = lossyScale();
   float worldRot = worldRotationZ();
@@ -33,7 +39,7 @@ void Object::SetParent(Object* p, bool worldPositionStays) {
     Vec3 ps = p ? p->lossyScale() : Vec3{1, 1, 1};
     localScale = {ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
                   ps.z != 0 ? worldScale.z / ps.z : 0};
-    localEuler.z = worldRot - (p ? p->worldRotationZ() : 0);
+    localEuler = {localEuler.x, localEuler.y, worldRot - (p ? p->worldRotationZ() : 0)};
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,37 @@ struct WorldFrame {
   }
 };
 
+class Object;
+class Collider;
+
+// One of an object's local placements (position, Euler rotation, scale): it reads as a Vec3 (`.x`
+// too) and is written whole (`o.localPosition = {x, y, z}`), and every write that changes it
+// marks its object moved, so that the engine knows what moved since it last looked (the
+// contacts refile only the shapes at or under what moved).
+class Placement {
+ public:
+  Placement(Object* owner, Vec3 v) : v_(v), owner_(owner) {}
+  Placement(const Placement&) = delete;
+  Placement& operator=(const Placement& o) { return *this = o.v_; }
+  inline Placement& operator=(const Vec3& v);
+  operator const Vec3&() const { return v_; }
+  const Vec3& value() const { return v_; }
+  Vec3 operator+(Vec3 o) const { return v_ + o; }
+  Vec3 operator-(Vec3 o) const { return v_ - o; }
+  Vec3 operator*(float k) const { return v_ * k; }
+  bool operator==(const Vec3& o) const { return v_ == o; }
+
+  union {
+    Vec3 v_;
+    struct {
+      const float x, y, z;  // read one axis; write the whole (they share the Vec3's place)
+    };
+  };
+
+ private:
+  Object* owner_;
+};
+
 class Object : public Lifetime {
  public:
   explicit Object(std::string name = "Object");
@@ -63,9 +95,12 @@ class Object : public Lifetime {
   uint64_t instanceId() const { return id_; }
 
   // Transform. Rotation is Euler degrees; only z turns sprites in this 2D game.
-  Vec3 localPosition;
-  Vec3 localEuler;
-  Vec3 localScale{1, 1, 1};
+  Placement localPosition{this, {}};
+  Placement localEuler{this, {}};
+  Placement localScale{this, {1, 1, 1}};
+  // Set by every change of a placement or of the parent; cleared by the engine when it has
+  // looked (World::TakeMoved).
+  bool moved() const { return moved_; }
   Object* parent() const { return parent_; }
   const std::vector<Object*>& children() const { return children_; }
   void SetParent(Object* p, bool worldPositionStays = true);
@@ -85,7 +120,7 @@ class Object : public Lifetime {
   // parents for each `position()` and `SetPosition()`.
   WorldFrame ParentFrame() const { return parent_ ? parent_->Frame() : WorldFrame{}; }
   void Translate(Vec3 delta) { SetPosition(position() + delta); }
-  void RotateZ(float degrees) { localEuler.z += degrees; }
+  void RotateZ(float degrees) { localEuler = {localEuler.x, localEuler.y, localEuler.z + degrees}; }
   std::string Path() const;  // "Canvas/Hearts/Heart0"
   Object* Find(const std::string& relativePath) const;
 
@@ -142,6 +177,11 @@ class Object : public Lifetime {
  private:
   friend class World;
   friend class Component;
+  friend class Placement;
+  void NoteMoved();  // onto the world's list of what moved
+  bool moved_ = false;
+  friend class Physics;
+  Collider* shapes_ = nullptr;  // its trigger shapes, for the contacts to file
   uint64_t id_;
   bool active_ = true;
   bool persistent_ = false;
@@ -152,6 +192,15 @@ class Object : public Lifetime {
   std::vector<Object*> children_;
   std::vector<std::unique_ptr<Component>> components_;
 };
+
+Placement& Placement::operator=(const Vec3& v) {
+  // Bit for bit: a write of the same value (a camera held still) moves nothing.
+  if (std::memcmp(&v_, &v, sizeof(Vec3)) != 0) {
+    v_ = v;
+    if (!owner_->moved_) owner_->NoteMoved();
+  }
+  return *this;
+}
 
 template <class T>
 T* Component::GetComponent() const {

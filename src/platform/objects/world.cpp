@@ -1,6 +1,7 @@
 #include "platform/objects/world.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/base/check.h"
 #include "platform/base/log.h"
@@ -53,6 +54,8 @@ void World::SleepComponent(Component* c, Sleeper band, double time) {
   // Only kinds in the per-frame list have anything to sleep through; a disabled one is out of
   // it already.
   if (c->order_ == 0 || !c->live_ || c->destroyed_ || !Sleeping::allowed) return;
+  // Somewhere that is no height, or no time: it stays awake (and filed nowhere).
+  if (time >= 0 ? !std::isfinite(time) : !(std::isfinite(band.y) && band.reach >= 0)) return;
   Unfile(c);
   c->asleep_ = true;
   c->sleptAfter_ = lastUpdates_;
@@ -147,6 +150,12 @@ void World::Relist() {
   std::sort(components_.begin() + long(mid), components_.end(), byOrder);
   std::inplace_merge(components_.begin(), components_.begin() + long(mid), components_.end(),
                      byOrder);
+}
+
+void World::TakeMoved(std::vector<Object*>& out) {
+  out.clear();
+  out.swap(moved_);
+  for (Object* o : out) o->moved_ = false;
 }
 
 void World::WakeAll() {
@@ -292,6 +301,8 @@ void World::Sweep() {
       std::remove_if(pendingDestroyObjects_.begin(), pendingDestroyObjects_.end(),
                      [](Object* o) { return o->removed_; }),
       pendingDestroyObjects_.end());
+  moved_.erase(std::remove_if(moved_.begin(), moved_.end(), [](Object* o) { return o->removed_; }),
+               moved_.end());
   // The objects keep their creation order; the removed ones are freed, newest first, so that a
   // child goes before the parent it was made under.
   std::vector<std::unique_ptr<Object>> dead;
@@ -532,6 +543,7 @@ void World::Reset() {
   deadComponents_.clear();
   swept_ = false;
   components_.clear();
+  moved_.clear();
   woken_.clear();
   sleepers_ = Sleepers();
   sleepersByTime_.clear();

@@ -111,6 +111,10 @@ class World {
   }
   const StepLog& steps() const { return steps_; }
 
+  // The objects whose placement (or parent) changed since the last TakeMoved, each once, their
+  // marks cleared: what moved with them is their subtrees.
+  void TakeMoved(std::vector<Object*>& out);
+
   // Back to an empty world and fresh clocks (tests).
   void Reset();
 
@@ -127,6 +131,7 @@ class World {
   void AwakeAndEnable(Component* c);
   void EnableComponent(Component* c);
   void FinishConstruction(Object* o);  // objects built, fields filled
+  void NoteMoved(Object* o) { moved_.push_back(o); }
   void SleepComponent(Component* c, Sleeper band, double time);
   void WakeComponent(Component* c);  // OnWake now; back in the per-frame list at the next update
   void Unfile(Component* c);         // out of the sleepers, without waking
@@ -158,6 +163,7 @@ class World {
   std::vector<Sleepers::Place> near_;
   std::vector<Watcher> watchers_;
   StepLog steps_;
+  std::vector<Object*> moved_;
   bool unlist_ = false;  // a listed component fell asleep
   uint64_t nextOrder_ = 0;
   int64_t lastUpdates_ = 0;  // the frame whose update step ran last (or runs now)

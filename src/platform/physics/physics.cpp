@@ -158,10 +158,19 @@ bool Overlaps(const Collider& a, const Collider& b) {
   return PolyPoly(pa, pb);
 }
 
+void Collider::ShapeChanged() {
+  if (listed_) World::Get().physics().Refile(this);
+}
+
 void Physics::Add(Collider* c) {
   c->colliderId = nextId_++;
   c->slot_ = colliders_.size();
+  c->listed_ = true;
   colliders_.push_back(c);
+  Object& o = c->object();
+  c->nextOnObject_ = o.shapes_;
+  o.shapes_ = c;
+  unfiled_.push_back(c);
 }
 
 void Physics::Remove(Collider* c) {
@@ -171,6 +180,17 @@ void Physics::Remove(Collider* c) {
     colliders_[c->slot_] = nullptr;
     holes_ = true;
   }
+  if (!c->listed_) return;
+  c->listed_ = false;
+  Unfile(c);
+  if (Object* o = c->objectPtr())
+    for (Collider** at = &o->shapes_; *at; at = &(*at)->nextOnObject_)
+      if (*at == c) {
+        *at = c->nextOnObject_;
+        break;
+      }
+  c->nextOnObject_ = nullptr;
+  unfiled_.erase(std::remove(unfiled_.begin(), unfiled_.end(), c), unfiled_.end());
 }
 
 void Physics::CloseUp() {
@@ -191,37 +211,129 @@ void Physics::RemoveBody(Rigidbody* b) {
   bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), b), bodies_.end());
 }
 
+namespace {
+// A circle about the object's origin that holds its shape: most pairs are far apart.
+void Bound(const Collider* c, Vec2& center, float& radius) {
+  const Object& o = c->object();
+  const Vec3 p = o.position(), s = o.lossyScale();
+  center = {p.x, p.y};
+  radius = c->LocalExtent() * std::max(std::fabs(s.x), std::fabs(s.y));
+}
+
+bool Finite(Vec2 c, float r) {
+  return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(r);
+}
+}  // namespace
+
+void Physics::Unfile(Collider* c) {
+  if (c->filed_) {
+    byHeight_.erase(c->place_);
+    radii_.erase(c->radius_);
+    c->filed_ = false;
+  }
+  if (c->unplaced_) {
+    unplaced_.erase(std::remove(unplaced_.begin(), unplaced_.end(), c), unplaced_.end());
+    c->unplaced_ = false;
+  }
+}
+
+void Physics::File(Collider* c) {
+  Vec2 center;
+  float radius;
+  Bound(c, center, radius);
+  if (!Finite(center, radius)) {
+    Unfile(c);
+    c->unplaced_ = true;
+    unplaced_.push_back(c);
+    return;
+  }
+  if (c->filed_) {
+    // Filed again in its own nodes: a shape that moves every frame costs no allocation.
+    if (c->place_->first != center.y) {
+      auto node = byHeight_.extract(c->place_);
+      node.key() = center.y;
+      c->place_ = byHeight_.insert(std::move(node));
+    }
+    if (*c->radius_ != radius) {
+      auto node = radii_.extract(c->radius_);
+      node.value() = radius;
+      c->radius_ = radii_.insert(std::move(node));
+    }
+    return;
+  }
+  Unfile(c);
+  c->filed_ = true;
+  c->place_ = byHeight_.emplace(center.y, c);
+  c->radius_ = radii_.insert(radius);
+}
+
+void Physics::FileMoved() {
+  // What moved, and everything under it: its shapes are somewhere else now.
+  World::Get().TakeMoved(moved_);
+  std::vector<Object*> stack;
+  for (Object* m : moved_) {
+    stack.push_back(m);
+    while (!stack.empty()) {
+      Object* o = stack.back();
+      stack.pop_back();
+      for (Collider* c = o->shapes_; c; c = c->nextOnObject_) File(c);
+      for (Object* ch : o->children()) stack.push_back(ch);
+    }
+  }
+  for (Collider* c : unfiled_)
+    if (c->listed_) File(c);
+  unfiled_.clear();
+}
+
+void Physics::Candidates(Vec2 center, float radius, std::vector<Collider*>& out) {
+  out.clear();
+  if (!Finite(center, radius)) {
+    // Nothing is known to be far from a body that is nowhere: every shape, as it always was.
+    for (Collider* c : colliders_) out.push_back(c);
+    return;
+  }
+  // Every shape whose circle could meet the body's: the test below needs |dy| <= reach, and the
+  // bounds are widened well past any rounding.
+  const double widest = radii_.empty() ? 0.0 : double(*radii_.rbegin());
+  const double reach = (double(radius) + widest) * 1.001 + 1.0;
+  auto it = byHeight_.lower_bound(float(double(center.y) - reach));
+  const float hi = float(double(center.y) + reach);
+  for (; it != byHeight_.end() && it->first <= hi; ++it) out.push_back(it->second);
+  for (Collider* c : unplaced_) out.push_back(c);
+  // In the order of the shapes' list, as every shape was looked at before.
+  std::sort(out.begin(), out.end(),
+            [](const Collider* a, const Collider* b) { return a->slot_ < b->slot_; });
+}
+
 void Physics::Step() {
   CloseUp();
+  FileMoved();
   auto usable = [](Collider* c) { return c->isActiveAndEnabled() && c->HasArea(); };
-  auto hasBody = [this](const Collider* c) {
-    for (const Rigidbody* b : bodies_)
-      if (b->objectPtr() == c->objectPtr() && !b->destroyed()) return true;
-    return false;
-  };
-  std::vector<Collider*> movers;
-  if (!bodies_.empty())
-    for (Collider* c : colliders_)
-      if (hasBody(c) && usable(c)) movers.push_back(c);
+  // The shapes on the bodies' own objects, in the order of the shapes' list.
+  movers_.clear();
+  for (const Rigidbody* b : bodies_) {
+    if (b->destroyed() || !b->objectPtr()) continue;
+    for (Collider* c = b->objectPtr()->shapes_; c; c = c->nextOnObject_)
+      if (usable(c)) movers_.push_back(c);
+  }
+  std::sort(movers_.begin(), movers_.end(),
+            [](const Collider* a, const Collider* b) { return a->slot_ < b->slot_; });
+  movers_.erase(std::unique(movers_.begin(), movers_.end()), movers_.end());
 
-  // A circle about each object's origin that holds its shape: most pairs are far apart.
-  auto bound = [](const Collider* c, Vec2& center, float& radius) {
-    const Object& o = c->object();
-    const Vec3 p = o.position(), s = o.lossyScale();
-    center = {p.x, p.y};
-    radius = c->LocalExtent() * std::max(std::fabs(s.x), std::fabs(s.y));
-  };
   std::set<std::pair<uint64_t, uint64_t>> now;
   std::vector<std::pair<Ref<Object>, Ref<Object>>> begun;
-  for (Collider* m : movers) {
+  lookedAt_ = 0;
+  for (Collider* m : movers_) {
     Vec2 mc;
     float mr;
-    bound(m, mc, mr);
-    for (Collider* o : colliders_) {
+    Bound(m, mc, mr);
+    Candidates(mc, mr, candidates_);
+    lookedAt_ += candidates_.size();
+    for (Collider* o : candidates_) {
       if (o == m || o->objectPtr() == m->objectPtr() || !usable(o)) continue;
       Vec2 oc;
       float orad;
-      bound(o, oc, orad);
+      Bound(o, oc, orad);
       const Vec2 d = oc - mc;
       const float reach = (mr + orad) * 1.0001f + 1e-4f;  // rounding never drops a touch
       if (d.x * d.x + d.y * d.y > reach * reach) continue;

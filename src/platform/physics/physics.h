@@ -1,9 +1,16 @@
 // Trigger contacts. Shapes sit on objects; a contact begins when a shape on an object with a
 // Rigidbody starts to overlap any other shape, and both sides' components hear it once, with
 // the other object. Disabled shapes and objects scaled to zero make no contacts.
+//
+// The shapes are filed by the height of their bound circle, and filed again only when their
+// object or one above it moved (World::TakeMoved), so a step looks at the few shapes near the
+// bodies, in the order of the shapes' list, instead of at every shape of the tower. A shape's own
+// fields (radius, size, points, offset) are read when it is filed: after changing them, call
+// ShapeChanged().
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -30,11 +37,18 @@ class Collider : public Component {
   // Radius about the object's origin, in its own units, of a circle holding the whole shape:
   // contacts are only looked for between shapes whose circles meet.
   virtual float LocalExtent() const;
+  void ShapeChanged();
   uint64_t colliderId = 0;
 
  private:
   friend class Physics;
   size_t slot_ = 0;  // its place in the physics' list
+  bool listed_ = false;
+  // Filed by the height of its bound circle's centre, or among those without a finite bound.
+  bool filed_ = false, unplaced_ = false;
+  std::multimap<float, Collider*>::iterator place_;
+  std::multiset<float>::iterator radius_;
+  Collider* nextOnObject_ = nullptr;  // the object's other shapes
 };
 
 class CircleCollider : public Collider {
@@ -93,12 +107,25 @@ class Physics {
   void RemoveBody(Rigidbody* b);
   void Step();  // finds new contacts and tells both sides
   size_t ContactCount() const { return contacts_.size(); }
+  void Refile(Collider* c) { unfiled_.push_back(c); }  // filed again before the next step
+  size_t LastLookedAt() const { return lookedAt_; }  // shapes a body was tested against last step
   const std::vector<Rigidbody*>& bodies() const { return bodies_; }
 
  private:
   void CloseUp();
+  void File(Collider* c);
+  void Unfile(Collider* c);
+  void FileMoved();
+  void Candidates(Vec2 center, float radius, std::vector<Collider*>& out);
   std::vector<Collider*> colliders_;  // a removed shape leaves a hole until the next step
   bool holes_ = false;
+  std::multimap<float, Collider*> byHeight_;
+  std::multiset<float> radii_;       // of the filed shapes: the widest says how far to look
+  std::vector<Collider*> unplaced_;  // bounds that are not finite: looked at every step
+  std::vector<Collider*> unfiled_;   // added or changed since the last step
+  std::vector<Object*> moved_;
+  std::vector<Collider*> movers_, candidates_;
+  size_t lookedAt_ = 0;
   std::vector<Rigidbody*> bodies_;
   std::set<std::pair<uint64_t, uint64_t>> contacts_;
   uint64_t nextId_ = 1;

@@ -235,10 +235,14 @@ struct Builder {
         return Fail(err, ptr + "/active", "expected true or false"), nullptr;
       o->SetActive(desc["active"].get<bool>());
     }
-    if (!ReadVec3(desc, "position", o->localPosition, ptr, err) ||
-        !ReadVec3(desc, "rotation", o->localEuler, ptr, err) ||
-        !ReadVec3(desc, "scale", o->localScale, ptr, err))
+    Vec3 position = o->localPosition, rotation = o->localEuler, scale = o->localScale;
+    if (!ReadVec3(desc, "position", position, ptr, err) ||
+        !ReadVec3(desc, "rotation", rotation, ptr, err) ||
+        !ReadVec3(desc, "scale", scale, ptr, err))
       return nullptr;
+    o->localPosition = position;
+    o->localEuler = rotation;
+    o->localScale = scale;
     if (desc.contains("components")) {
       const Json& cs = desc["components"];
       if (!cs.is_array()) return Fail(err, ptr + "/components", "expected an array"), nullptr;

@@ -1,6 +1,7 @@
 #include "platform/time/routine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/base/check.h"
 #include "platform/objects/component.h"
@@ -115,7 +116,8 @@ void WaitUntil::await_suspend(Routine::Handle h) noexcept {
 
 bool SleepWhileFar::await_suspend(Routine::Handle h) noexcept {
   state_ = h.promise().state;
-  if (!state_ || !state_->scheduler) return false;  // not run by a scheduler: goes straight on
+  if (!state_ || !state_->scheduler) return false;       // not run by a scheduler: goes straight on
+  if (!std::isfinite(y) || !(reach >= 0)) return false;  // no height to be far from
   state_->scheduler->Sleep(*state_, y, reach, watch);
   return true;
 }
@@ -253,7 +255,7 @@ void RoutineScheduler::Sleep(RoutineState& s, float y, float reach, Watch watch)
   s.wait = WaitKind::Asleep;
   s.asleep = true;
   s.sleptAfter = Time::inEndOfFrame() ? lastEndOfFrame_ - 1 : lastEndOfFrame_;
-  s.place = sleepers_.Add({y, reach, watch, nullptr, s.shared_from_this()});
+  s.place = sleepers_.Add({y, reach, watch, nullptr, s.shared_from_this(), {}});
 }
 
 void RoutineScheduler::Relist(const std::shared_ptr<RoutineState>& s) {

@@ -3,10 +3,13 @@
 // the few near its watchers (the camera, and the bodies) instead of at every sleeper.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/objects/statics.h"
@@ -37,6 +40,7 @@ struct Sleeper {
   Watch watch = Watch::Camera;
   Component* component = nullptr;
   std::shared_ptr<RoutineState> routine;
+  std::multiset<float>::iterator reachPlace;  // among the filed reaches
   // Near when |y - watcher| <= reach: the sleeper's own words for "near".
   bool Near(const Watcher& w) const {
     return (!w.body || watch == Watch::CameraAndBodies) && std::fabs(y - w.y) <= reach;
@@ -47,30 +51,40 @@ class Sleepers {
  public:
   using Place = std::multimap<float, Sleeper>::iterator;
   Place Add(Sleeper s) {
-    if (s.reach > maxReach_) maxReach_ = s.reach;
+    s.reachPlace = reaches_.insert(s.reach);
     const float y = s.y;
     return byHeight_.emplace(y, std::move(s));
   }
   void Remove(Place p) {
+    reaches_.erase(p->second.reachPlace);
     byHeight_.erase(p);
-    if (byHeight_.empty()) maxReach_ = 0;
   }
-  // The places of the sleepers near any of the watchers, nearest-first per watcher, each once.
+  // The places of the sleepers near any of the watchers, each once, by height.
   void Near(const std::vector<Watcher>& watchers, std::vector<Place>& out) {
     out.clear();
     if (byHeight_.empty()) return;
+    // The filing is by height, the test each sleeper's own; the heights looked at reach past
+    // every watcher by the widest reach and a margin, so that rounding never leaves one out.
+    windows_.clear();
+    const double widest = std::isfinite(*reaches_.rbegin()) ? double(*reaches_.rbegin()) : 1e300;
     for (const Watcher& w : watchers) {
-      // The filing is by height, the test each sleeper's own; a margin so that rounding in
-      // the bounds never leaves one out.
-      const double margin = 1.0 + std::fabs(double(w.y)) * 1e-6;
-      auto it = byHeight_.lower_bound(float(double(w.y) - maxReach_ - margin));
-      const float hi = float(double(w.y) + maxReach_ + margin);
-      for (; it != byHeight_.end() && it->first <= hi; ++it)
-        if (it->second.Near(w)) {
-          bool seen = false;
-          for (Place p : out) seen = seen || p == it;
-          if (!seen) out.push_back(it);
-        }
+      const double margin = widest + 1.0 + std::fabs(double(w.y)) * 1e-6;
+      windows_.push_back({double(w.y) - margin, double(w.y) + margin});
+    }
+    std::sort(windows_.begin(), windows_.end());
+    size_t i = 0;
+    while (i < windows_.size()) {
+      double lo = windows_[i].first, hi = windows_[i].second;
+      for (++i; i < windows_.size() && windows_[i].first <= hi; ++i)
+        hi = std::max(hi, windows_[i].second);
+      const float top = float(hi);
+      for (auto it = byHeight_.lower_bound(float(lo)); it != byHeight_.end() && it->first <= top;
+           ++it)
+        for (const Watcher& w : watchers)
+          if (it->second.Near(w)) {
+            out.push_back(it);
+            break;
+          }
     }
   }
   bool empty() const { return byHeight_.empty(); }
@@ -79,7 +93,8 @@ class Sleepers {
 
  private:
   std::multimap<float, Sleeper> byHeight_;
-  float maxReach_ = 0;
+  std::multiset<float> reaches_;  // the widest says how far from a watcher to look
+  std::vector<std::pair<double, double>> windows_;
 };
 
 }  // namespace sw
