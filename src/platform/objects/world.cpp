@@ -222,7 +222,8 @@ void World::FinishConstruction(Object* o) {
 }
 
 void World::Destroy(Object* o) {
-  if (!o || o->destroyed_) return;
+  if (!o || o->destroyAsked_ || o->removed_) return;
+  o->destroyAsked_ = true;
   TreeChanged();
   pendingDestroyObjects_.push_back(o);
   // Marked at once so that finds and updates skip it for the rest of the frame.
@@ -238,6 +239,18 @@ void World::Destroy(Object* o) {
 void World::Destroy(Component* c) {
   if (!c || c->destroyed_) return;
   pendingDestroyComponents_.push_back(c);
+}
+
+void World::MarkDoomed(Object* o) {
+  // An object is doomed with its parent: taken out from under a destroyed one it lives on, put
+  // under one it goes with it (the end of the frame destroys the children it then has).
+  std::vector<Object*> stack{o};
+  while (!stack.empty()) {
+    Object* x = stack.back();
+    stack.pop_back();
+    x->destroyed_ = x->destroyAsked_ || (x->parent_ && x->parent_->destroyed_);
+    for (Object* ch : x->children_) stack.push_back(ch);
+  }
 }
 
 void World::DontDestroyOnLoad(Object* o) {

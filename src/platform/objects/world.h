@@ -132,6 +132,7 @@ class World {
   void EnableComponent(Component* c);
   void FinishConstruction(Object* o);  // objects built, fields filled
   void NoteMoved(Object* o) { moved_.push_back(o); }
+  void MarkDoomed(Object* o);  // after a reparent: doomed with its new parent, or no more
   void SleepComponent(Component* c, Sleeper band, double time);
   void WakeComponent(Component* c);  // OnWake now; back in the per-frame list at the next update
   void Unfile(Component* c);         // out of the sleepers, without waking
