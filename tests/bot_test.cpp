@@ -83,4 +83,47 @@ TEST(Bot, BadArgumentsEndWithStatusTwo) {
   EXPECT_EQ(status, 2);
 }
 
+// A dive is put down to the tier its run's manager counts where it ended, from the scene's tiers
+// with their --set values: tier1 at the water's level makes every dive a tier 1 dive (the tiers
+// above it out of reach), and tiers out of reach altogether make every one a dive below tier 0.
+TEST(Bot, TiersAreTheManagersOwnWithTheirSetValues) {
+  const std::vector<std::string> above{
+      "--set", "Manager.tier2=100000", "--set", "Manager.tier3=100000",
+      "--set", "Manager.tier4=100000", "--set", "Manager.tier5=100000"};
+  struct Case {
+    std::vector<std::string> sets;
+    int tier;
+  };
+  for (const Case& c :
+       {Case{{"--set", "Manager.tier1=0"}, 1},
+        Case{{"--set", "Manager.tier0=100000", "--set", "Manager.tier1=100000"}, -1}}) {
+    std::vector<std::string> args{"--runs", "2", "--seed", "3", "--frames", "20000"};
+    args.insert(args.end(), c.sets.begin(), c.sets.end());
+    args.insert(args.end(), above.begin(), above.end());
+    const auto runs = Bot(args);
+    ASSERT_EQ(runs.size(), 2u) << c.sets[1];
+    for (const Json& r : runs) {
+      int ended = 0;
+      for (const Json& d : r["dive_log"]) {
+        if (d["end"] == "none") continue;
+        ++ended;
+        EXPECT_EQ(d["tier"], c.tier) << c.sets[1] << " " << d.dump();
+      }
+      EXPECT_GT(ended, 3) << r.dump();
+      ASSERT_EQ(r["hearts_lost_by_tier"].size(), 1u) << c.sets[1] << " " << r.dump();
+      EXPECT_TRUE(r["hearts_lost_by_tier"].contains(std::to_string(c.tier))) << r.dump();
+    }
+  }
+  // With the scene's own tiers a splash is below tier 0 and hearts are lost higher up.
+  bool higher = false;
+  for (const Json& r : Bot({"--runs", "2", "--seed", "3"}))
+    for (const Json& d : r["dive_log"]) {
+      if (d["end"] == "splash") {
+        EXPECT_EQ(d["tier"], -1) << d.dump();
+      }
+      higher = higher || d["tier"].get<int>() >= 0;
+    }
+  EXPECT_TRUE(higher);
+}
+
 }  // namespace

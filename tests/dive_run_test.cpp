@@ -242,6 +242,37 @@ TEST_F(Run, TheSteerHintShowsOnEveryFallUntilThePlayerFirstSteers) {
   EXPECT_LT(dive(false), 0.01f) << "nor in a later run";
 }
 
+// A dive's end fades the hint out, but the checkpoint panel that opens on a splash puts it away
+// at once: under the panel, with its arrows above the panel's top edge, it has nothing to say.
+TEST_F(Run, TheSteerHintGoesAtOnceWhenTheCheckpointPanelOpens) {
+  Load([] { Set("checkpointEvery", 2); });
+  auto* hint = sw::World::Get().FindObjectOfType<SteerHint>();
+  ASSERT_NE(hint, nullptr);
+  auto* group = hint->GetComponent<sw::CanvasGroup>();
+  sw::Object* panel = Manager::current->checkpoint.get();
+  ASSERT_NE(panel, nullptr);
+  // The largest alpha seen from the splash on, while the panel is up and while it is not.
+  auto dive = [&](float& underPanel, float& without) {
+    underPanel = without = 0;
+    EXPECT_TRUE(StandingReady());
+    seaward::test::Release();
+    EXPECT_TRUE(Until([] { return !Player::GameReady; }));
+    for (int i = 0; i < 30; ++i) {
+      float& seen = panel->activeInHierarchy() ? underPanel : without;
+      seen = std::max(seen, group->alpha);
+      Step();
+    }
+  };
+  float under = 0, fading = 0;
+  dive(under, fading);
+  EXPECT_FALSE(panel->activeInHierarchy()) << "no checkpoint after the first splash";
+  EXPECT_GT(fading, 0.5f) << "without a panel the hint fades out";
+  dive(under, fading);
+  EXPECT_TRUE(panel->activeInHierarchy()) << "the second splash is a checkpoint";
+  EXPECT_EQ(under, 0.0f);
+  EXPECT_EQ(sw::Prefs::GetInt(save::kTutoSteer), 0) << "the lesson is still to be learnt";
+}
+
 // The touch.
 
 TEST_F(Run, AReleaseWithoutACrouchFrameStillJumps) {

@@ -146,6 +146,39 @@ TEST(Lifecycle, DestroyHappensAtTheEndOfTheFrame) {
   EXPECT_FALSE(ref);
 }
 
+// A destroy takes the children the object has at the end of the frame: one taken out from under
+// it lives on (and is found again at once), one put under it goes with it (and is not found).
+TEST(Lifecycle, AChildTakenOutFromUnderADestroyedParentLivesOnAndOnePutUnderItGoes) {
+  seaward::test::Fresh();
+  g_log.clear();
+  auto& w = sw::World::Get();
+  sw::Object* parent = Make("Parent");
+  sw::Object* leaver = Make("Leaver", true, parent);
+  sw::Object* asked = Make("Asked", true, parent);  // destroyed itself too: goes wherever it is
+  sw::Object* joiner = Make("Joiner");
+  seaward::test::Step();
+  Take();
+  w.Destroy(asked);
+  w.Destroy(parent);
+  EXPECT_EQ(w.FindByName("Leaver"), nullptr);
+  leaver->SetParent(nullptr);
+  asked->SetParent(nullptr);
+  joiner->SetParent(parent);
+  EXPECT_EQ(w.FindByName("Leaver"), leaver);
+  EXPECT_EQ(w.FindByName("Asked"), nullptr);
+  EXPECT_EQ(w.FindByName("Joiner"), nullptr);
+  seaward::test::Step();
+  const V got = Take();
+  for (const char* gone : {"Parent.OnDestroy", "Asked.OnDestroy", "Joiner.OnDestroy"})
+    EXPECT_NE(std::find(got.begin(), got.end(), gone), got.end()) << gone;
+  EXPECT_EQ(std::find(got.begin(), got.end(), "Leaver.OnDestroy"), got.end());
+  // The one that left is a live object, and leaving the scene takes it like any other.
+  seaward::test::Step();
+  EXPECT_EQ(Take(), (V{"Leaver.Update", "Leaver.LateUpdate"}));
+  w.Reset();
+  EXPECT_EQ(Take(), (V{"Leaver.OnDisable", "Leaver.OnDestroy"}));
+}
+
 // One frame's destroys in every mix the game makes: a component and then its object, a child
 // and then its parent, a parent and then its child, one destroy asked for from another's
 // OnDestroy. Each hook runs once, nothing freed is touched (ASan), and those left keep updating

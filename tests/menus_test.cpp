@@ -709,6 +709,39 @@ TEST(Layout, NeighboursKeepApartAndLabelsOffTheEdge) {
   }
 }
 
+// The ranking board is a table: on home and on the game over screen the heights of all ten rows
+// start in one column, the tenth's two-digit rank included.
+TEST(Layout, TheRankingsHeightsStandInOneColumn) {
+  for (const char* scene : {"HOME", "GAMEOVER"}) {
+    SCOPED_TRACE(scene);
+    Boot();
+    std::string stored;
+    for (int i = 0; i < 10; ++i)
+      stored +=
+          (i ? ";" : "") + std::to_string(160 - 16 * i) + " 2026-12-" + std::to_string(10 + i);
+    sw::Prefs::SetString("ranking", stored);
+    game::Distance::Value = 1;  // the game over's run is not among them
+    Load(scene);
+    Step(90);
+    sw::World::Get().FindObjectOfType<game::RankingBoard>()->Open();
+    Step(30);  // the panel's entrance is over
+    float column = 0;
+    for (int i = 0; i < 10; ++i) {
+      sw::Object* row = At("Canvas/Ranking/Panel/Window/Row" + std::to_string(i));
+      ASSERT_NE(row, nullptr);
+      auto* t = row->GetComponent<sw::Text>();
+      const std::string height = std::to_string(160 - 16 * i) + "M";
+      ASSERT_EQ(t->text, std::to_string(i + 1) + ".  " + height);
+      // Where the height starts: the row's words end where the height alone ends.
+      const sw::Rect r = row->GetComponent<sw::RectTransform>()->CanvasRect();
+      const float all = Across(row).second;
+      const float alone = t->ResolvedFont()->Layout(height, r.w, r.h, t->Style()).width;
+      if (i == 0) column = all - alone;
+      EXPECT_NEAR(all - alone, column, 1.0f) << t->text;
+    }
+  }
+}
+
 // ---------------------------------------------------------------- action buttons
 
 TEST(Actions, RemoveAdsTurnsItsButtonOff) {

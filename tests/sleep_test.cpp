@@ -226,9 +226,13 @@ TEST(Sleep, AFarRoutineIsNotResumedAndWakesWhereAnAwakeTwinIs) {
 }
 
 // A dive of a tall tower played twice, sleepers allowed and not: the same trace and the same
-// world, object for object, field for field, at every look.
-TEST(Sleep, ATallDiveIsTheSameWithSleepersAsWithout) {
-  auto play = [](bool sleeping, size_t* mostAsleep) {
+// world, object for object, field for field, at every look. Once at the headless step, once
+// with a step that changes every frame, as the desktop's and the browser's do.
+class TallDive : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TallDive, IsTheSameWithSleepersAsWithout) {
+  const bool jitter = GetParam();
+  auto play = [jitter](bool sleeping, size_t* mostAsleep) {
     seaward::test::Fresh();
     sw::Sleeping::allowed = sleeping;
     sw::Host::SetFactory(
@@ -254,7 +258,8 @@ TEST(Sleep, ATallDiveIsTheSameWithSleepersAsWithout) {
         in.pointerReleased = true;
         in.pointerPos = {100, 960};
       }
-      sw::World::Get().Frame(1.0 / 60.0, in);
+      const double dt = jitter ? (1.0 + 0.4 * std::sin(frame * 0.7)) / 60.0 : 1.0 / 60.0;
+      sw::World::Get().Frame(dt, in);
       *mostAsleep = std::max(*mostAsleep, sw::World::Get().SleeperCount());
       if (frame % 250 == 0) looks += sw::DumpWorld().dump() + "\n";
     }
@@ -272,5 +277,9 @@ TEST(Sleep, ATallDiveIsTheSameWithSleepersAsWithout) {
              with.begin();
   sw::Sleeping::allowed = true;
 }
+
+INSTANTIATE_TEST_SUITE_P(Sleep, TallDive, ::testing::Values(false, true), [](const auto& info) {
+  return info.param ? "AStepNewEveryFrame" : "Headless";
+});
 
 }  // namespace

@@ -23,7 +23,6 @@
 #include "player/height_readouts.h"
 #include "player/player.h"
 #include "run/falling_antagonist.h"
-#include "run/ladder.h"
 #include "run/manager.h"
 #include "run/save_keys.h"
 #include "setup.h"
@@ -269,15 +268,11 @@ class BotPlayer {
 
 // ---- one run ----
 
+// The tier where the character is, as the run's own manager counts it (its editor values, with
+// any --set).
 int TierAt(float y) {
   const game::Manager* m = game::Manager::current.get();
-  if (!m) return -1;
-  const float h = game::Ladder::height;
-  const int dist = int(16 * (y + h) / h);
-  const int tiers[] = {m->tier5, m->tier4, m->tier3, m->tier2, m->tier1};
-  for (int i = 0; i < 5; ++i)
-    if (dist >= tiers[i]) return 5 - i;
-  return dist > m->tier0 ? 0 : -1;
+  return m ? m->TierOf(game::Manager::DistanceAt(y)) : -1;
 }
 
 bool ParseCount(const std::string& s, long long lo, long long hi, long long& v) {

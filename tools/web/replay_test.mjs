@@ -39,7 +39,12 @@ async function main() {
     const touch = (type, x, y) => phone.touch(type, x, y);
     const scene = () => phone.scene();
 
-    await page.goto(`${base}?record&lang=en`);
+    // On the tower from before the first-minute tuning, whose birds end a run within the two
+    // minutes this test gives it (today's first dives are meant to be gentle, and a run by these
+    // touches can last longer); the replay carries the overrides with it.
+    const sets = fs.readFileSync(path.join(root, 'tests/balance_before_tuning.h'), 'utf8')
+        .match(/"Manager\.\w+=[0-9.]+"/g).map((s) => `&set=${encodeURIComponent(s.slice(1, -1))}`);
+    await page.goto(`${base}?record&lang=en${sets.join('')}`);
     if (!check(await waitFor(`window.Module && Module.seawardScene === 'HOME'`, 60000),
         'the home screen comes up')) return;
     await sleep(1500);

@@ -27,6 +27,8 @@ bool OnOneSide(const sw::Vec3& a, const sw::Vec3& b) {
   return (a.x < -0.7f && b.x < -0.7f) || (a.x > 0.7f && b.x > 0.7f);
 }
 
+constexpr int64_t kWorthARound = 64;
+
 // The same place to the bit (a round repeats only from exactly where it began).
 bool SameBits(const sw::Vec3& a, const sw::Vec3& b) {
   return std::memcmp(&a.x, &b.x, sizeof(float)) == 0 &&
@@ -163,8 +165,11 @@ int64_t Enemy::RoundFrames(float step) {
 bool Enemy::Ticks(int64_t n, float step) {
   if (step == 0) n = std::min<int64_t>(n, 2);  // still: after a turn nothing changes any more
   while (n > 0) {
+    // Worth a round's reckoning only for a long run of equal steps (a headless or steady clock);
+    // a clock whose step changes every frame gives runs of one.
     const sw::Vec3 p = object().position();
-    if (!firstLeg_ && !legToB_ && p.x == pointA.x && SameBits(p, pointA) && pointA.x != pointB.x) {
+    if (n >= kWorthARound && !firstLeg_ && !legToB_ && p.x == pointA.x && SameBits(p, pointA) &&
+        pointA.x != pointB.x) {
       const int64_t round = RoundFrames(step);
       if (round > 0) n %= round;
       if (n == 0) break;

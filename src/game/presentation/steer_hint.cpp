@@ -6,6 +6,7 @@
 #include "platform/save/prefs.h"
 #include "platform/tween/tween.h"
 #include "player/player.h"
+#include "run/manager.h"
 #include "run/save_keys.h"
 
 namespace game {
@@ -15,6 +16,15 @@ SW_COMPONENT(SteerHint);
 namespace {
 
 sw::CanvasGroup* Group(sw::Component& c) { return c.GetComponent<sw::CanvasGroup>(); }
+
+// A panel the run opens over the HUD at a dive's end.
+bool PanelOpen() {
+  const Manager* m = Manager::current.get();
+  if (!m) return false;
+  for (const sw::Object* panel : {m->checkpoint.get(), m->continuePanel.get()})
+    if (panel && panel->activeInHierarchy()) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -41,7 +51,13 @@ void SteerHint::OnDisable() {
 
 // A steer is the only thing that gives the character a sideways speed during a dive.
 void SteerHint::Update() {
-  if (!showing_) return;
+  if (!showing_) {
+    if (fade_.IsActive() && PanelOpen()) {
+      fade_.Kill();
+      if (sw::CanvasGroup* g = Group(*this)) g->alpha = 0;
+    }
+    return;
+  }
   Player* p = Player::current.get();
   if (!p || !p->Flying() || p->x == 0) return;
   sw::Prefs::SetInt(save::kTutoSteer, 1);
@@ -50,13 +66,15 @@ void SteerHint::Update() {
 
 void SteerHint::Show() {
   showing_ = true;
-  sw::DOFade(Group(*this), 1, fadeIn).SetUpdate(true);
+  fade_.Kill();
+  fade_ = sw::DOFade(Group(*this), 1, fadeIn).SetUpdate(true);
 }
 
 void SteerHint::Hide() {
   if (!showing_) return;
   showing_ = false;
-  sw::DOFade(Group(*this), 0, fadeOut).SetUpdate(true);
+  fade_.Kill();
+  fade_ = sw::DOFade(Group(*this), 0, fadeOut).SetUpdate(true);
 }
 
 }  // namespace game

@@ -57,8 +57,7 @@ void Manager::PlaceAntagonist() {
 }
 
 bool Manager::CallAntagonist(sw::Vec3 pos) {
-  const float H = Ladder::height;
-  UpdateDifficulty(int(16 * (pos.y + H) / H));
+  UpdateDifficulty(DistanceAt(pos.y));
 
   const int index = NextEnemyIndex;
   Enemy* e = nullptr;

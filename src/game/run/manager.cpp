@@ -219,6 +219,18 @@ sw::Routine Manager::StartRoutine_() {
   if (FadingGroup* g = FadingGroup::current.get()) g->Fade(1, 0.6f, true);
 }
 
+int Manager::TierOf(int dist) const {
+  const int from[] = {tier5, tier4, tier3, tier2, tier1};
+  for (int i = 0; i < 5; ++i)
+    if (dist >= from[i]) return 5 - i;
+  return dist > tier0 ? 0 : -1;
+}
+
+int Manager::DistanceAt(float y) {
+  const float H = Ladder::height;
+  return int(16 * (y + H) / H);
+}
+
 void Manager::UpdateDifficulty(int dist) {
   BigMin = bigBirdsMinSpeed;
   MedMin = medBirdsMinSpeed;
@@ -237,21 +249,22 @@ void Manager::UpdateDifficulty(int dist) {
     SmallMax = smallBirdMaxSpeed;
   };
   // Only the highest tier reached is looked at, and only the first time it is reached.
-  if (dist >= tier5) {
+  const int tier = TierOf(dist);
+  if (tier == 5) {
     if (!tier5active) {
       canEdgeCross = canBird = canBomb = canPowerUp = canDiamond = true;
       allMaxSpeeds();
       maxEnemyIndex = 3;
       tier5active = true;
     }
-  } else if (dist >= tier4) {
+  } else if (tier == 4) {
     if (!tier4active) {
       canEdgeCross = canBomb = canPowerUp = canDiamond = true;
       allMaxSpeeds();
       maxEnemyIndex = 3;
       tier4active = true;
     }
-  } else if (dist >= tier3) {
+  } else if (tier == 3) {
     if (!tier3active) {
       canEdgeCross = canPowerUp = canDiamond = true;
       nextPowerupInit = 0;
@@ -259,7 +272,7 @@ void Manager::UpdateDifficulty(int dist) {
       maxEnemyIndex = 3;
       tier3active = true;
     }
-  } else if (dist >= tier2) {
+  } else if (tier == 2) {
     if (!tier2active) {
       canEdgeCross = canDiamond = true;
       MedMax = medBirdsMaxSpeed;
@@ -268,7 +281,7 @@ void Manager::UpdateDifficulty(int dist) {
       NextEnemyIndex = 2;
       tier2active = true;
     }
-  } else if (dist >= tier1) {
+  } else if (tier == 1) {
     if (!tier1active) {
       canDiamond = true;
       MedMax = medBirdsMaxSpeed;
@@ -276,7 +289,7 @@ void Manager::UpdateDifficulty(int dist) {
       NextEnemyIndex = 1;
       tier1active = true;
     }
-  } else if (dist > tier0) {
+  } else if (tier == 0) {
     if (!tier0active) {
       canDiamond = true;
       nextDiamondInit = 0;

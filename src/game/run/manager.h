@@ -112,6 +112,10 @@ class Manager : public sw::Component {
 
   // Run operations (manager.cpp).
   void UpdateDifficulty(int dist);
+  // The difficulty tier at a distance up the tower (the highest of tier0…tier5 reached; -1 below
+  // tier0), and the distance of a height in world units, as the birds' placing counts it.
+  int TierOf(int dist) const;
+  static int DistanceAt(float y);
   void Checkpoint();
   void ReInitiateCheckpoint();
   void Save();

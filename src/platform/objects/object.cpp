@@ -34,6 +34,8 @@ void Object::SetParent(Object* p, bool worldPositionStays) {
   }
   parent_ = p;
   if (p) p->children_.push_back(this);
+  if (!removed_ && destroyed_ != (destroyAsked_ || (p && p->destroyed_)))
+    World::Get().MarkDoomed(this);
   if (worldPositionStays) {
     SetPosition(world);
     Vec3 ps = p ? p->lossyScale() : Vec3{1, 1, 1};

@@ -185,7 +185,8 @@ class Object : public Lifetime {
   uint64_t id_;
   bool active_ = true;
   bool persistent_ = false;
-  bool destroyed_ = false;
+  bool destroyed_ = false;     // it, or one above it, is destroyed at the end of this frame
+  bool destroyAsked_ = false;  // itself (World::Destroy)
   bool constructing_ = false;  // being built by the scene loader: no lifecycle calls yet
   bool removed_ = false;       // destroyed and unlinked: the world frees it at its next sweep
   Object* parent_ = nullptr;

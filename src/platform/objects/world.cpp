@@ -222,7 +222,8 @@ void World::FinishConstruction(Object* o) {
 }
 
 void World::Destroy(Object* o) {
-  if (!o || o->destroyed_) return;
+  if (!o || o->destroyAsked_ || o->removed_) return;
+  o->destroyAsked_ = true;
   TreeChanged();
   pendingDestroyObjects_.push_back(o);
   // Marked at once so that finds and updates skip it for the rest of the frame.
@@ -238,6 +239,18 @@ void World::Destroy(Object* o) {
 void World::Destroy(Component* c) {
   if (!c || c->destroyed_) return;
   pendingDestroyComponents_.push_back(c);
+}
+
+void World::MarkDoomed(Object* o) {
+  // An object is doomed with its parent: taken out from under a destroyed one it lives on, put
+  // under one it goes with it (the end of the frame destroys the children it then has).
+  std::vector<Object*> stack{o};
+  while (!stack.empty()) {
+    Object* x = stack.back();
+    stack.pop_back();
+    x->destroyed_ = x->destroyAsked_ || (x->parent_ && x->parent_->destroyed_);
+    for (Object* ch : x->children_) stack.push_back(ch);
+  }
 }
 
 void World::DontDestroyOnLoad(Object* o) {
@@ -451,14 +464,17 @@ void World::RunStep(FrameStep step, double dt, const InputFrame& input) {
       steps_.Record(frame, Time::deltaTime());
       if (SleeperCount() == 0) {
         steps_.Forget(frame - 1);
-      } else if (steps_.runs() > 4096) {
-        // A clock whose step changes every frame (the desktop's): forget what no sleeper needs.
+        trimAt_ = kTrimAt;
+      } else if (steps_.runs() > trimAt_) {
+        // A clock whose step changes every frame (the desktop's): forget what no sleeper needs,
+        // looking again only once the log has grown as much again.
         int64_t oldest = routines_.OldestSleep();
         for (auto& [y, s] : sleepers_.all())
           if (oldest < 0 || s.component->sleptAfter_ < oldest) oldest = s.component->sleptAfter_;
         for (auto& [t, c] : sleepersByTime_)
           if (oldest < 0 || c->sleptAfter_ < oldest) oldest = c->sleptAfter_;
         if (oldest >= 0) steps_.Forget(oldest);
+        trimAt_ = std::max(kTrimAt, 2 * steps_.runs());
       }
       break;
     }
@@ -550,6 +566,7 @@ void World::Reset() {
   unlist_ = false;
   lastUpdates_ = 0;
   steps_.Clear();
+  trimAt_ = kTrimAt;
   pendingStart_.clear();
   pendingDestroyObjects_.clear();
   pendingDestroyComponents_.clear();

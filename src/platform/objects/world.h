@@ -132,6 +132,7 @@ class World {
   void EnableComponent(Component* c);
   void FinishConstruction(Object* o);  // objects built, fields filled
   void NoteMoved(Object* o) { moved_.push_back(o); }
+  void MarkDoomed(Object* o);  // after a reparent: doomed with its new parent, or no more
   void SleepComponent(Component* c, Sleeper band, double time);
   void WakeComponent(Component* c);  // OnWake now; back in the per-frame list at the next update
   void Unfile(Component* c);         // out of the sleepers, without waking
@@ -163,6 +164,8 @@ class World {
   std::vector<Sleepers::Place> near_;
   std::vector<Watcher> watchers_;
   StepLog steps_;
+  static constexpr size_t kTrimAt = 4096;
+  size_t trimAt_ = kTrimAt;  // the log's length at which it is trimmed next
   std::vector<Object*> moved_;
   bool unlist_ = false;  // a listed component fell asleep
   uint64_t nextOrder_ = 0;

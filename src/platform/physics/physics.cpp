@@ -270,7 +270,7 @@ void Physics::File(Collider* c) {
 void Physics::FileMoved() {
   // What moved, and everything under it: its shapes are somewhere else now.
   World::Get().TakeMoved(moved_);
-  std::vector<Object*> stack;
+  std::vector<Object*>& stack = walk_;
   for (Object* m : moved_) {
     stack.push_back(m);
     while (!stack.empty()) {

@@ -123,7 +123,7 @@ class Physics {
   std::multiset<float> radii_;       // of the filed shapes: the widest says how far to look
   std::vector<Collider*> unplaced_;  // bounds that are not finite: looked at every step
   std::vector<Collider*> unfiled_;   // added or changed since the last step
-  std::vector<Object*> moved_;
+  std::vector<Object*> moved_, walk_;
   std::vector<Collider*> movers_, candidates_;
   size_t lookedAt_ = 0;
   std::vector<Rigidbody*> bodies_;
