@@ -151,7 +151,6 @@ TEST_F(Clouds, ADiveSeesTheSkyOfARunWithEveryCloudBuilt) {
   EXPECT_GT(seen, 4 * lazy.skies.size()) << "clouds were seen on the way";
   EXPECT_GT(built.most, size_t(segments));
   EXPECT_LT(lazy.most, 150u) << "only the near ones are objects, all the way down and back";
-  CloudField::lazy = true;
 }
 
 }  // namespace
