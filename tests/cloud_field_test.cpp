@@ -23,7 +23,17 @@
 namespace game {
 namespace {
 
-using seaward::test::Step;
+// A frame of the fixed step, or of a step that changes every frame as the desktop's does.
+bool g_varying = false;
+int64_t g_frames = 0;
+void Step() {
+  ++g_frames;
+  const double dt = g_varying ? 1.0 / (50 + double(g_frames * 7 % 23)) : 1.0 / 60.0;
+  sw::World::Get().Frame(dt, {});
+}
+void Step(int frames) {
+  for (int i = 0; i < frames; ++i) Step();
+}
 
 // What a cloud is, bit for bit: place, scale, drift and alpha.
 using Seen = std::vector<uint32_t>;
@@ -89,6 +99,7 @@ class Clouds : public ::testing::Test {
   static Run Dive(int segments, bool lazy) {
     Run run;
     Load(segments, lazy);
+    g_frames = 0;
     auto look = [&] {
       run.skies.push_back(Sky(1));
       run.most = std::max(run.most, Live().size());
@@ -139,18 +150,23 @@ TEST_F(Clouds, ATallTowerKeepsAsFewCloudObjectsAsAShortOne) {
 
 TEST_F(Clouds, ADiveSeesTheSkyOfARunWithEveryCloudBuilt) {
   const int segments = 240;
-  const Run lazy = Dive(segments, true);
-  const Run built = Dive(segments, false);
-  ASSERT_EQ(lazy.skies.size(), built.skies.size()) << "the same dive";
-  EXPECT_GT(lazy.skies.size(), 100u) << "a whole dive";
-  size_t seen = 0;
-  for (size_t i = 0; i < lazy.skies.size(); ++i) {
-    EXPECT_EQ(lazy.skies[i], built.skies[i]) << "look " << i << " of " << lazy.skies.size();
-    seen += lazy.skies[i].size();
+  for (bool varying : {false, true}) {
+    SCOPED_TRACE(varying ? "a step that changes every frame" : "the fixed step");
+    g_varying = varying;
+    const Run lazy = Dive(segments, true);
+    const Run built = Dive(segments, false);
+    ASSERT_EQ(lazy.skies.size(), built.skies.size()) << "the same dive";
+    EXPECT_GT(lazy.skies.size(), 100u) << "a whole dive";
+    size_t seen = 0;
+    for (size_t i = 0; i < lazy.skies.size(); ++i) {
+      EXPECT_EQ(lazy.skies[i], built.skies[i]) << "look " << i << " of " << lazy.skies.size();
+      seen += lazy.skies[i].size();
+    }
+    EXPECT_GT(seen, 4 * lazy.skies.size()) << "clouds were seen on the way";
+    EXPECT_GT(built.most, size_t(segments));
+    EXPECT_LT(lazy.most, 150u) << "only the near ones are objects, all the way down and back";
   }
-  EXPECT_GT(seen, 4 * lazy.skies.size()) << "clouds were seen on the way";
-  EXPECT_GT(built.most, size_t(segments));
-  EXPECT_LT(lazy.most, 150u) << "only the near ones are objects, all the way down and back";
+  g_varying = false;
 }
 
 }  // namespace
