@@ -567,9 +567,11 @@ void CloudField::LateUpdate() {
   // has not moved, with nothing waiting to go, costs two comparisons.
   const sw::Camera* cam = sw::Camera::main();
   const float y = cam ? cam->object().position().y : camY_;
-  if (!waiting_ && y == lastY_ && watched_ == lastWatched_) return;
+  if (screen_ != lastScreen_ || watched_ != lastWatched_) waiting_ = true;  // looked at anew
+  if (!waiting_ && y == lastY_) return;
   lastY_ = y;
   lastWatched_ = watched_;
+  lastScreen_ = screen_;
   const float near = kNearScreens * screen_, far = kFarScreens * screen_;
   auto below = [this](float h) {
     return size_t(
@@ -577,8 +579,23 @@ void CloudField::LateUpdate() {
                          [this](int r, float v) { return recs_[size_t(r)].d.local.y < v; }) -
         byY_.begin());
   };
+  // Between the records next to the range's two ends the range is the same: a moving camera
+  // looks it up again only when it comes near one of them.
+  if (!waiting_ && watched_ && y > sameFrom_ && y < sameTo_) return;
   const size_t lo = watched_ ? below(y - near) : 0;
   const size_t hi = watched_ ? below(y + near) : byY_.size();
+  if (watched_) {
+    auto recY = [this](size_t i) { return recs_[size_t(byY_[i])].d.local.y; };
+    const float margin = 0.01f;
+    sameFrom_ = -INFINITY;
+    sameTo_ = INFINITY;
+    if (lo > 0) sameFrom_ = std::max(sameFrom_, recY(lo - 1) + near + margin);
+    if (lo < byY_.size()) sameTo_ = std::min(sameTo_, recY(lo) + near - margin);
+    if (hi > 0) sameFrom_ = std::max(sameFrom_, recY(hi - 1) - near + margin);
+    if (hi < byY_.size()) sameTo_ = std::min(sameTo_, recY(hi) - near - margin);
+  } else {
+    sameFrom_ = sameTo_ = 0;
+  }
   if (lo == lo_ && hi == hi_ && !waiting_) return;
   // Beyond the far range: back to its record once it is asleep (it falls asleep in its next
   // update after a jump of the camera).

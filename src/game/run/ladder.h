@@ -261,7 +261,8 @@ class CloudField : public sw::Component {
   float startStep_ = 0;      // its step
   float camY_ = 0, far_ = 0, screen_ = 0, dt_ = 0;
   bool watched_ = false, stepped_ = false;
-  float lastY_ = 0;
+  float lastY_ = 0, lastScreen_ = 0;
+  float sameFrom_ = 0, sameTo_ = 0;  // camera heights with the same near range (exclusive)
   bool lastWatched_ = false, waiting_ = true;
   size_t lo_ = 0, hi_ = 0;  // the near range's records, by height
 };
