@@ -79,6 +79,9 @@ void FadingGroup::Update() {
   for (sw::SpriteRenderer* s : sprites_)
     s->color.a =
         isFadingOut ? std::max(s->color.a, g_transparency) : std::min(s->color.a, g_transparency);
+  if (unbuilt)
+    for (float& a : *unbuilt)
+      a = isFadingOut ? std::max(a, g_transparency) : std::min(a, g_transparency);
 }
 
 void FadingGroup::OnCamInPlace() {

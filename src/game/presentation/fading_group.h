@@ -27,6 +27,8 @@ class FadingGroup : public sw::Component {
   bool isFadingIn = false;
   bool isFadingOut = false;
   bool AutoFadeIn = false;
+  // The alphas of sprites that are not objects now (the far clouds'), pulled as its sprites' are.
+  std::vector<float>* unbuilt = nullptr;
 
   template <class S>
   static void Describe(S& s) {

@@ -353,6 +353,8 @@ void CallLadderTop::BringLadderTop() {
 }
 
 void Cloud::Start() {
+  started_ = true;
+  if (drawn_) return;
   const float f = sw::Random::Float(0.3f, 1);
   object().localScale = object().localScale * f;
   dir = sw::Random::Value() <= 0.5f ? 1 : -1;
@@ -361,18 +363,22 @@ void Cloud::Start() {
   target = {float(dir) * (Helper::_screenLimit.x + 3), p.y, p.z};
 }
 
+void Cloud::Update() {
+  const sw::Camera* cam = sw::Camera::main();
+  Step(sw::Time::deltaTime(), cam != nullptr, cam ? cam->object().position().y : 0,
+       cam ? 6 * cam->orthographicSize : 0);
+}
+
 // A tall tower has well over a hundred of these drifting every frame: the parent's placement is
 // taken once for the read, the move and the read back (the same arithmetic as position() and
 // SetPosition(), so the same places).
-void Cloud::Update() {
-  const float dt = sw::Time::deltaTime();
-  if (const sw::Camera* cam = sw::Camera::main()) {
-    const float camY = cam->object().position().y;
-    const float far = 6 * cam->orthographicSize;
+void Cloud::Step(float dt, bool watched, float camY, float far) {
+  if (watched) {
     if (asleep_) {
       if (std::fabs(asleepY_ - camY) > far) {
         missed_ += dt;
-        SleepWhileFar(asleepY_, far);
+        through_ = sw::Time::frameCount();
+        if (started_) SleepWhileFar(asleepY_, far);
         return;
       }
       asleep_ = false;
@@ -384,7 +390,8 @@ void Cloud::Update() {
         asleep_ = true;
         asleepY_ = y;
         missed_ = dt;
-        SleepWhileFar(asleepY_, far);
+        through_ = sw::Time::frameCount();
+        if (started_) SleepWhileFar(asleepY_, far);
         return;
       }
     }
@@ -392,7 +399,7 @@ void Cloud::Update() {
   sw::Object& o = object();
   const sw::WorldFrame parent = o.ParentFrame();
   const sw::Vec3 from = parent.ToWorld(o.localPosition);
-  o.localPosition = parent.ToLocal(sw::MoveTowards(from, target, speed * sw::Time::deltaTime()));
+  o.localPosition = parent.ToLocal(sw::MoveTowards(from, target, speed * dt));
   const sw::Vec3 p = parent.ToWorld(o.localPosition);
   if (OutOfScreen(p.x)) {
     dir = -dir;
@@ -400,9 +407,39 @@ void Cloud::Update() {
   }
 }
 
+Cloud::Drift Cloud::Kept() const {
+  Drift d;
+  d.local = object().localPosition;
+  d.scale = object().localScale;
+  d.target = target;
+  d.speed = speed;
+  d.asleepY = asleepY_;
+  d.missed = missed_;
+  d.through = through_;
+  d.dir = int8_t(dir);
+  d.asleep = asleep_;
+  return d;
+}
+
+void Cloud::Resume(const Drift& d) {
+  drawn_ = true;
+  object().localPosition = d.local;
+  object().localScale = d.scale;
+  target = d.target;
+  speed = d.speed;
+  asleepY_ = d.asleepY;
+  missed_ = d.missed;
+  through_ = d.through;
+  dir = d.dir;
+  asleep_ = d.asleep;
+}
+
 // The frames slept through count as they would have one by one (the same sum, bit for bit); the
 // way is gone in the next Update, which also looks again whether the camera is near.
-void Cloud::OnWake(const sw::MissedSteps& missed) { missed_ = missed.Accumulate(missed_); }
+void Cloud::OnWake(const sw::MissedSteps& missed) {
+  missed_ = missed.Accumulate(missed_);
+  through_ += missed.frames();
+}
 
 void Cloud::CatchUp(float seconds) {
   sw::Object& o = object();
@@ -432,5 +469,250 @@ bool Cloud::OutOfScreen(float x) const {
 }
 
 bool Cloud::WentOutOfScreen() const { return OutOfScreen(object().position().x); }
+
+}  // namespace game
+
+namespace game {
+
+SW_COMPONENT(CloudField);
+
+void CloudField::Add(const sw::Prefab& p, sw::Vec3 at) {
+  int kind = 0;
+  while (kind < int(kinds_.size()) && kinds_[size_t(kind)].name != p.name) ++kind;
+  if (kind == int(kinds_.size())) kinds_.push_back({p.name, {}, 0, 0, false});
+  Rec r;
+  r.d.local = at;
+  r.kind = kind;
+  recs_.push_back(r);
+}
+
+// Where the clouds' own starts drew, the same draws in the same order; the template's scale and
+// speed come from the first object of each kind (made for the first cloud of that kind).
+void CloudField::Start() {
+  startFrame_ = sw::Time::frameCount();
+  alphas_.assign(kinds_.size(), 0);
+  for (size_t i = 0; i < recs_.size(); ++i) {
+    Rec& r = recs_[i];
+    Kind& k = kinds_[size_t(r.kind)];
+    if (!k.known && !Learn(r.kind, int(i))) continue;
+    const float f = sw::Random::Float(0.3f, 1);
+    r.d.scale = k.scale * f;
+    r.d.dir = sw::Random::Value() <= 0.5f ? 1 : -1;
+    r.d.speed = sw::Random::Float(0.02f, k.speed);
+    r.d.target = {float(r.d.dir) * (Helper::_screenLimit.x + 3), r.d.local.y, r.d.local.z};
+  }
+  for (size_t i = 0; i < kinds_.size(); ++i) alphas_[i] = kinds_[i].alpha;
+  if (FadingGroup* g = FadingGroup::current.get()) g->unbuilt = &alphas_;
+  byY_.resize(recs_.size());
+  for (size_t i = 0; i < recs_.size(); ++i) byY_[i] = int(i);
+  std::stable_sort(byY_.begin(), byY_.end(), [this](int a, int b) {
+    return recs_[size_t(a)].d.local.y < recs_[size_t(b)].d.local.y;
+  });
+}
+
+bool CloudField::Learn(int kind, int rec) {
+  Kind& k = kinds_[size_t(kind)];
+  sw::Object* o = sw::Instantiate(k.name, recs_[size_t(rec)].d.local);
+  Cloud* c = o ? o->GetComponent<Cloud>() : nullptr;
+  auto* s = o ? o->GetComponent<sw::SpriteRenderer>() : nullptr;
+  if (!c || !s) {
+    if (o) sw::World::Get().Destroy(o);
+    return false;
+  }
+  c->Resume(c->Kept());  // its start draws nothing
+  k.scale = o->localScale;
+  k.speed = c->speed;
+  k.alpha = s->color.a;
+  k.known = true;
+  o->SetActive(false);
+  objs_.push_back({o, c, s, kind, -1});
+  return true;
+}
+
+void CloudField::OnDestroy() {
+  if (FadingGroup* g = FadingGroup::current.get())
+    if (g->unbuilt == &alphas_) g->unbuilt = nullptr;
+}
+
+void CloudField::Update() {
+  const sw::Camera* cam = sw::Camera::main();
+  const float dt = sw::Time::deltaTime();
+  log_.Record(sw::Time::frameCount(), dt);
+  dt_ = dt;
+  if (sw::Time::frameCount() == startFrame_) startStep_ = dt;
+  watched_ = cam != nullptr;
+  camY_ = cam ? cam->object().position().y : 0;
+  far_ = cam ? 6 * cam->orthographicSize : 0;
+  screen_ = cam ? 2 * cam->orthographicSize : 0;
+  stepped_ = true;
+  if (log_.runs() > 4096) {
+    // A clock whose step changes every frame: forget what no record needs.
+    int64_t oldest = sw::Time::frameCount() - 1;
+    for (const Rec& r : recs_)
+      if (r.obj < 0 && kinds_[size_t(r.kind)].known)
+        oldest = std::min(oldest, r.fresh ? startFrame_ : r.d.through);
+    log_.Forget(oldest);
+  }
+}
+
+size_t CloudField::made() const {
+  size_t n = 0;
+  for (const Obj& o : objs_) n += o.rec >= 0;
+  return n;
+}
+
+void CloudField::LateUpdate() {
+  if (!stepped_) return;  // no update step yet this run
+  // The records near the camera (everything without a camera), by height. A frame whose camera
+  // has not moved, with nothing waiting to go, costs two comparisons.
+  const sw::Camera* cam = sw::Camera::main();
+  const float y = cam ? cam->object().position().y : camY_;
+  if (screen_ != lastScreen_ || watched_ != lastWatched_) waiting_ = true;  // looked at anew
+  if (!waiting_ && y == lastY_) return;
+  lastY_ = y;
+  lastWatched_ = watched_;
+  lastScreen_ = screen_;
+  const float near = kNearScreens * screen_, far = kFarScreens * screen_;
+  auto below = [this](float h) {
+    return size_t(
+        std::lower_bound(byY_.begin(), byY_.end(), h,
+                         [this](int r, float v) { return recs_[size_t(r)].d.local.y < v; }) -
+        byY_.begin());
+  };
+  // Between the records next to the range's two ends the range is the same: a moving camera
+  // looks it up again only when it comes near one of them.
+  if (!waiting_ && watched_ && y > sameFrom_ && y < sameTo_) return;
+  const size_t lo = watched_ ? below(y - near) : 0;
+  const size_t hi = watched_ ? below(y + near) : byY_.size();
+  if (watched_) {
+    auto recY = [this](size_t i) { return recs_[size_t(byY_[i])].d.local.y; };
+    const float margin = 0.01f;
+    sameFrom_ = -INFINITY;
+    sameTo_ = INFINITY;
+    if (lo > 0) sameFrom_ = std::max(sameFrom_, recY(lo - 1) + near + margin);
+    if (lo < byY_.size()) sameTo_ = std::min(sameTo_, recY(lo) + near - margin);
+    if (hi > 0) sameFrom_ = std::max(sameFrom_, recY(hi - 1) - near + margin);
+    if (hi < byY_.size()) sameTo_ = std::min(sameTo_, recY(hi) - near - margin);
+  } else {
+    sameFrom_ = sameTo_ = 0;
+  }
+  if (lo == lo_ && hi == hi_ && !waiting_) return;
+  // Beyond the far range: back to its record once it is asleep (it falls asleep in its next
+  // update after a jump of the camera).
+  waiting_ = false;
+  bool gone = false;
+  for (size_t o = 0; o < objs_.size(); ++o) {
+    const Obj& ob = objs_[o];
+    if (ob.rec < 0 || !ob.root || !watched_) continue;  // without a camera nothing is far
+    const float at = recs_[size_t(ob.rec)].d.local.y;
+    if (std::fabs(at - y) <= far || std::fabs(at - camY_) <= far) continue;
+    if (ob.cloud->asleep()) {
+      Free(int(o));
+      gone = true;
+    } else {
+      waiting_ = true;
+    }
+  }
+  // Those that came into the near range (the rest of it is made already: nothing within it goes).
+  auto make = [this](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      Rec& r = recs_[size_t(byY_[i])];
+      if (r.obj < 0 && kinds_[size_t(r.kind)].known) Make(byY_[i]);
+    }
+  };
+  if (hi_ <= lo_ || hi <= lo_ || lo >= hi_) {
+    make(lo, hi);
+  } else {
+    make(lo, std::min(lo_, hi));
+    make(std::max(hi_, lo), hi);
+  }
+  lo_ = lo;
+  hi_ = hi;
+  if (!gone) return;
+  // A few free objects of each kind are kept for the camera's next stretch; the rest go, and
+  // the records' indices of their objects are mended.
+  int spare[2] = {0, 0};
+  size_t w = 0;
+  for (size_t o = 0; o < objs_.size(); ++o) {
+    Obj& ob = objs_[o];
+    if (ob.root && ob.rec < 0 && ++spare[ob.kind > 0] > kSpare) {
+      sw::World::Get().Destroy(ob.root.get());
+      ob.root = {};
+    }
+    if (!ob.root) continue;
+    if (ob.rec >= 0) recs_[size_t(ob.rec)].obj = int(w);
+    objs_[w++] = ob;
+  }
+  objs_.resize(w);
+}
+
+void CloudField::Free(int o) {
+  Obj& ob = objs_[size_t(o)];
+  Rec& r = recs_[size_t(ob.rec)];
+  r.d = ob.cloud->Kept();
+  r.obj = -1;
+  ob.rec = -1;
+  if (sw::Object* root = ob.root.get()) root->SetActive(false);
+}
+
+// Made as it would be after this frame's update: a fresh one as its start left it and, past the
+// frame of the starts, asleep since (it was beyond the near range then); a kept one as it was
+// kept; the steps missed since counted on, then this frame's step as its Update would take it.
+void CloudField::Make(int ri) {
+  Rec& r = recs_[size_t(ri)];
+  int o = -1;
+  for (size_t i = 0; i < objs_.size() && o < 0; ++i)
+    if (objs_[i].rec < 0 && objs_[i].kind == r.kind && objs_[i].root) o = int(i);
+  if (o < 0) {
+    sw::Object* made = sw::Instantiate(kinds_[size_t(r.kind)].name, r.d.local);
+    Cloud* c = made ? made->GetComponent<Cloud>() : nullptr;
+    auto* s = made ? made->GetComponent<sw::SpriteRenderer>() : nullptr;
+    if (!c || !s) {
+      if (made) sw::World::Get().Destroy(made);
+      return;
+    }
+    c->Resume(c->Kept());
+    objs_.push_back({made, c, s, r.kind, -1});
+    o = int(objs_.size()) - 1;
+  }
+  Obj& ob = objs_[size_t(o)];
+  sw::Object& root = *ob.root.get();
+  sw::Object* group = nullptr;
+  if (FadingGroup* g = FadingGroup::current.get()) group = &g->object();
+  const int64_t now = sw::Time::frameCount();
+  Cloud::Drift d = r.d;
+  if (r.fresh) {
+    // Placed at the root as the start placed it, then joined to the fading group at its start.
+    root.SetParent(nullptr, false);
+    root.SetPosition(r.d.local);
+    root.localScale = r.d.scale;
+    if (group) root.SetParent(group, true);
+    d.local = root.localPosition;
+    d.scale = root.localScale;
+    d.asleep = false;
+    d.missed = 0;
+    if (now > startFrame_) {
+      d.asleep = true;
+      d.asleepY = root.position().y;
+      d.missed = startStep_;
+      d.through = startFrame_;
+    }
+    r.fresh = false;
+  } else if (group) {
+    root.SetParent(group, false);
+  }
+  if (d.asleep && d.through < now - 1) {
+    sw::MissedSteps missed(log_, d.through, now - 1);
+    d.missed = missed.Accumulate(d.missed);
+    d.through = now - 1;
+  }
+  ob.cloud->Resume(d);
+  ob.sprite->color.a = alphas_[size_t(r.kind)];
+  ob.sprite->order = ri - int(recs_.size());
+  root.SetActive(true);
+  r.obj = o;
+  ob.rec = ri;
+  ob.cloud->Step(dt_, watched_, camY_, far_);
+}
 
 }  // namespace game

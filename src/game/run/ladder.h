@@ -3,6 +3,7 @@
 // animation, and the drifting sky decorations.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
 #include "platform/objects/statics.h"
+#include "platform/scene/prefab.h"
 #include "platform/scene/schema.h"
+#include "platform/time/step_log.h"
 
 namespace sw {
 class SpriteRenderer;
@@ -170,6 +173,21 @@ class Cloud : public sw::Component {
   void OnWake(const sw::MissedSteps& missed) override;
   bool WentOutOfScreen() const;
 
+  // Everything a cloud of the sky field is, for keeping it while it is no object.
+  struct Drift {
+    sw::Vec3 local, scale, target;
+    float speed = 0, asleepY = 0, missed = 0;
+    int64_t through = 0;  // `missed` holds the frames' steps up to this frame
+    int8_t dir = 1;
+    bool asleep = false;
+  };
+  Drift Kept() const;
+  // Given its drift (its looks and speed already drawn: its start draws nothing).
+  void Resume(const Drift& d);
+  // One frame's drift, as Update does it with the camera at camY (no camera: `watched` false).
+  void Step(float dt, bool watched, float camY, float far);
+  bool asleep() const { return asleep_; }
+
  private:
   bool OutOfScreen(float x) const;
   // Far from the camera (more than three screens up or down) a cloud does not move frame by
@@ -178,6 +196,75 @@ class Cloud : public sw::Component {
   void CatchUp(float seconds);
   bool asleep_ = false;
   float asleepY_ = 0, missed_ = 0;
+  int64_t through_ = 0;
+  bool drawn_ = false;  // its looks and speed are given, not drawn in its start
+  bool started_ = false;
+};
+
+// The clouds and gulls the start places up the whole climbed tower. Each one's place, looks and
+// drift are drawn where and in the order they always were (its place in the start's loop, the
+// rest at the first frame's starts), but kept as a record; it is an object only while within
+// kNearScreens screens of the camera, made from its record as it would be now (asleep far away a
+// cloud only counts the time it misses, and so does its record, bit for bit), and its record
+// again once it is asleep beyond kFarScreens. Their alphas follow the fading group's as its
+// sprites' do; their draw order within their layer is their order of placing.
+class CloudField : public sw::Component {
+ public:
+  SW_STATIC(bool, lazy, true);  // off: every cloud of the start is an object, as it was
+  static constexpr float kNearScreens = 5;
+  static constexpr float kFarScreens = 6;
+  static constexpr int kSpare = 8;  // free objects kept of each kind
+
+  template <class S>
+  static void Describe(S&) {}
+  // In the start's loop, in its order: a cloud of template `p` at `at`.
+  void Add(const sw::Prefab& p, sw::Vec3 at);
+  void Start() override;
+  void Update() override;
+  void LateUpdate() override;
+  void OnDestroy() override;
+
+  size_t records() const { return recs_.size(); }
+  size_t objects() const { return objs_.size(); }  // cloud objects, in use or spare
+  size_t made() const;                             // of those, in use
+
+ private:
+  struct Kind {
+    std::string name;
+    sw::Vec3 scale;
+    float speed = 0, alpha = 0;
+    bool known = false;
+  };
+  struct Rec {
+    Cloud::Drift d;
+    int kind = 0;
+    int obj = -1;       // its object now, if any
+    bool fresh = true;  // never an object yet: as its start left it
+  };
+  struct Obj {
+    sw::Ref<sw::Object> root;
+    Cloud* cloud = nullptr;
+    sw::SpriteRenderer* sprite = nullptr;
+    int kind = 0;
+    int rec = -1;  // -1: free
+  };
+  bool Learn(int kind, int rec);
+  void Make(int r);
+  void Free(int o);
+  std::vector<Kind> kinds_;
+  std::vector<Rec> recs_;
+  std::vector<int> byY_;  // the records by height
+  std::vector<Obj> objs_;
+  std::vector<float> alphas_;  // one per kind, pulled by the fading group
+  sw::StepLog log_;
+  int64_t startFrame_ = -1;  // the frame of the clouds' starts
+  float startStep_ = 0;      // its step
+  float camY_ = 0, far_ = 0, screen_ = 0, dt_ = 0;
+  bool watched_ = false, stepped_ = false;
+  float lastY_ = 0, lastScreen_ = 0;
+  float sameFrom_ = 0, sameTo_ = 0;  // camera heights with the same near range (exclusive)
+  bool lastWatched_ = false, waiting_ = true;
+  size_t lo_ = 0, hi_ = 0;  // the near range's records, by height
 };
 
 }  // namespace game

@@ -142,6 +142,7 @@ void Manager::Awake() {
   const float screen = 2 * (cam ? cam->orthographicSize : 8.0f);
   const float startY = player->position().y + float(startAtHeight) * H;
   climbed->Begin(startAtHeight, {base.x, base.y, base.z});
+  CloudField* sky = nullptr;
   for (int i = 0; i < startAtHeight; ++i) {
     const float y = base.y + float(i) * H;
     if (i == 0 || i == startAtHeight - 1) {
@@ -152,8 +153,19 @@ void Manager::Awake() {
     } else {
       climbed->MakeIfNear(i, startY, screen);
     }
-    PlaceDecoration(cloudPrefab, y - 3, y + 3);
-    if (sw::Random::Value() <= 0.37f) PlaceDecoration(birdPrefab, y, y + 4);
+    // Its sky: with the lazy field, the same draws kept as records instead of objects.
+    if (!CloudField::lazy) {
+      PlaceDecoration(cloudPrefab, y - 3, y + 3);
+      if (sw::Random::Value() <= 0.37f) PlaceDecoration(birdPrefab, y, y + 4);
+      continue;
+    }
+    if (!sky) sky = object().AddComponent<CloudField>();  // it starts where the first cloud did
+    const sw::Vec3 cloudAt = DecorationPlace(cloudPrefab, y - 3, y + 3);
+    if (!cloudPrefab.empty()) sky->Add(cloudPrefab, cloudAt);
+    if (sw::Random::Value() <= 0.37f) {
+      const sw::Vec3 gullAt = DecorationPlace(birdPrefab, y, y + 4);
+      if (!birdPrefab.empty()) sky->Add(birdPrefab, gullAt);
+    }
   }
 
   sw::Vec3 p = player->position();

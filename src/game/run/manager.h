@@ -140,6 +140,7 @@ class Manager : public sw::Component {
   // A sky decoration somewhere across the field at a height drawn in [lo, hi], at the
   // template's own depth.
   static sw::Object* PlaceDecoration(const sw::Prefab& p, float lo, float hi);
+  static sw::Vec3 DecorationPlace(const sw::Prefab& p, float lo, float hi);  // its draws
   sw::Routine StartRoutine_();
   // Places one bird; true when the column still needs another above it.
   bool CallAntagonist(sw::Vec3 pos);

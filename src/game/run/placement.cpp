@@ -16,10 +16,14 @@ sw::Object* Manager::PlaceCopy(const sw::Prefab& p, sw::Vec3 at) {
   return p.empty() ? nullptr : sw::Instantiate(p.name, at);
 }
 
-sw::Object* Manager::PlaceDecoration(const sw::Prefab& p, float lo, float hi) {
+sw::Vec3 Manager::DecorationPlace(const sw::Prefab& p, float lo, float hi) {
   const float x = sw::Random::Float(-Helper::_screenLimit.x, Helper::_screenLimit.x);
   const float y = sw::Random::Float(lo, hi);
-  return PlaceCopy(p, {x, y, p.position().z});
+  return {x, y, p.position().z};
+}
+
+sw::Object* Manager::PlaceDecoration(const sw::Prefab& p, float lo, float hi) {
+  return PlaceCopy(p, DecorationPlace(p, lo, hi));
 }
 
 void Manager::PlaceSkyObjects() {

@@ -1,0 +1,173 @@
+// The clouds and gulls of a saved tower: however tall, only those near the camera are objects,
+// and the sky the camera sees on the way down and after its return is the sky of a run whose
+// clouds were all built at the start, to the bit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/builtin/components.h"
+#include "platform/device/host.h"
+#include "platform/objects/object.h"
+#include "platform/objects/world.h"
+#include "platform/scene/scene_loader.h"
+#include "player/follow_player.h"
+#include "player/player.h"
+#include "run/ladder.h"
+#include "tests/harness.h"
+
+namespace game {
+namespace {
+
+// A frame of the fixed step, or of a step that changes every frame as the desktop's does.
+bool g_varying = false;
+int64_t g_frames = 0;
+void Step() {
+  ++g_frames;
+  const double dt = g_varying ? 1.0 / (50 + double(g_frames * 7 % 23)) : 1.0 / 60.0;
+  sw::World::Get().Frame(dt, {});
+}
+void Step(int frames) {
+  for (int i = 0; i < frames; ++i) Step();
+}
+
+// What a cloud is, bit for bit: place, scale, drift and alpha.
+using Seen = std::vector<uint32_t>;
+
+uint32_t Bits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+class Clouds : public ::testing::Test {
+ protected:
+  // A run on a saved tower of `segments` without birds or divers (nothing ends a dive early),
+  // its start's clouds made near the camera or all at the start.
+  static void Load(int segments, bool lazy) {
+    seaward::test::Fresh();
+    CloudField::lazy = lazy;
+    sw::Host::SetFactory(
+        [](const std::string&, std::string*) { return std::make_shared<sw::RecordingHost>(); });
+    std::string err;
+    for (const char* f : {"enemies", "divers"})
+      ASSERT_TRUE(sw::SceneLibrary::AddOverride("Manager", f, sw::Json::array(), &err));
+    ASSERT_TRUE(sw::SceneLibrary::AddOverride("Manager", "ForceStartingJumpTo", segments, &err));
+    ASSERT_TRUE(sw::SceneLibrary::AddOverride("Manager", "invincibleMode", true, &err));
+    sw::World::Get().LoadSceneNow("GAMEPLAY");
+    ASSERT_EQ(sw::World::Get().activeScene(), "GAMEPLAY");
+  }
+
+  static std::vector<Cloud*> Live() {
+    std::vector<Cloud*> out;
+    for (auto& o : sw::World::Get().objects())
+      if (!o->destroyed() && o->activeInHierarchy())
+        if (auto* c = o->GetComponent<Cloud>()) out.push_back(c);
+    return out;
+  }
+
+  // The clouds within `screens` screens of the camera, as the player would see them.
+  static std::vector<Seen> Sky(float screens) {
+    const sw::Camera* cam = sw::Camera::main();
+    EXPECT_TRUE(cam);
+    if (!cam) return {};
+    const float y = cam->object().position().y, reach = screens * 2 * cam->orthographicSize;
+    std::vector<Seen> out;
+    for (Cloud* c : Live()) {
+      const sw::Object& o = c->object();
+      const sw::Vec3 p = o.position(), s = o.lossyScale();
+      if (std::fabs(p.y - y) > reach) continue;
+      const auto* r = o.GetComponent<sw::SpriteRenderer>();
+      out.push_back({Bits(p.x), Bits(p.y), Bits(p.z), Bits(s.x), Bits(s.y), Bits(c->target.x),
+                     Bits(c->speed), uint32_t(c->dir), Bits(r ? r->color.a : -1),
+                     uint32_t(r && r->isActiveAndEnabled())});
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  struct Run {
+    std::vector<std::vector<Seen>> skies;  // at each look
+    size_t most = 0;                       // cloud objects at most
+  };
+  // Ready, a jump from the top, the fall to the sea and the camera's return, the sky looked at
+  // every 53 frames and at every frame around the return.
+  static Run Dive(int segments, bool lazy) {
+    Run run;
+    Load(segments, lazy);
+    g_frames = 0;
+    auto look = [&] {
+      run.skies.push_back(Sky(1));
+      run.most = std::max(run.most, Live().size());
+    };
+    for (int i = 0; i < 600 && !(Player::GameReady && Player::state == State::idle); ++i) Step();
+    look();
+    seaward::test::Press();
+    seaward::test::Release();
+    for (int frame = 1; Player::GameReady && frame < 20000; ++frame) {
+      Step();
+      if (frame % 53 == 0) look();
+    }
+    bool inPlace = false;
+    const sw::Tracker::Id id = FollowPlayer::OnCamInPlace.Attach([&] { inPlace = true; });
+    for (int i = 0; i < 600 && !inPlace; ++i) {
+      Step();
+      look();
+    }
+    FollowPlayer::OnCamInPlace.Detach(id);
+    EXPECT_TRUE(inPlace);
+    for (int i = 0; i < 400; ++i) {
+      Step();
+      if (i < 30 || i % 37 == 0) look();
+    }
+    return run;
+  }
+};
+
+TEST_F(Clouds, ATallTowerKeepsAsFewCloudObjectsAsAShortOne) {
+  std::vector<size_t> objects;
+  for (int segments : {60, 3000}) {
+    Load(segments, true);
+    Step(2);
+    CloudField* field = sw::World::Get().FindObjectOfType<CloudField>();
+    ASSERT_TRUE(field);
+    EXPECT_GT(field->records(), size_t(segments)) << "a cloud a segment, and the gulls";
+    objects.push_back(Live().size());
+    size_t fields = 0;  // drawn in the order the start placed them
+    for (Cloud* c : Live()) fields += c->object().GetComponent<sw::SpriteRenderer>()->order < 0;
+    EXPECT_EQ(field->made(), fields);
+    EXPECT_LE(Live().size(), fields + 2) << "no cloud of the start but the field's";
+    EXPECT_FALSE(Sky(0.5f).empty()) << "the start shows clouds";
+  }
+  // The same near range of sky, whatever the height below it.
+  EXPECT_LT(objects[1], objects[0] + 12);
+  EXPECT_LT(objects[1], 120u);
+}
+
+TEST_F(Clouds, ADiveSeesTheSkyOfARunWithEveryCloudBuilt) {
+  const int segments = 240;
+  for (bool varying : {false, true}) {
+    SCOPED_TRACE(varying ? "a step that changes every frame" : "the fixed step");
+    g_varying = varying;
+    const Run lazy = Dive(segments, true);
+    const Run built = Dive(segments, false);
+    ASSERT_EQ(lazy.skies.size(), built.skies.size()) << "the same dive";
+    EXPECT_GT(lazy.skies.size(), 100u) << "a whole dive";
+    size_t seen = 0;
+    for (size_t i = 0; i < lazy.skies.size(); ++i) {
+      EXPECT_EQ(lazy.skies[i], built.skies[i]) << "look " << i << " of " << lazy.skies.size();
+      seen += lazy.skies[i].size();
+    }
+    EXPECT_GT(seen, 4 * lazy.skies.size()) << "clouds were seen on the way";
+    EXPECT_GT(built.most, size_t(segments));
+    EXPECT_LT(lazy.most, 150u) << "only the near ones are objects, all the way down and back";
+  }
+  g_varying = false;
+}
+
+}  // namespace
+}  // namespace game
