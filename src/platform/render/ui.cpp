@@ -1,5 +1,8 @@
 #include "platform/render/ui.h"
 
+#include <type_traits>
+#include <typeinfo>
+
 #include "platform/builtin/components.h"
 #include "platform/device/input.h"
 #include "platform/objects/statics.h"
@@ -152,12 +155,24 @@ struct Hit {
   Button* button = nullptr;
 };
 
+// GetComponent<T>() for a final T, by exact type: the hit test runs on every frame of a press and
+// looks at every component of every element.
+template <class T>
+T* Own(const Object* o) {
+  static_assert(std::is_final_v<T>);
+  for (const auto& c : o->components()) {
+    Component& component = *c;
+    if (!component.destroyed() && typeid(component) == typeid(T))
+      return static_cast<T*>(&component);
+  }
+  return nullptr;
+}
+
 void Collect(Object* o, Vec2 p, float scale, Hit& hit) {
   if (!o->activeInHierarchy() || o->destroyed()) return;
   bool catches = false;
-  if (auto* img = o->GetComponent<Image>(); img && img->enabled() && img->raycastTarget)
-    catches = true;
-  auto* btn = o->GetComponent<Button>();
+  if (auto* img = Own<Image>(o); img && img->enabled() && img->raycastTarget) catches = true;
+  auto* btn = Own<Button>(o);
   if (btn && btn->enabled()) catches = true;
   if (catches && o->GetComponent<RectTransform>() && !Blocked(o)) {
     Rect r = RectOf(o);
@@ -167,7 +182,7 @@ void Collect(Object* o, Vec2 p, float scale, Hit& hit) {
       // The button that catches it: the element's own or its nearest parent's.
       hit.button = nullptr;
       for (Object* x = o; x; x = x->parent())
-        if (auto* b = x->GetComponent<Button>(); b && b->enabled()) {
+        if (auto* b = Own<Button>(x); b && b->enabled()) {
           hit.button = b;
           break;
         }

@@ -54,7 +54,7 @@ class RectTransform : public Component {
   Canvas* canvas() const;
 };
 
-class Image : public Component {
+class Image final : public Component {
  public:
   std::shared_ptr<Sprite> sprite;  // none: a solid rectangle of `color`
   Color color;
@@ -139,7 +139,7 @@ class Text : public Component {
   TextLayout layout_;
 };
 
-class Button : public Component {
+class Button final : public Component {
  public:
   Event onClick;
   bool interactable = true;
