@@ -20,6 +20,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/ui.h"
 #include "platform/save/prefs.h"
+#include "platform/save/settings_store.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/time/time.h"
 #include "player/height_readouts.h"
@@ -211,6 +212,25 @@ TEST_F(Run, TheTutorialShowsUntilTheFirstPressAndNeverAgain) {
   Load([] { sw::Prefs::SetInt(save::kTuto, 1); });
   ASSERT_TRUE(StandingReady());
   EXPECT_EQ(Manager::current->tutorial->GetComponent<sw::CanvasGroup>()->alpha, 0);
+}
+
+// A held press does not read the store every frame; what it remembers must follow the store.
+TEST_F(Run, AHeldPressSetsTheTutorialFlagAgainWhenTheStoreLosesIt) {
+  Load();
+  ASSERT_TRUE(StandingReady());
+  seaward::test::Press();
+  seaward::test::Hold(540, 960, 5);
+  ASSERT_EQ(sw::Prefs::GetInt(save::kTuto), 1);
+
+  sw::Prefs::SetInt(save::kTuto, 0);  // cleared while the finger stays down
+  seaward::test::Hold(540, 960, 2);
+  EXPECT_EQ(sw::Prefs::GetInt(save::kTuto), 1) << "a cleared flag is written again";
+
+  std::string report;
+  sw::Prefs::Use(sw::SettingsStore::Open(":memory:", &report));  // a fresh store behind it
+  ASSERT_FALSE(sw::Prefs::HasKey(save::kTuto));
+  seaward::test::Hold(540, 960, 2);
+  EXPECT_EQ(sw::Prefs::GetInt(save::kTuto), 1) << "a new store hears of the press too";
 }
 
 TEST_F(Run, TheSteerHintShowsOnEveryFallUntilThePlayerFirstSteers) {

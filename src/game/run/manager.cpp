@@ -347,8 +347,16 @@ void Manager::RemoveTutorial() {
   if (!hint || !hint->activeSelf()) return;
   if (auto* anim = hint->GetComponent<EaseAnimator>())
     anim->Play(int(anim->animations.size()) - 1, true);
-  // Called on every frame of a press: the store only hears of the first.
-  if (sw::Prefs::GetInt(save::kTuto) != 1) sw::Prefs::SetInt(save::kTuto, 1);
+  // Called on every frame of a press: the store only hears of the first, and is read only when
+  // something may have changed the flag since it was last seen set.
+  if (tutoSeen_ && tutoSeenRevision_ == sw::Prefs::Revision()) return;
+  if (sw::Prefs::GetInt(save::kTuto) != 1) {
+    sw::Prefs::SetInt(save::kTuto, 1);
+    tutoSeen_ = false;  // read back on the next frame: a failed write leaves the old value
+    return;
+  }
+  tutoSeen_ = true;
+  tutoSeenRevision_ = sw::Prefs::Revision();
 }
 
 }  // namespace game

@@ -148,6 +148,11 @@ class Manager : public sw::Component {
   void ResetCrossing(CrossingType cross);
   bool ShouldPowerUp() const;
   bool ShouldDiamond() const;
+
+  // The store's revision at which the tutorial flag was last read as set: a held press asks the
+  // store again only after a write or a new store (a failed write keeps asking, as before).
+  bool tutoSeen_ = false;
+  unsigned long long tutoSeenRevision_ = 0;
 };
 
 }  // namespace game

@@ -23,12 +23,14 @@ SettingsStore& Prefs::store() {
 
 void Prefs::Use(std::unique_ptr<SettingsStore> s) {
   g_store = std::move(s);
+  ++g_revision;  // every value may differ in another store
   if (g_store) Hook(*g_store);
 }
 
 void Prefs::ResetToMemory() {
   std::string report;
   g_store = SettingsStore::Open(":memory:", &report);
+  ++g_revision;
   Hook(*g_store);
 }
 

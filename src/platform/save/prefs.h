@@ -19,8 +19,9 @@ class Prefs {
   static std::string GetString(const std::string& key);
   static void SetString(const std::string& key, const std::string& value);
   static bool HasKey(const std::string& key);
-  // Counts the writes made through here, so that a display can follow the saves without
-  // reading the store every frame.
+  // Counts the writes made through here and the stores put in place, so that a display can
+  // follow the saves without reading the store every frame. Writes made straight to store() and
+  // by other programs are not counted.
   static unsigned long long Revision();
   // The program's store; an in-memory one until a backend opens the real one.
   static void Use(std::unique_ptr<SettingsStore> store);
