@@ -83,21 +83,32 @@ void Counters(benchmark::State& state) {
   state.counters["tweens"] = double(sw::World::Get().tweens().ActiveCount());
 }
 
-// A frame of free fall, kept in the air just under the top so that the dive never ends.
-void BM_CostFallingFrame(benchmark::State& state) {
+// A run on a tower of that many segments with the character in free fall; when it never falls,
+// the benchmark is skipped and the program reset.
+bool StartFalling(benchmark::State& state, int segments, const char* what) {
   std::string err;
-  if (!SetUp(int(state.range(0)), "fall", &err) || !Falling()) {
-    state.SkipWithError(err.empty() ? "the character never fell" : err.c_str());
-    sw::ResetProgram();
-    return;
-  }
+  if (SetUp(segments, what, &err) && Falling()) return true;
+  state.SkipWithError(err.empty() ? "the character never fell" : err.c_str());
+  sw::ResetProgram();
+  return false;
+}
+
+// The timed frames of free fall, the character put back at `at` every 30 frames so that the
+// dive never ends.
+void HoldFalling(benchmark::State& state, sw::Vec3 at) {
   sw::Object& body = game::Player::current->object();
-  const sw::Vec3 top = body.position();
+  body.SetPosition(at);
   int frames = 0;
   for (auto _ : state) {
-    if (++frames % 30 == 0) body.SetPosition(top);
+    if (++frames % 30 == 0) body.SetPosition(at);
     Step();
   }
+}
+
+// A frame of free fall, kept in the air just under the top so that the dive never ends.
+void BM_CostFallingFrame(benchmark::State& state) {
+  if (!StartFalling(state, int(state.range(0)), "fall")) return;
+  HoldFalling(state, game::Player::current->object().position());
   Counters(state);
   if (game::Player::state != game::State::falling) state.SkipWithError("the dive ended");
   sw::ResetProgram();
@@ -191,13 +202,7 @@ void BM_CostFallingFrameSleepers(benchmark::State& state) {
     sw::ResetProgram();
     return;
   }
-  sw::Object& body = game::Player::current->object();
-  const sw::Vec3 top = body.position();
-  int frames = 0;
-  for (auto _ : state) {
-    if (++frames % 30 == 0) body.SetPosition(top);
-    Step();
-  }
+  HoldFalling(state, game::Player::current->object().position());
   Counters(state);
   state.counters["asleep"] = double(sw::World::Get().SleeperCount());
   sw::ResetProgram();
@@ -210,12 +215,7 @@ BENCHMARK(BM_CostFallingFrameSleepers)
 // The camera sweeping the tower: the character taken down half a unit a frame (a fast dive) from
 // the top to the sea and back to the top, so that sleepers wake and fall asleep all the way.
 void BM_CostSweepingFrame(benchmark::State& state) {
-  std::string err;
-  if (!SetUp(int(state.range(0)), "sweep", &err) || !Falling()) {
-    state.SkipWithError(err.empty() ? "the character never fell" : err.c_str());
-    sw::ResetProgram();
-    return;
-  }
+  if (!StartFalling(state, int(state.range(0)), "sweep")) return;
   sw::Object& body = game::Player::current->object();
   const sw::Vec3 top = body.position();
   float y = top.y;
@@ -264,22 +264,9 @@ BENCHMARK(BM_CostTallTowerLoad)->Arg(1)->Arg(1000)->Arg(10000)->Unit(benchmark::
 // A frame of free fall on a tall saved tower, as BM_CostFallingFrame, and one deep in the dive,
 // with the camera thousands of segments below the top.
 void BM_CostTallTowerFrame(benchmark::State& state) {
-  std::string err;
-  const int segments = int(state.range(0));
-  if (!SetUp(segments, "tower-frame", &err) || !Falling()) {
-    state.SkipWithError(err.empty() ? "the character never fell" : err.c_str());
-    sw::ResetProgram();
-    return;
-  }
-  sw::Object& body = game::Player::current->object();
-  const sw::Vec3 top = body.position();
-  const sw::Vec3 at = state.range(1) ? sw::Vec3{top.x, top.y / 2, top.z} : top;
-  body.SetPosition(at);
-  int frames = 0;
-  for (auto _ : state) {
-    if (++frames % 30 == 0) body.SetPosition(at);
-    Step();
-  }
+  if (!StartFalling(state, int(state.range(0)), "tower-frame")) return;
+  const sw::Vec3 top = game::Player::current->object().position();
+  HoldFalling(state, state.range(1) ? sw::Vec3{top.x, top.y / 2, top.z} : top);
   Counters(state);
   state.counters["segments"] = LadderSegments();
   if (game::Player::state != game::State::falling) state.SkipWithError("the dive ended");

@@ -35,13 +35,7 @@ class Climbed : public ::testing::Test {
 
   // A run on a saved tower of `segments`, without birds or divers: nothing ends a dive early.
   void Load(int segments) {
-    sw::Host::SetFactory(
-        [](const std::string&, std::string*) { return std::make_shared<sw::RecordingHost>(); });
-    std::string err;
-    for (const char* f : {"enemies", "divers"})
-      ASSERT_TRUE(sw::SceneLibrary::AddOverride("Manager", f, sw::Json::array(), &err));
-    ASSERT_TRUE(sw::SceneLibrary::AddOverride("Manager", "ForceStartingJumpTo", segments, &err));
-    ASSERT_TRUE(sw::SceneLibrary::AddOverride("Manager", "invincibleMode", true, &err));
+    ASSERT_TRUE(seaward::test::QuietTower(segments));
     trace_.str("");
     sw::Trace::Open(&trace_);
     sw::World::Get().LoadSceneNow("GAMEPLAY");

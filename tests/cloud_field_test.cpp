@@ -51,13 +51,7 @@ class Clouds : public ::testing::Test {
   static void Load(int segments, bool lazy) {
     seaward::test::Fresh();
     CloudField::lazy = lazy;
-    sw::Host::SetFactory(
-        [](const std::string&, std::string*) { return std::make_shared<sw::RecordingHost>(); });
-    std::string err;
-    for (const char* f : {"enemies", "divers"})
-      ASSERT_TRUE(sw::SceneLibrary::AddOverride("Manager", f, sw::Json::array(), &err));
-    ASSERT_TRUE(sw::SceneLibrary::AddOverride("Manager", "ForceStartingJumpTo", segments, &err));
-    ASSERT_TRUE(sw::SceneLibrary::AddOverride("Manager", "invincibleMode", true, &err));
+    ASSERT_TRUE(seaward::test::QuietTower(segments));
     sw::World::Get().LoadSceneNow("GAMEPLAY");
     ASSERT_EQ(sw::World::Get().activeScene(), "GAMEPLAY");
   }

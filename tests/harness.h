@@ -3,11 +3,13 @@
 
 #include <string>
 
+#include "platform/device/host.h"
 #include "platform/device/input_state.h"
 #include "platform/objects/statics.h"
 #include "platform/objects/world.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/scene/schema.h"
 
 namespace seaward::test {
 
@@ -23,6 +25,19 @@ inline void Fresh(const std::string& scenesDir = SourceDir() + "/scenes", uint64
                                      std::string* e) {
     return sw::SceneLibrary::Build(n, roots, e);
   };
+}
+
+// The next GAMEPLAY run starts on a saved tower of `segments` with nothing to end a dive early
+// (no birds, no divers, invincible) and a host that only records. False when the scene data
+// does not take the overrides.
+inline bool QuietTower(int segments) {
+  sw::Host::SetFactory(
+      [](const std::string&, std::string*) { return std::make_shared<sw::RecordingHost>(); });
+  std::string err;
+  for (const char* f : {"enemies", "divers"})
+    if (!sw::SceneLibrary::AddOverride("Manager", f, sw::Json::array(), &err)) return false;
+  return sw::SceneLibrary::AddOverride("Manager", "ForceStartingJumpTo", segments, &err) &&
+         sw::SceneLibrary::AddOverride("Manager", "invincibleMode", true, &err);
 }
 
 inline std::string Fixtures() { return SourceDir() + "/tests/fixtures/scenes"; }
