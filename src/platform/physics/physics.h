@@ -108,7 +108,7 @@ class Physics {
   void Step();  // finds new contacts and tells both sides
   size_t ContactCount() const { return contacts_.size(); }
   void Refile(Collider* c) { unfiled_.push_back(c); }  // filed again before the next step
-  size_t LastLookedAt() const { return lookedAt_; }  // shapes a body was tested against last step
+  size_t LastLookedAt() const { return lookedAt_; }    // shapes a body was tested against last step
   const std::vector<Rigidbody*>& bodies() const { return bodies_; }
 
  private:
