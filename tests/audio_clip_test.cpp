@@ -209,6 +209,17 @@ TEST(DecodeOgg, GivesBackTheEncodedToneChannelByChannel) {
   EXPECT_LT(errR / 2205, 300);
 }
 
+// tests/fixtures/beyond-full-scale.ogg (found by the decoders' fuzzer): a damaged stream that
+// decodes to values far beyond full scale, whose rounding once overflowed a signed int. Its
+// samples are clamped instead.
+TEST(DecodeOgg, ClampsAStreamThatDecodesBeyondFullScale) {
+  std::string error;
+  auto clip = sw::DecodeOgg(ReadAll(kSource + "/tests/fixtures/beyond-full-scale.ogg"), &error);
+  ASSERT_NE(clip, nullptr) << error;
+  const auto [lo, hi] = std::minmax_element(clip->samples.begin(), clip->samples.end());
+  EXPECT_TRUE(*lo == -32768 || *hi == 32767);
+}
+
 TEST(DecodeOgg, RefusesWhatIsNotAWholeVorbisFile) {
   const Bytes tone = ReadAll(kSource + "/tests/fixtures/tone.ogg");
   ASSERT_GT(tone.size(), 200u);

@@ -92,6 +92,19 @@ bool CommentSizesFit(const std::vector<uint8_t>& b) {
   return true;
 }
 
+// The decoder's own float-to-sample rounding (the float-add trick: 1.5 * 2^8 puts the sample's
+// 15 fraction bits at the bottom of the mantissa, 0.5 / 2^15 rounds), then clamped to full scale.
+// A damaged stream can decode to values far beyond full scale, where the decoder's signed
+// subtraction overflows, so it is done here with unsigned arithmetic: the same bits for every
+// sample it could represent.
+int16_t ToSample(float f) {
+  const float biased = f + (1.5f * (1 << (23 - 15)) + 0.5f / (1 << 15));
+  uint32_t bits;
+  std::memcpy(&bits, &biased, sizeof bits);
+  const int32_t v = int32_t(bits - ((uint32_t(150 - 15) << 23) + (1u << 22)));
+  return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+}
+
 }  // namespace
 
 std::shared_ptr<AudioClip> DecodeOgg(const std::vector<uint8_t>& bytes, std::string* error) {
@@ -121,14 +134,15 @@ std::shared_ptr<AudioClip> DecodeOgg(const std::vector<uint8_t>& bytes, std::str
   const unsigned announced = stb_vorbis_stream_length_in_samples(v);
   if (announced > 0 && announced <= maxFrames)
     clip->samples.reserve(size_t(announced) * info.channels);
-  short chunk[4096];
+  float chunk[4096];
   for (;;) {
-    const int frames = stb_vorbis_get_samples_short_interleaved(v, info.channels, chunk,
+    const int frames = stb_vorbis_get_samples_float_interleaved(v, info.channels, chunk,
                                                                 int(sizeof chunk / sizeof *chunk));
     if (frames <= 0) break;
     if (clip->samples.size() / info.channels + size_t(frames) > maxFrames)
       return done(nullptr, "longer than " + std::to_string(kMaxClipSeconds) + " s");
-    clip->samples.insert(clip->samples.end(), chunk, chunk + size_t(frames) * info.channels);
+    for (size_t i = 0; i < size_t(frames) * info.channels; ++i)
+      clip->samples.push_back(ToSample(chunk[i]));
   }
   if (stb_vorbis_get_error(v) != VORBIS__no_error && clip->samples.empty())
     return done(nullptr, "damaged Vorbis stream");
