@@ -509,6 +509,34 @@ TEST(Font, DamagedTablesNeverCrash) {
   EXPECT_GT(loaded, 0) << "some damage is harmless and must still load";
 }
 
+// A glyph whose outline counts more points or instructions than its bytes hold would be
+// read past its end when it is drawn (past the file, for the last one): the font is refused.
+TEST(Font, AGlyphThatRunsPastItsBytesIsRefused) {
+  std::ifstream in(GameFontPath(), std::ios::binary);
+  const FontBytesEditor good{{std::istreambuf_iterator<char>(in), {}}};
+  const size_t g = good.Glyph(36);  // a Latin letter's simple outline
+  ASSERT_GT(int16_t(good.U16(g)), 0);
+  const struct {
+    const char* what;
+    std::function<void(FontBytesEditor&)> damage;
+  } cases[] = {
+      {"points", [g](FontBytesEditor& f) { f.Put16(g + 10 + 2 * (f.U16(g) - 1), 0xfff0); }},
+      {"instructions", [g](FontBytesEditor& f) { f.Put16(g + 10 + 2 * f.U16(g), 0xfff0); }},
+  };
+  const std::string path = ::testing::TempDir() + "glyph-past-its-bytes.ttf";
+  for (const auto& c : cases) {
+    FontBytesEditor f = good;
+    c.damage(f);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(f.b.data()), std::streamsize(f.b.size()));
+    std::string error;
+    EXPECT_EQ(Font::LoadFile(path, &error), nullptr) << c.what;
+    EXPECT_NE(error.find("font glyph 36 is truncated"), std::string::npos)
+        << c.what << ": " << error;
+  }
+  std::remove(path.c_str());
+}
+
 TEST(Font, StripRichTextRemovesOnlyTags) {
   const std::pair<const char*, const char*> cases[] = {
       {"33<size=3.2>M</size>", "33M"},

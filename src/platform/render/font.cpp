@@ -322,6 +322,35 @@ bool Inside(const Table& t, uint64_t at, uint64_t n) {
   return at >= t.offset && at + n <= uint64_t(t.offset) + t.length;
 }
 
+// A simple glyph's points lie inside its own bytes: stb_truetype walks its flags and then its x
+// and y coordinates (none, one or two bytes each, as each point's flags say) by the counts the
+// glyph itself gives, so a damaged glyph would read past it.
+bool SimpleGlyphFits(const std::vector<uint8_t>& d, uint64_t begin, uint64_t end, int contours) {
+  uint64_t at = begin + 10 + 2ull * contours;
+  if (at + 2 > end) return false;
+  const uint32_t points = uint32_t(ReadU16(d, at - 2)) + 1;  // the last contour's end, plus one
+  at += 2 + ReadU16(d, at);                                  // past the instructions
+  uint64_t coordinates = 0;
+  for (uint32_t i = 0; i < points;) {
+    if (at >= end) return false;
+    const uint8_t flags = d[at++];
+    uint32_t repeat = 1;
+    if (flags & 8) {
+      if (at >= end) return false;
+      repeat += d[at++];
+    }
+    repeat = std::min(repeat, points - i);
+    coordinates += repeat * uint64_t(((flags & 2)    ? 1
+                                      : (flags & 16) ? 0
+                                                     : 2) +
+                                     ((flags & 4)    ? 1
+                                      : (flags & 32) ? 0
+                                                     : 2));
+    i += repeat;
+  }
+  return at + coordinates <= end;
+}
+
 // The parts of the tables that stb_truetype reads with offsets or counts taken from the file:
 // their sizes, the character map it will use, the glyph locations, and composite glyphs (one
 // that contains itself would be drawn for ever).
@@ -390,12 +419,17 @@ bool CheckFontTables(const std::vector<uint8_t>& d, size_t dir, std::string* why
       return fail("font glyph " + std::to_string(g) + " lies outside table 'glyf'");
   }
 
-  // Composite glyphs: the components they name exist, and none contains itself.
+  // Simple glyphs hold the points they count; composite glyphs: the components they name exist,
+  // and none contains itself.
   std::vector<std::vector<uint16_t>> parts(glyphs);
   for (uint32_t g = 0; g < glyphs; ++g) {
     const uint64_t begin = uint64_t(glyf.offset) + where[g],
                    end = uint64_t(glyf.offset) + where[g + 1];
-    if (end - begin < 10 || int16_t(ReadU16(d, begin)) >= 0) continue;
+    if (end == begin) continue;  // no outline
+    const int contours = end - begin < 10 ? 0 : int16_t(ReadU16(d, begin));
+    if (end - begin < 10 || (contours > 0 && !SimpleGlyphFits(d, begin, end, contours)))
+      return fail("font glyph " + std::to_string(g) + " is truncated");
+    if (contours >= 0) continue;
     uint64_t at = begin + 10;
     for (bool more = true; more;) {
       if (at + 4 > end) return fail("font glyph " + std::to_string(g) + " is truncated");
@@ -404,6 +438,7 @@ bool CheckFontTables(const std::vector<uint8_t>& d, size_t dir, std::string* why
       parts[g].push_back(part);
       at += 4 + ((flags & 1) ? 4 : 2);
       at += (flags & 8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
+      if (at > end) return fail("font glyph " + std::to_string(g) + " is truncated");
       more = (flags & 0x20) != 0;
     }
   }
