@@ -257,11 +257,6 @@ const Catchers& CurrentCatchers() {
   return k;
 }
 
-// A component found by the gathering that went since: the tree changed without being told.
-bool Gone(const Catcher& c) {
-  return (c.image && c.image->destroyed()) || (c.button && c.button->destroyed());
-}
-
 bool Catches(const Catchers& k, const Catcher& c, Vec2 p, float scale) {
   const bool catches = (c.image && c.image->enabled() && c.image->raycastTarget) ||
                        (c.button && c.button->enabled());
@@ -289,21 +284,15 @@ bool Catches(const Catchers& k, const Catcher& c, Vec2 p, float scale) {
 }
 
 Hit HitTest(Vec2 p) {
-  const Catchers* k = &CurrentCatchers();
-  for (const Catcher& c : k->catchers)
-    if (Gone(c)) {
-      g_catchers = Catchers{};
-      k = &CurrentCatchers();
-      break;
-    }
+  const Catchers& k = CurrentCatchers();
   // Front to back: the last canvas with an element under the point, its last such element.
-  for (size_t i = k->roots.size(); i-- > 0;) {
-    const RootCatchers& root = k->roots[i];
+  for (size_t i = k.roots.size(); i-- > 0;) {
+    const RootCatchers& root = k.roots[i];
     if (!root.canvas->enabled()) continue;
     const float scale = root.canvas->ScaleFactor();
     for (uint32_t j = root.end; j-- > root.begin;) {
-      Object* o = k->catchers[j].object;
-      if (!Catches(*k, k->catchers[j], p, scale)) continue;
+      Object* o = k.catchers[j].object;
+      if (!Catches(k, k.catchers[j], p, scale)) continue;
       // The button that catches it: the element's own or its nearest parent's.
       for (Object* x = o; x; x = x->parent())
         if (auto* b = Own<Button>(x); b && b->enabled()) return {o, b};

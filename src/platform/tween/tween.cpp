@@ -19,6 +19,9 @@ struct TweenState {
   int channels = 1;
   std::function<void(float*)> get;
   std::function<void(const float*)> set;
+  // A float tween's own getter and setter, called straight (it is the common kind: fades).
+  std::function<float()> get1;
+  std::function<void(float)> set1;
   float endGiven[4] = {};
   float start[4] = {};
   float end[4] = {};
@@ -104,7 +107,10 @@ void BuildShakePath(TweenState& s) {
 void Start(TweenState& s) {
   s.started = true;  // first, so a getter that completes this tween cannot start it twice
   float cur[4] = {};
-  s.get(cur);
+  if (s.get1)
+    cur[0] = s.get1();
+  else
+    s.get(cur);
   std::memcpy(s.start, cur, sizeof cur);
   for (int i = 0; i < s.channels; ++i) {
     if (s.kind == Kind::Shake) {
@@ -157,7 +163,10 @@ void Apply(TweenState& s) {
     for (int i = 0; i < s.channels; ++i)
       out[i] = f == 1 ? s.end[i] + s.change[i] * k : s.start[i] + s.change[i] * (k + f);
   }
-  s.set(out);
+  if (s.set1)
+    s.set1(out[0]);
+  else
+    s.set(out);
 }
 
 // Returns true when the last cycle has just ended.
@@ -384,8 +393,8 @@ Tween TweenEngine::To(std::function<float()> get, std::function<void(float)> set
                       float duration) {
   if (!get || !set) return {};
   auto s = NewState(Kind::Value, 1, duration);
-  s->get = [g = std::move(get)](float* o) { o[0] = g(); };
-  s->set = [f = std::move(set)](const float* v) { f(v[0]); };
+  s->get1 = std::move(get);
+  s->set1 = std::move(set);
   s->endGiven[0] = end;
   return Add(std::move(s));
 }
