@@ -167,12 +167,14 @@ void HazardField::Ready() {
 void HazardField::Update() {
   const int64_t frame = sw::Time::frameCount();
   log_.Record(frame, sw::Time::deltaTime());
-  if (log_.runs() > 4096) {
-    // A clock whose step changes every frame: forget what no record needs.
+  if (log_.runs() > trimAt_) {
+    // A clock whose step changes every frame: forget what no record needs, looking again only
+    // once the log has grown as much again (a record never made keeps it all).
     int64_t oldest = frame - 1;
     for (const Rec& r : recs_)
       if (!r.isMade && r.bird) oldest = std::min(oldest, std::min(r.k.through, r.wingThrough));
     log_.Forget(oldest);
+    trimAt_ = std::max(kTrimAt, 2 * log_.runs());
   }
 }
 

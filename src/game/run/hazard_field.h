@@ -99,6 +99,8 @@ class HazardField : public sw::Component {
   std::vector<float> watchers_, seen_;
   float seenScreen_ = 0;
   sw::StepLog log_;
+  static constexpr size_t kTrimAt = 4096;
+  size_t trimAt_ = kTrimAt;  // the log's length at which it is trimmed next
 };
 
 // Starts where the first kept twin's start would have been, a frame after the field's.
