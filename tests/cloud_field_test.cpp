@@ -167,5 +167,41 @@ TEST_F(Clouds, ADiveSeesTheSkyOfARunWithEveryCloudBuilt) {
   g_varying = false;
 }
 
+// The camera moved by hand (its follow off), a step that changes every frame: down the whole
+// tower, up to the middle and standing there long enough for the records' step log to be trimmed
+// with clouds asleep around it, a cut to the top that leaves them behind unwoken, and back down.
+TEST_F(Clouds, CloudsLeftAsleepByACameraThatCutsAwayAreCaughtUpExactly) {
+  g_varying = true;
+  auto play = [](bool lazy) {
+    Load(25, lazy);
+    g_frames = 0;
+    Step(5);
+    FollowPlayer* follow = FollowPlayer::current.get();
+    EXPECT_TRUE(follow);
+    if (follow) follow->SetEnabled(false);
+    sw::Object& cam = sw::Camera::main()->object();
+    const float top = cam.localPosition.y;
+    std::vector<std::vector<Seen>> skies;
+    float y = top;
+    // Glides (frames > 0) and cuts that then stand still (frames < 0), to a fraction of the top.
+    for (auto [to, frames] :
+         {std::pair{0.0f, 1500}, {0.5f, 300}, {0.5f, -5000}, {1.0f, -50}, {0.0f, 1500}}) {
+      const int n = std::abs(frames);
+      for (int i = 0; i < n; ++i) {
+        y = frames > 0 ? y + (top * to - y) / float(n - i) : top * to;
+        cam.localPosition = {cam.localPosition.x, y, cam.localPosition.z};
+        Step();
+        if (i % 17 == 0) skies.push_back(Sky(1));
+      }
+    }
+    return skies;
+  };
+  const std::vector<std::vector<Seen>> lazy = play(true), built = play(false);
+  ASSERT_EQ(lazy.size(), built.size());
+  for (size_t i = 0; i < lazy.size(); ++i)
+    EXPECT_EQ(lazy[i], built[i]) << "look " << i << " of " << lazy.size();
+  g_varying = false;
+}
+
 }  // namespace
 }  // namespace game

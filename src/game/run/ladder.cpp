@@ -553,6 +553,10 @@ void CloudField::Update() {
     for (const Rec& r : recs_)
       if (r.obj < 0 && kinds_[size_t(r.kind)].known)
         oldest = std::min(oldest, r.fresh ? startFrame_ : r.d.through);
+    // And the clouds that are objects asleep now: kept as they are, they are caught up from here.
+    for (const Obj& o : objs_)
+      if (o.rec >= 0 && o.root && o.cloud->asleep())
+        oldest = std::min(oldest, o.cloud->Kept().through);
     log_.Forget(oldest);
     trimAt_ = std::max(kTrimAt, 2 * log_.runs());
   }
