@@ -218,14 +218,15 @@ TEST_F(Hazards, DivesEndedByHazardsMeetThoseOfARunWithEveryHazardBuilt) {
   EXPECT_LT(lazy.most, built.most / 2);
 }
 
-// A whole dive to the sea through every hazard of the tower (none ends it), at the fixed step and
-// at a step that changes every frame, and the camera's return.
+// A whole dive to the sea through every hazard of the tower (none ends it) and the camera's
+// return, at the fixed step; and two at a step that changes every frame, whose step logs are
+// trimmed on the way (the second dive meets the hazards the first made and put back).
 TEST_F(Hazards, AWholeDiveMeetsTheHazardsOfARunWithEveryHazardBuilt) {
   const int segments = 600;
   for (bool varying : {false, true}) {
     SCOPED_TRACE(varying ? "a step that changes every frame" : "the fixed step");
-    const Run lazy = Play(segments, true, -INFINITY, 1, varying);
-    const Run built = Play(segments, false, -INFINITY, 1, varying);
+    const Run lazy = Play(segments, true, -INFINITY, varying ? 2 : 1, varying);
+    const Run built = Play(segments, false, -INFINITY, varying ? 2 : 1, varying);
     Same(lazy, built);
     EXPECT_NE(lazy.trace.find("OnSplash"), std::string::npos) << "the dive reached the sea";
     EXPECT_NE(lazy.trace.find("Collected by"), std::string::npos) << "a power-up was taken";
