@@ -170,16 +170,14 @@ void HazardField::Update() {
   if (log_.runs() > trimAt_) {
     // A clock whose step changes every frame: forget what no record needs, looking again only
     // once the log has grown as much again (a record never made keeps it all).
-    // A bird that is an object now is caught up from its own last move once it is kept again.
     int64_t oldest = frame - 1;
-    for (const Rec& r : recs_) {
-      if (!r.bird) continue;
-      if (!r.isMade) {
-        oldest = std::min(oldest, std::min(r.k.through, r.wingThrough));
-      } else if (sw::Object* o = r.obj.get()) {
+    for (const Rec& r : recs_)
+      if (!r.isMade && r.bird) oldest = std::min(oldest, std::min(r.k.through, r.wingThrough));
+    // And the birds that are objects: one asleep is kept, when it goes, with the frame it fell
+    // asleep in, and made again from there.
+    for (size_t i : made_)
+      if (const sw::Object* o = recs_[i].obj.get())
         if (const Enemy* e = o->GetComponent<Enemy>()) oldest = std::min(oldest, e->through());
-      }
-    }
     log_.Forget(oldest);
     trimAt_ = std::max(kTrimAt, 2 * log_.runs());
   }
