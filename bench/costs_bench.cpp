@@ -302,3 +302,8 @@ void BM_CostTallTowerIdleChangingStep(benchmark::State& state) {
   sw::ResetProgram();
 }
 BENCHMARK(BM_CostTallTowerIdleChangingStep)->Arg(1)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The tallest tower a run starts on (save::kMaxProgress): its load, and its frames at the top and
+// halfway down, as above.
+BENCHMARK(BM_CostTallTowerLoad)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CostTallTowerFrame)->Args({20000, 0})->Args({20000, 1})->Unit(benchmark::kMicrosecond);

@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/trace.h"
@@ -21,6 +22,7 @@
 #include "platform/physics/physics.h"
 #include "platform/scene/scene_loader.h"
 #include "player/enemy.h"
+#include "player/follow_player.h"
 #include "player/player.h"
 #include "run/ladder.h"
 #include "run/manager.h"
@@ -218,20 +220,59 @@ TEST_F(Hazards, DivesEndedByHazardsMeetThoseOfARunWithEveryHazardBuilt) {
   EXPECT_LT(lazy.most, built.most / 2);
 }
 
-// A whole dive to the sea through every hazard of the tower (none ends it), at the fixed step and
-// at a step that changes every frame, and the camera's return.
+// A whole dive to the sea through every hazard of the tower (none ends it) and the camera's
+// return, at the fixed step; and two at a step that changes every frame, whose step logs are
+// trimmed on the way (the second dive meets the hazards the first made and put back).
 TEST_F(Hazards, AWholeDiveMeetsTheHazardsOfARunWithEveryHazardBuilt) {
   const int segments = 600;
   for (bool varying : {false, true}) {
     SCOPED_TRACE(varying ? "a step that changes every frame" : "the fixed step");
-    const Run lazy = Play(segments, true, -INFINITY, 1, varying);
-    const Run built = Play(segments, false, -INFINITY, 1, varying);
+    const Run lazy = Play(segments, true, -INFINITY, varying ? 2 : 1, varying);
+    const Run built = Play(segments, false, -INFINITY, varying ? 2 : 1, varying);
     Same(lazy, built);
     EXPECT_NE(lazy.trace.find("OnSplash"), std::string::npos) << "the dive reached the sea";
     EXPECT_NE(lazy.trace.find("Collected by"), std::string::npos) << "a power-up was taken";
     EXPECT_GT(built.most, 250u);
     EXPECT_LT(lazy.most, built.most / 2) << "only the near ones are objects, down and back";
   }
+}
+
+// The camera moved by hand (its follow off), a step that changes every frame: down the whole
+// tower, up to the middle and standing there long enough for the field's step log to be trimmed
+// with birds asleep around it, a cut to the top that leaves them behind unwoken, and back down.
+TEST_F(Hazards, BirdsLeftAsleepByACameraThatCutsAwayAreMadeAgainExactly) {
+  auto play = [](bool lazy) {
+    Load(120, lazy, true);
+    int64_t frame = 0;
+    auto step = [&frame] {
+      ++frame;
+      sw::World::Get().Frame(1.0 / (50 + double(frame * 7 % 23)), {});
+    };
+    for (int i = 0; i < 5; ++i) step();
+    FollowPlayer* follow = FollowPlayer::current.get();
+    EXPECT_TRUE(follow);
+    if (follow) follow->SetEnabled(false);
+    sw::Object& cam = sw::Camera::main()->object();
+    const float top = cam.localPosition.y;
+    std::vector<std::vector<Seen>> looks;
+    float y = top;
+    // Glides (frames > 0) and cuts that then stand still (frames < 0), to a fraction of the top.
+    for (auto [to, frames] :
+         {std::pair{0.0f, 2500}, {0.5f, 400}, {0.5f, -6000}, {1.0f, -50}, {0.0f, 2500}}) {
+      const int n = std::abs(frames);
+      for (int i = 0; i < n; ++i) {
+        y = frames > 0 ? y + (top * to - y) / float(n - i) : top * to;
+        cam.localPosition = {cam.localPosition.x, y, cam.localPosition.z};
+        step();
+        if (i % 17 == 0) looks.push_back(Near(1));
+      }
+    }
+    return looks;
+  };
+  const std::vector<std::vector<Seen>> lazy = play(true), built = play(false);
+  ASSERT_EQ(lazy.size(), built.size());
+  for (size_t i = 0; i < lazy.size(); ++i)
+    EXPECT_EQ(lazy[i], built[i]) << "look " << i << " of " << lazy.size();
 }
 
 }  // namespace

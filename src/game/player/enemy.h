@@ -89,6 +89,7 @@ class Enemy : public sw::Component {
   // Becomes the bird `k` is, flies the frames it missed since (`missed`: the frames after
   // k.through) and flies on from the next end-of-frame step, as if it had flown all along.
   void Resume(const Kept& k, const sw::MissedSteps& missed);
+  int64_t through() const { return through_; }  // its end-of-frame moves are done up to here
   // The start of the flight of a bird that is no object, as Start begins it on an object: the
   // same draws in the same order at the start's step `step`; `twin` is asked for the companion
   // on the other side, `item(power, at)` for the pickup it lays.

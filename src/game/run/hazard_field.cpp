@@ -173,6 +173,11 @@ void HazardField::Update() {
     int64_t oldest = frame - 1;
     for (const Rec& r : recs_)
       if (!r.isMade && r.bird) oldest = std::min(oldest, std::min(r.k.through, r.wingThrough));
+    // And the birds that are objects: one asleep is kept, when it goes, with the frame it fell
+    // asleep in, and made again from there.
+    for (size_t i : made_)
+      if (const sw::Object* o = recs_[i].obj.get())
+        if (const Enemy* e = o->GetComponent<Enemy>()) oldest = std::min(oldest, e->through());
     log_.Forget(oldest);
     trimAt_ = std::max(kTrimAt, 2 * log_.runs());
   }
