@@ -52,10 +52,12 @@ web-test: web
 # Reliability (docs/reliability.md): each fuzz target for FUZZ_SECONDS, KILL_ROUNDS kills while
 # the game saves, and SOAK_RUNS bot dives under ASan with the peak memory.
 FUZZ_SECONDS ?= 60
+# FUZZ_RUNS=N: N inputs a target from a fixed seed instead (CI), the same on every machine.
+FUZZ_RUNS ?=
 KILL_ROUNDS ?= 300
 SOAK_RUNS ?= 200
 fuzz:
-	@tools/fuzz.sh $(FUZZ_SECONDS)
+	@FUZZ_RUNS=$(FUZZ_RUNS) tools/fuzz.sh $(FUZZ_SECONDS)
 
 kill-test: build
 	@tools/kill_test.sh $(KILL_ROUNDS)

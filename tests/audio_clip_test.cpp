@@ -273,6 +273,23 @@ TEST(DecodeOgg, RefusesACommentHeaderWhoseSizesDoNotFit) {
   EXPECT_NE(sw::DecodeOgg(tone, &error), nullptr) << error;
 }
 
+// Setup headers found by the decoders' fuzzer that the decoder cannot be given: codewords of 31
+// bits (its codeword masks overflow), 16 submaps (it keeps room for 15), a codebook of millions
+// of entries (it allocates them all up front, gigabytes from a few bytes). Each is refused with
+// what is wrong in it.
+TEST(DecodeOgg, RefusesASetupHeaderTheDecoderCannotTakeOnTrust) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"setup-codewords-too-long.ogg", "codebook 6 has codewords that are too long"},
+      {"setup-sixteen-submaps.ogg", "mapping 1 has too many submaps"},
+      {"setup-huge-codebook.ogg", "codebook 15 is too large"},
+  };
+  for (auto [file, why] : cases) {
+    std::string error;
+    EXPECT_EQ(sw::DecodeOgg(ReadAll(kSource + "/tests/fixtures/" + file), &error), nullptr);
+    EXPECT_EQ(error, std::string("damaged Vorbis setup header: ") + why) << file;
+  }
+}
+
 TEST(DecodeSound, TellsOggFromWavByTheirFirstBytes) {
   std::string error;
   auto ogg = sw::DecodeSound(ReadAll(kSource + "/tests/fixtures/tone.ogg"), &error);

@@ -509,19 +509,41 @@ TEST(Font, DamagedTablesNeverCrash) {
   EXPECT_GT(loaded, 0) << "some damage is harmless and must still load";
 }
 
-// A glyph whose outline counts more points or instructions than its bytes hold would be
-// read past its end when it is drawn (past the file, for the last one): the font is refused.
+// A glyph whose outline counts more points or instructions than its bytes hold, or whose
+// contours make the rasteriser look past its last point, would be read past its end when it is
+// drawn (past the file, for the last one): the font is refused.
 TEST(Font, AGlyphThatRunsPastItsBytesIsRefused) {
   std::ifstream in(GameFontPath(), std::ios::binary);
   const FontBytesEditor good{{std::istreambuf_iterator<char>(in), {}}};
   const size_t g = good.Glyph(36);  // a Latin letter's simple outline
   ASSERT_GT(int16_t(good.U16(g)), 0);
+  uint32_t twoContours = 1;  // a simple outline of more than one contour ('O', 'A', ...)
+  while (good.Glyph(twoContours) == good.Glyph(twoContours + 1) ||
+         int16_t(good.U16(good.Glyph(twoContours))) < 2)
+    ++twoContours;
+  const size_t m = good.Glyph(twoContours);
   const struct {
     const char* what;
+    uint32_t glyph;
     std::function<void(FontBytesEditor&)> damage;
   } cases[] = {
-      {"points", [g](FontBytesEditor& f) { f.Put16(g + 10 + 2 * (f.U16(g) - 1), 0xfff0); }},
-      {"instructions", [g](FontBytesEditor& f) { f.Put16(g + 10 + 2 * f.U16(g), 0xfff0); }},
+      {"points", 36, [g](FontBytesEditor& f) { f.Put16(g + 10 + 2 * (f.U16(g) - 1), 0xfff0); }},
+      {"instructions", 36, [g](FontBytesEditor& f) { f.Put16(g + 10 + 2 * f.U16(g), 0xfff0); }},
+      // The first contour ends just before the last point, which then begins a contour of its
+      // own off the curve: the rasteriser would look one point past the end for its start.
+      {"a last contour of one point off the curve", twoContours,
+       [m](FontBytesEditor& f) {
+         const uint16_t contours = f.U16(m), last = f.U16(m + 8 + 2 * contours);
+         f.Put16(m + 10, uint16_t(last - 1));
+         size_t at = m + 12 + 2 * contours;
+         at += f.U16(at - 2);
+         size_t flag = at;  // the flag byte that covers the last point
+         for (uint32_t i = 0; i <= last; ++at) {
+           flag = at;
+           i += 1 + ((f.b[at] & 8) ? f.b[++at] : 0);
+         }
+         f.b[flag] &= uint8_t(~1);
+       }},
   };
   const std::string path = ::testing::TempDir() + "glyph-past-its-bytes.ttf";
   for (const auto& c : cases) {
@@ -531,7 +553,8 @@ TEST(Font, AGlyphThatRunsPastItsBytesIsRefused) {
         .write(reinterpret_cast<const char*>(f.b.data()), std::streamsize(f.b.size()));
     std::string error;
     EXPECT_EQ(Font::LoadFile(path, &error), nullptr) << c.what;
-    EXPECT_NE(error.find("font glyph 36 is truncated"), std::string::npos)
+    EXPECT_NE(error.find("font glyph " + std::to_string(c.glyph) + " is truncated"),
+              std::string::npos)
         << c.what << ": " << error;
   }
   std::remove(path.c_str());

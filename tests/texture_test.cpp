@@ -165,6 +165,12 @@ TEST(Texture, BrokenInputsGiveErrorsNotCrashes) {
     const char* what;
     std::vector<uint8_t> bytes;
   };
+  // An image-data chunk of no bytes right after the header (found by the fuzzer).
+  std::vector<uint8_t> emptyImageData(png.begin(), png.begin() + 33);
+  const uint8_t chunk[] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xaf, 0x06, 0x1e};
+  emptyImageData.insert(emptyImageData.end(), chunk, chunk + sizeof chunk);
+  emptyImageData.insert(emptyImageData.end(), png.begin() + 33, png.end());
+
   const Case cases[] = {
       {"empty", {}},
       {"one byte", {0x89}},
@@ -174,6 +180,7 @@ TEST(Texture, BrokenInputsGiveErrorsNotCrashes) {
       {"garbage pixels", badBody},
       {"random bytes", noise},
       {"random bytes after a PNG signature", noiseAfterSignature},
+      {"an empty first image-data chunk", emptyImageData},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -186,7 +193,7 @@ TEST(Texture, BrokenInputsGiveErrorsNotCrashes) {
     }
   }
   // The clear-cut failures must fail.
-  for (int i : {0, 1, 2, 3, 4, 6, 7}) {
+  for (int i : {0, 1, 2, 3, 4, 6, 7, 8}) {
     std::string error;
     EXPECT_FALSE(DecodeImage(cases[i].bytes, &error)) << cases[i].what;
   }

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with Debian's clang (ASan + UBSan) and runs each for
 # SECONDS (default 60) on its seed corpus, then prints the executions and what was found.
-# usage: tools/fuzz.sh [SECONDS] [TARGET...]        (make fuzz; CI runs each for a short time)
+# usage: tools/fuzz.sh [SECONDS] [TARGET...]        (make fuzz)
+# With FUZZ_RUNS=N each target instead runs N inputs from a fixed random seed (FUZZ_SEED, 1), at
+# most SECONDS: the same inputs on every machine, so CI passes or fails by the change it tests
+# and not by what a random search happened to reach that time. Searching is what the timed runs
+# are for; what they find goes into fuzz/corpus/, which every run replays first.
 # A crash leaves its input in build/fuzz/crashes/ and makes the script fail.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,7 +42,9 @@ for t in "${targets[@]}"; do
   corpus=$build/corpus/$t
   mkdir -p "$corpus"
   log=$build/$t.log
-  if "$build/fuzz/${t}_fuzz" -max_total_time="$secs" -timeout=20 -rss_limit_mb=3000 -malloc_limit_mb=65536 \
+  budget=(-max_total_time="$secs")
+  [ -z "${FUZZ_RUNS:-}" ] || budget+=(-runs="$FUZZ_RUNS" -seed="${FUZZ_SEED:-1}")
+  if "$build/fuzz/${t}_fuzz" "${budget[@]}" -timeout=20 -rss_limit_mb=3000 -malloc_limit_mb=65536 \
       -print_final_stats=1 -artifact_prefix="$build/crashes/$t-" "$corpus" "$seeds/$t" \
       >"$log" 2>&1; then
     result=ok
@@ -47,6 +53,6 @@ for t in "${targets[@]}"; do
     status=1
   fi
   runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || echo 0)
-  echo "fuzz $t: $runs executions in ${secs}s: $result"
+  echo "fuzz $t: $runs executions${FUZZ_RUNS:+ from seed ${FUZZ_SEED:-1}} in at most ${secs}s: $result"
 done
 exit $status

@@ -1,9 +1,11 @@
 // Ogg Vorbis through stb_vorbis: the game's sounds and music ship compressed, a tenth of their
 // PCM size. A damaged or hostile file must not make us allocate without bound, so the decoded
 // length is capped, and the channel count and rate are checked as for WAV.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "platform/audio/audio_clip.h"
 
@@ -48,31 +50,32 @@ uint32_t U32Le(const std::vector<uint8_t>& p, size_t at) {
          uint32_t(p[at + 3]) << 24;
 }
 
-// stb_vorbis allocates the comment header's vendor text and comment list by the sizes written in
-// it, and when such an allocation fails it frees pointers it never set. So the header is read
-// here first (the second packet, which begins on the second page as the decoder requires) and
-// every size in it must fit in the packet.
-bool CommentSizesFit(const std::vector<uint8_t>& b) {
-  std::vector<uint8_t> packet;
-  size_t page = 0;
-  bool first = true, done = false;
-  while (!done) {
+// The three header packets (identification, comment, setup), put together from the pages'
+// lacing. False if the file ends first.
+bool HeaderPackets(const std::vector<uint8_t>& b, std::vector<uint8_t> (&packets)[3]) {
+  size_t page = 0, packet = 0;
+  while (packet < 3) {
     if (page + 27 > b.size() || std::memcmp(&b[page], "OggS", 4) != 0) return false;
     const size_t segments = b[page + 26];
     size_t body = page + 27 + segments;
     if (body > b.size()) return false;
-    for (size_t s = 0; s < segments && !done; ++s) {
+    for (size_t s = 0; s < segments && packet < 3; ++s) {
       const size_t lace = b[page + 27 + s];
       if (body + lace > b.size()) return false;
-      if (!first) {
-        packet.insert(packet.end(), b.begin() + long(body), b.begin() + long(body + lace));
-        done = lace < 255;
-      }
+      packets[packet].insert(packets[packet].end(), b.begin() + long(body),
+                             b.begin() + long(body + lace));
+      if (lace < 255) ++packet;
       body += lace;
     }
     page = body;
-    first = false;
   }
+  return true;
+}
+
+// stb_vorbis allocates the comment header's vendor text and comment list by the sizes written in
+// it, and when such an allocation fails it frees pointers it never set: every size in it must
+// fit in the packet.
+bool CommentSizesFit(const std::vector<uint8_t>& packet) {
   if (packet.size() < 7 + 4 || packet[0] != 3 || std::memcmp(&packet[1], "vorbis", 6) != 0)
     return false;
   size_t at = 7;
@@ -90,6 +93,167 @@ bool CommentSizesFit(const std::vector<uint8_t>& b) {
     at += 4 + length;
   }
   return true;
+}
+
+// A packet read bit by bit, least significant first; reading past its end fails the packet.
+class Bits {
+ public:
+  explicit Bits(const std::vector<uint8_t>& p) : p_(p) {}
+  bool ok() const { return ok_; }
+  uint64_t left() const { return ok_ ? p_.size() * 8 - at_ : 0; }
+  uint32_t Get(int n) {
+    uint32_t v = 0;
+    if (uint64_t(n) > left()) return ok_ = false, 0;
+    for (int i = 0; i < n; ++i, ++at_) v |= uint32_t(p_[at_ >> 3] >> (at_ & 7) & 1) << i;
+    return v;
+  }
+  void Skip(uint64_t n) {
+    if (n > left())
+      ok_ = false;
+    else
+      at_ += n;
+  }
+
+ private:
+  const std::vector<uint8_t>& p_;
+  uint64_t at_ = 0;
+  bool ok_ = true;
+};
+
+int ILog(uint32_t x) {
+  int n = 0;
+  for (; x; x >>= 1) ++n;
+  return n;
+}
+
+// The greatest r with r^dimensions <= entries (a lookup table of the first kind has that many
+// values per dimension).
+uint64_t Lookup1Values(uint32_t entries, uint32_t dimensions) {
+  auto fits = [&](uint64_t r) {
+    uint64_t p = 1;
+    for (uint32_t d = 0; d < dimensions; ++d)
+      if ((p *= r) > entries) return false;
+    return true;
+  };
+  uint64_t r = 0;
+  while (fits(r + 1)) ++r;
+  return r;
+}
+
+// Limits on what a setup header may ask of the decoder. Vorbis allows codebooks of 16 million
+// entries, codewords of 32 bits and 16 submaps; stb_vorbis allocates each codebook's tables by
+// its size up front (a few bytes of header could ask for gigabytes), builds codeword masks with
+// a signed shift that overflows from 31 bits, and keeps room for 15 submaps. Real encoders stay
+// far inside all of them (ours: a few thousand entries, codewords under 20 bits).
+constexpr uint64_t kMaxCodebookValues = 1 << 20;  // entries x dimensions, each codebook
+constexpr uint64_t kMaxEntries = 1 << 21;         // all codebooks together
+constexpr uint32_t kMaxCodewordBits = 30;
+constexpr uint32_t kMaxSubmaps = 15;
+
+// Reads the whole setup header as the decoder will, and says what in it the decoder must not
+// be given ("" if nothing).
+std::string SetupProblem(const std::vector<uint8_t>& packet, int channels) {
+  if (packet.size() < 7 || packet[0] != 5 || std::memcmp(&packet[1], "vorbis", 6) != 0)
+    return "not a setup header";
+  Bits r(packet);
+  r.Skip(7 * 8);
+  const uint32_t codebooks = r.Get(8) + 1;
+  uint64_t allEntries = 0;
+  for (uint32_t c = 0; c < codebooks && r.ok(); ++c) {
+    const std::string book = "codebook " + std::to_string(c);
+    if (r.Get(24) != 0x564342) return book + " lacks its sync pattern";
+    const uint32_t dimensions = r.Get(16), entries = r.Get(24);
+    if (dimensions == 0 && entries != 0) return book + " has no dimensions";
+    if (uint64_t(dimensions) * entries > kMaxCodebookValues ||
+        (allEntries += entries) > kMaxEntries)
+      return book + " is too large";
+    if (r.Get(1)) {  // lengths in order, a run of each length
+      uint32_t length = r.Get(5) + 1;
+      for (uint32_t e = 0; e < entries && r.ok(); ++length) {
+        const uint32_t n = r.Get(ILog(entries - e));
+        if (length > kMaxCodewordBits || n > entries - e) return book + " has bad codeword lengths";
+        e += n;
+      }
+    } else {
+      const bool sparse = r.Get(1);
+      for (uint32_t e = 0; e < entries && r.ok(); ++e)
+        if ((!sparse || r.Get(1)) && r.Get(5) + 1 > kMaxCodewordBits)
+          return book + " has codewords that are too long";
+    }
+    const uint32_t lookup = r.Get(4);
+    if (lookup > 2) return book + " has an unknown lookup type";
+    if (lookup) {
+      r.Skip(64);
+      const uint32_t valueBits = r.Get(4) + 1;
+      r.Skip(1);
+      const uint64_t values =
+          lookup == 1 ? Lookup1Values(entries, dimensions) : uint64_t(entries) * dimensions;
+      r.Skip(values * valueBits);
+    }
+  }
+  const uint32_t times = r.Get(6) + 1;
+  for (uint32_t t = 0; t < times; ++t)
+    if (r.Get(16) != 0) return "unknown time transform";
+  const uint32_t floors = r.Get(6) + 1;
+  for (uint32_t f = 0; f < floors && r.ok(); ++f) {
+    if (r.Get(16) != 1) return "floor " + std::to_string(f) + " is of a type we do not decode";
+    const uint32_t partitions = r.Get(5);
+    uint32_t classOf[32] = {}, classes = 0, dimensions[16] = {};
+    for (uint32_t p = 0; p < partitions; ++p)
+      classes = std::max(classes, (classOf[p] = r.Get(4)) + 1);
+    for (uint32_t k = 0; k < classes; ++k) {
+      dimensions[k] = r.Get(3) + 1;
+      const uint32_t subclasses = r.Get(2);
+      if (subclasses) r.Skip(8);
+      r.Skip(8ull << subclasses);
+    }
+    r.Skip(2);
+    const uint32_t rangeBits = r.Get(4);
+    for (uint32_t p = 0; p < partitions; ++p) r.Skip(uint64_t(dimensions[classOf[p]]) * rangeBits);
+  }
+  const uint32_t residues = r.Get(6) + 1;
+  for (uint32_t i = 0; i < residues && r.ok(); ++i) {
+    if (r.Get(16) > 2) return "residue " + std::to_string(i) + " is of an unknown type";
+    r.Skip(24 + 24 + 24);
+    const uint32_t classifications = r.Get(6) + 1;
+    r.Skip(8);
+    uint32_t books = 0;
+    for (uint32_t k = 0; k < classifications; ++k) {
+      uint32_t cascade = r.Get(3);
+      if (r.Get(1)) cascade |= r.Get(5) << 3;
+      for (; cascade; cascade &= cascade - 1) ++books;
+    }
+    r.Skip(8ull * books);
+  }
+  const uint32_t mappings = r.Get(6) + 1;
+  const int channelBits = ILog(uint32_t(channels - 1));
+  for (uint32_t m = 0; m < mappings && r.ok(); ++m) {
+    const std::string mapping = "mapping " + std::to_string(m);
+    if (r.Get(16) != 0) return mapping + " is of an unknown type";
+    const uint32_t submaps = r.Get(1) ? r.Get(4) + 1 : 1;
+    if (submaps > kMaxSubmaps) return mapping + " has too many submaps";
+    if (r.Get(1)) r.Skip(uint64_t(r.Get(8) + 1) * 2 * channelBits);
+    if (r.Get(2) != 0) return mapping + " has reserved bits set";
+    if (submaps > 1) r.Skip(4ull * channels);
+    r.Skip(24ull * submaps);
+  }
+  const uint32_t modes = r.Get(6) + 1;
+  r.Skip(uint64_t(modes) * (1 + 16 + 16 + 8));
+  if (!r.Get(1)) return r.ok() ? "has no framing bit" : "is truncated";
+  return "";
+}
+
+// Everything in the three headers the decoder would take on trust.
+std::string HeaderProblem(const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> packets[3];
+  if (!HeaderPackets(bytes, packets)) return "damaged Vorbis headers";
+  const std::vector<uint8_t>& id = packets[0];
+  if (id.size() < 12 || id[0] != 1 || std::memcmp(&id[1], "vorbis", 6) != 0 || id[11] == 0)
+    return "damaged Vorbis identification header";
+  if (!CommentSizesFit(packets[1])) return "damaged Vorbis comment header";
+  const std::string setup = SetupProblem(packets[2], id[11]);
+  if (!setup.empty()) return "damaged Vorbis setup header: " + setup;
+  return "";
 }
 
 // The decoder's own float-to-sample rounding (the float-add trick: 1.5 * 2^8 puts the sample's
@@ -111,7 +275,8 @@ std::shared_ptr<AudioClip> DecodeOgg(const std::vector<uint8_t>& bytes, std::str
   if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0)
     return Fail(error, "not an Ogg file");
   if (bytes.size() > size_t(std::numeric_limits<int>::max())) return Fail(error, "file too big");
-  if (!CommentSizesFit(bytes)) return Fail(error, "damaged Vorbis comment header");
+  if (const std::string problem = HeaderProblem(bytes); !problem.empty())
+    return Fail(error, problem);
   int why = 0;
   stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), int(bytes.size()), &why, nullptr);
   if (!v) return Fail(error, "not a Vorbis stream (decoder error " + std::to_string(why) + ")");

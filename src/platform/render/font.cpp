@@ -324,13 +324,17 @@ bool Inside(const Table& t, uint64_t at, uint64_t n) {
 
 // A simple glyph's points lie inside its own bytes: stb_truetype walks its flags and then its x
 // and y coordinates (none, one or two bytes each, as each point's flags say) by the counts the
-// glyph itself gives, so a damaged glyph would read past it.
+// glyph itself gives, so a damaged glyph would read past it. It also looks one point ahead when a
+// contour begins off the curve, so a glyph whose walk begins a contour at its last point, off
+// the curve, would be read one point past its end.
 bool SimpleGlyphFits(const std::vector<uint8_t>& d, uint64_t begin, uint64_t end, int contours) {
-  uint64_t at = begin + 10 + 2ull * contours;
+  const uint64_t endPoints = begin + 10;
+  uint64_t at = endPoints + 2ull * contours;
   if (at + 2 > end) return false;
   const uint32_t points = uint32_t(ReadU16(d, at - 2)) + 1;  // the last contour's end, plus one
   at += 2 + ReadU16(d, at);                                  // past the instructions
   uint64_t coordinates = 0;
+  std::vector<bool> onCurve(points);
   for (uint32_t i = 0; i < points;) {
     if (at >= end) return false;
     const uint8_t flags = d[at++];
@@ -346,9 +350,25 @@ bool SimpleGlyphFits(const std::vector<uint8_t>& d, uint64_t begin, uint64_t end
                                      ((flags & 4)    ? 1
                                       : (flags & 32) ? 0
                                                      : 2));
+    for (uint32_t r = 0; r < repeat; ++r) onCurve[i + r] = flags & 1;
     i += repeat;
   }
-  return at + coordinates <= end;
+  if (at + coordinates > end) return false;
+  // The contour walk as the rasteriser does it: a contour begins where the last one's end point
+  // says, if the walk has not passed it; one that begins off the curve on an on-curve point
+  // takes that point as its start and steps over it.
+  uint32_t next = 0;
+  int contour = 0;
+  for (uint32_t i = 0; i < points; ++i) {
+    if (i != next) continue;
+    if (!onCurve[i]) {
+      if (i + 1 == points) return false;
+      if (onCurve[i + 1]) ++i;
+    }
+    next = contour < contours ? uint32_t(ReadU16(d, endPoints + 2ull * contour)) + 1 : points;
+    ++contour;
+  }
+  return true;
 }
 
 // The parts of the tables that stb_truetype reads with offsets or counts taken from the file:

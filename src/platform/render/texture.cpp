@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -21,6 +22,9 @@
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_FAILURE_USERMSG
+// Every picture the game ships is a PNG; the other formats' readers would only be more code
+// for a damaged file to reach.
+#define STBI_ONLY_PNG
 #include <stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -33,6 +37,24 @@ namespace {
 // Larger pictures than this are a corrupt header or a mistake in the art pipeline; decoding
 // them would only burn memory.
 constexpr int kMaxImageSide = 8192;
+
+uint32_t U32Be(const std::vector<uint8_t>& b, size_t at) {
+  return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+// stb_image copies each PNG image-data chunk into a buffer it grows as they come, and hands an
+// empty first one a buffer that does not exist yet: such a file is refused before it is read.
+// (An empty image-data chunk is allowed, but no encoder writes one first.)
+bool EmptyFirstImageData(const std::vector<uint8_t>& b) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (b.size() < 8 || std::memcmp(b.data(), kSignature, 8) != 0) return false;
+  for (uint64_t at = 8; at + 8 <= b.size();) {
+    const uint32_t length = U32Be(b, at);
+    if (std::memcmp(&b[at + 4], "IDAT", 4) == 0) return length == 0;
+    at += 12ull + length;
+  }
+  return false;
+}
 
 uint64_t NextTextureId() {
   static std::atomic<uint64_t> counter{0};
@@ -100,6 +122,10 @@ std::shared_ptr<Texture> DecodeImage(const std::vector<uint8_t>& bytes, std::str
   }
   if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
     SetError(error, "image data is too large");
+    return nullptr;
+  }
+  if (EmptyFirstImageData(bytes)) {
+    SetError(error, "not a readable image: an empty first PNG image-data chunk");
     return nullptr;
   }
   const int len = static_cast<int>(bytes.size());
