@@ -278,3 +278,32 @@ BENCHMARK(BM_CostTallTowerFrame)
     ->Args({10000, 0})
     ->Args({10000, 1})
     ->Unit(benchmark::kMicrosecond);
+
+// A frame of the character standing on the top of a tall tower, after a minute and a half of a
+// step that changes every frame (the desktop's and the browser's clock): the step logs hold a
+// frame each back to what sleeps since the start, and must not be looked through every frame.
+void BM_CostTallTowerIdleChangingStep(benchmark::State& state) {
+  std::string err;
+  if (!SetUp(int(state.range(0)), "tower-idle", &err) || !Ready()) {
+    state.SkipWithError(err.empty() ? "the character never stood ready" : err.c_str());
+    sw::ResetProgram();
+    return;
+  }
+  int64_t frame = 0;
+  auto stepChanging = [&frame] {
+    ++frame;
+    sw::World::Get().Frame((1.0 + 0.01 * double(frame % 7)) / 60.0, {});
+  };
+  for (int i = 0; i < 5400; ++i) stepChanging();
+  for (auto _ : state) stepChanging();
+  Counters(state);
+  state.counters["logged"] = double(sw::World::Get().steps().runs());
+  if (game::Player::state != game::State::idle) state.SkipWithError("not standing ready");
+  sw::ResetProgram();
+}
+BENCHMARK(BM_CostTallTowerIdleChangingStep)->Arg(1)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The tallest tower a run starts on (save::kMaxProgress): its load, and its frames at the top and
+// halfway down, as above.
+BENCHMARK(BM_CostTallTowerLoad)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CostTallTowerFrame)->Args({20000, 0})->Args({20000, 1})->Unit(benchmark::kMicrosecond);

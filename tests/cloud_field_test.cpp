@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/builtin/components.h"
@@ -88,9 +89,9 @@ class Clouds : public ::testing::Test {
     std::vector<std::vector<Seen>> skies;  // at each look
     size_t most = 0;                       // cloud objects at most
   };
-  // Ready, a jump from the top, the fall to the sea and the camera's return, the sky looked at
-  // every 53 frames and at every frame around the return.
-  static Run Dive(int segments, bool lazy) {
+  // Ready, `idle` frames standing on the top, a jump, the fall to the sea and the camera's
+  // return, the sky looked at every 53 frames and at every frame around the return.
+  static Run Dive(int segments, bool lazy, int idle = 0) {
     Run run;
     Load(segments, lazy);
     g_frames = 0;
@@ -99,6 +100,7 @@ class Clouds : public ::testing::Test {
       run.most = std::max(run.most, Live().size());
     };
     for (int i = 0; i < 600 && !(Player::GameReady && Player::state == State::idle); ++i) Step();
+    Step(idle);
     look();
     seaward::test::Press();
     seaward::test::Release();
@@ -144,11 +146,13 @@ TEST_F(Clouds, ATallTowerKeepsAsFewCloudObjectsAsAShortOne) {
 
 TEST_F(Clouds, ADiveSeesTheSkyOfARunWithEveryCloudBuilt) {
   const int segments = 240;
-  for (bool varying : {false, true}) {
+  // The last: the records' step log is long and trimmed several times before the dive.
+  for (auto [varying, idle] : {std::pair{false, 0}, {true, 0}, {true, 20000}}) {
     SCOPED_TRACE(varying ? "a step that changes every frame" : "the fixed step");
+    SCOPED_TRACE("standing on the top for " + std::to_string(idle) + " frames first");
     g_varying = varying;
-    const Run lazy = Dive(segments, true);
-    const Run built = Dive(segments, false);
+    const Run lazy = Dive(segments, true, idle);
+    const Run built = Dive(segments, false, idle);
     ASSERT_EQ(lazy.skies.size(), built.skies.size()) << "the same dive";
     EXPECT_GT(lazy.skies.size(), 100u) << "a whole dive";
     size_t seen = 0;
@@ -160,6 +164,42 @@ TEST_F(Clouds, ADiveSeesTheSkyOfARunWithEveryCloudBuilt) {
     EXPECT_GT(built.most, size_t(segments));
     EXPECT_LT(lazy.most, 150u) << "only the near ones are objects, all the way down and back";
   }
+  g_varying = false;
+}
+
+// The camera moved by hand (its follow off), a step that changes every frame: down the whole
+// tower, up to the middle and standing there long enough for the records' step log to be trimmed
+// with clouds asleep around it, a cut to the top that leaves them behind unwoken, and back down.
+TEST_F(Clouds, CloudsLeftAsleepByACameraThatCutsAwayAreCaughtUpExactly) {
+  g_varying = true;
+  auto play = [](bool lazy) {
+    Load(25, lazy);
+    g_frames = 0;
+    Step(5);
+    FollowPlayer* follow = FollowPlayer::current.get();
+    EXPECT_TRUE(follow);
+    if (follow) follow->SetEnabled(false);
+    sw::Object& cam = sw::Camera::main()->object();
+    const float top = cam.localPosition.y;
+    std::vector<std::vector<Seen>> skies;
+    float y = top;
+    // Glides (frames > 0) and cuts that then stand still (frames < 0), to a fraction of the top.
+    for (auto [to, frames] :
+         {std::pair{0.0f, 1500}, {0.5f, 300}, {0.5f, -5000}, {1.0f, -50}, {0.0f, 1500}}) {
+      const int n = std::abs(frames);
+      for (int i = 0; i < n; ++i) {
+        y = frames > 0 ? y + (top * to - y) / float(n - i) : top * to;
+        cam.localPosition = {cam.localPosition.x, y, cam.localPosition.z};
+        Step();
+        if (i % 17 == 0) skies.push_back(Sky(1));
+      }
+    }
+    return skies;
+  };
+  const std::vector<std::vector<Seen>> lazy = play(true), built = play(false);
+  ASSERT_EQ(lazy.size(), built.size());
+  for (size_t i = 0; i < lazy.size(); ++i)
+    EXPECT_EQ(lazy[i], built[i]) << "look " << i << " of " << lazy.size();
   g_varying = false;
 }
 

@@ -73,6 +73,41 @@ TEST(ContactsNearby, AShapeUnderAMovedParentIsFoundWhereItIsNow) {
 // Many shapes of every kind in a small tree, moved about (some far, some jumping), turned,
 // scaled to nothing, switched off and removed, against a body that moves too: the contacts
 // heard each step are, in order, those of testing the body against every shape.
+// A place kept in the order for a shape made later (a far hazard made when it comes near): the
+// shape is heard where it would have been, had it been made when its place was kept, and so are
+// the shapes of one object among themselves.
+TEST(ContactsNearby, AShapeMadeLaterIsHeardInThePlaceKeptForIt) {
+  seaward::test::Fresh();
+  g_heard.clear();
+  auto& w = sw::World::Get();
+  auto& physics = w.physics();
+  sw::Object* body = Body();
+  auto shape = [&](const char* name) {
+    sw::Object* o = w.CreateObject(name);
+    o->AddComponent<sw::BoxCollider>()->size = {1, 1};
+    return o;
+  };
+  shape("First");
+  const sw::ShapeOrder second = physics.ReserveOrder(), third = physics.ReserveOrder();
+  shape("Fourth");
+  sw::Object* late = shape("Third");  // made last, in two places' worth of shapes
+  late->AddComponent<sw::CircleCollider>()->radius = 0.2f;
+  physics.PlaceShapes(*late, third);
+  sw::Object* later = shape("Second");
+  physics.PlaceShapes(*later, second);
+  seaward::test::Step();
+  EXPECT_EQ(g_heard, (std::vector<std::string>{"Body<First", "Body<Second", "Body<Third",
+                                               "Body<Third", "Body<Fourth"}));
+  // Away and back: heard again in the same order.
+  g_heard.clear();
+  body->localPosition = {50, 0, 0};
+  seaward::test::Step();
+  body->localPosition = {0, 0, 0};
+  seaward::test::Step();
+  EXPECT_EQ(g_heard, (std::vector<std::string>{"Body<First", "Body<Second", "Body<Third",
+                                               "Body<Third", "Body<Fourth"}));
+}
+
 TEST(ContactsNearby, TheContactsAndTheirOrderAreThoseOfTestingEveryShape) {
   seaward::test::Fresh();
   g_heard.clear();

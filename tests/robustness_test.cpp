@@ -148,11 +148,12 @@ TEST_F(Edges, AStartHeightBeyondAnyClimbIsClampedAndReportedOnce) {
   struct Case {
     const char* name;
     int progress, force;
-    const char* reported;
+    std::string reported;
   };
+  const std::string top = std::to_string(save::kMaxProgress);
   const Case cases[] = {
-      {"saved", INT_MAX, 0, "saves: \\\"progress\\\" held 2147483647; using 10000"},
-      {"forced", 0, INT_MAX, "\\\"Manager.ForceStartingJumpTo\\\" held 2147483647; using 10000"},
+      {"saved", INT_MAX, 0, "saves: \\\"progress\\\" held 2147483647; using " + top},
+      {"forced", 0, INT_MAX, "\\\"Manager.ForceStartingJumpTo\\\" held 2147483647; using " + top},
       {"forced below zero", 0, -3, "\\\"Manager.ForceStartingJumpTo\\\" held -3; using 0"},
   };
   for (const Case& c : cases) {

@@ -88,16 +88,17 @@ class SummingClock : public sw::Component {
   }
 };
 
-// The same clock kept by a routine at the end of every frame.
+// The same clock kept by a routine at the end of every frame; told to, it looks whether it is
+// far before its first wait.
 class SummingRoutine : public sw::Component {
  public:
-  bool sleeps = false;
+  bool sleeps = false, looksAtOnce = false;
   float sum = 0;
   int ticks = 0, wakes = 0;
   void Start() override { StartRoutine(Count()); }
   sw::Routine Count() {
-    for (;;) {
-      co_await sw::EndOfFrame();
+    for (bool first = true;; first = false) {
+      if (!first || !looksAtOnce) co_await sw::EndOfFrame();
       const float y = object().position().y;
       if (sleeps && std::fabs(y - sw::Camera::main()->object().position().y) > 10) {
         const sw::MissedSteps missed = co_await sw::SleepWhileFar(y, 10);
@@ -223,6 +224,27 @@ TEST(Sleep, AFarRoutineIsNotResumedAndWakesWhereAnAwakeTwinIs) {
   sw::World::Get().Destroy(s.far);
   Step();
   EXPECT_EQ(sw::World::Get().routines().SleeperCount(), 0u);
+}
+
+// A fresh program (ResetProgram, as the bot does before each of its runs) knows nothing of the
+// frames of the one before: a routine asleep before its first end-of-frame step is told every
+// frame it missed.
+TEST(Sleep, ARoutineAsleepFromTheStartOfAFreshProgramIsToldEveryFrameItMissed) {
+  seaward::test::Fresh();
+  TwoFarClocks(0).far->AddComponent<SummingRoutine>();
+  Step(300);
+  seaward::test::Fresh();
+  Scene s = TwoFarClocks(100);
+  auto* sleeper = s.far->AddComponent<SummingRoutine>();
+  sleeper->sleeps = sleeper->looksAtOnce = true;
+  auto* twin = s.twin->AddComponent<SummingRoutine>();
+  Step(40);
+  EXPECT_EQ(sw::World::Get().routines().SleeperCount(), 1u);
+  s.camera->localPosition = {s.camera->localPosition.x, 95, s.camera->localPosition.z};
+  Step();
+  EXPECT_EQ(sleeper->wakes, 1);
+  EXPECT_EQ(twin->ticks, 41);
+  EXPECT_TRUE(SameBits(sleeper->sum, twin->sum)) << sleeper->sum << " vs " << twin->sum;
 }
 
 // A dive of a tall tower played twice, sleepers allowed and not: the same trace and the same

@@ -68,6 +68,24 @@ sw::Text* FirstChildLabel(const sw::Object& o) {
     if (auto* t = ch->GetComponentInChildren<sw::Text>(true)) return t;
   return nullptr;
 }
+
+// Every label under a switch's button, its outlines among them.
+std::vector<sw::Text*> LabelsUnder(const sw::Object& button) {
+  std::vector<sw::Text*> labels;
+  button.GetComponentsInChildren<sw::Text>(labels, true);
+  return labels;
+}
+
+// A switch's state on its button: the state's words on the labels, and its picture on the
+// image when there are both (a button without pictures keeps the one it has).
+void ShowState(const std::vector<sw::Text*>& labels, const char* words, sw::Image* image,
+               const std::shared_ptr<sw::Sprite>& picture) {
+  if (!labels.empty()) {
+    const std::string text = Translator::Translate(words);
+    for (sw::Text* t : labels) t->text = text;
+  }
+  if (image && picture) image->sprite = picture;
+}
 }  // namespace
 
 void AudioController::Start() {
@@ -77,15 +95,15 @@ void AudioController::Start() {
   if (sw::Text* t = label.get()) {
     if (ExtInit* ext = ExtInit::Instance.get(); ext && ext->font) t->font = ext->font;
     t->upperCase = true;
-    t->text = Translator::Translate(state);
   }
-  ShowIcon();
+  Show();
 }
 
-void AudioController::ShowIcon() {
-  const auto& icon = state == "AUDIOOFF" ? iconOff : iconOn;
-  if (!icon) return;
-  if (auto* image = object().GetComponent<sw::Image>()) image->sprite = icon;
+void AudioController::Show() {
+  std::vector<sw::Text*> labels;
+  if (sw::Text* t = label.get()) labels.push_back(t);
+  ShowState(labels, state.c_str(), object().GetComponent<sw::Image>(),
+            state == "AUDIOOFF" ? iconOff : iconOn);
 }
 
 void AudioController::SwitchAudio() {
@@ -94,20 +112,14 @@ void AudioController::SwitchAudio() {
   state = volume == 0 ? "AUDIOOFF" : "AUDIOON";
   if (auto* s = Sender()) s->ClickAudioBtn(volume == 1);
   sw::Prefs::SetInt("audio", int(volume));
-  if (sw::Text* t = label.get()) t->text = Translator::Translate(state);
-  ShowIcon();
+  Show();
 }
 
 void SoundState::Update() {
   const int on = sw::AudioListener::volume() == 0 ? 0 : 1;
   if (on == shown_) return;
   shown_ = on;
-  const std::string words = Translator::Translate(on ? "AUDIOON" : "AUDIOOFF");
-  std::vector<sw::Text*> labels;
-  object().GetComponentsInChildren<sw::Text>(labels, true);
-  for (sw::Text* t : labels) t->text = words;
-  if (sw::Image* image = icon.get())
-    if (const auto& sprite = on ? iconOn : iconOff) image->sprite = sprite;
+  ShowState(LabelsUnder(object()), on ? "AUDIOON" : "AUDIOOFF", icon.get(), on ? iconOn : iconOff);
 }
 
 bool VibrateSwitch::IsOn() { return sw::Prefs::GetInt(save::kVibrate, 1) != 0; }
@@ -124,14 +136,8 @@ void VibrateSwitch::Start() { Show(); }
 
 void VibrateSwitch::Show() {
   const bool on = IsOn();
-  const std::string words = Translator::Translate(on ? "VIBRATEON" : "VIBRATEOFF");
-  std::vector<sw::Text*> labels;
-  object().GetComponentsInChildren<sw::Text>(labels, true);
-  for (sw::Text* t : labels) t->text = words;
-  const auto& sprite = on ? iconOn : iconOff;
-  if (!sprite) return;
-  if (sw::Image* image = icon ? icon.get() : object().GetComponent<sw::Image>())
-    image->sprite = sprite;
+  ShowState(LabelsUnder(object()), on ? "VIBRATEON" : "VIBRATEOFF",
+            icon ? icon.get() : object().GetComponent<sw::Image>(), on ? iconOn : iconOff);
 }
 
 void VibrateSwitch::SwitchVibrate() {

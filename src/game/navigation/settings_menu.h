@@ -56,7 +56,7 @@ class AudioController : public sw::Component {
   void SwitchAudio();
 
  private:
-  void ShowIcon();
+  void Show();  // the state's words on the label, its picture on the button
 };
 
 // On a second sound button (the settings panel's): its labels and picture follow the sound

@@ -29,6 +29,18 @@ bool OnOneSide(const sw::Vec3& a, const sw::Vec3& b) {
 
 constexpr int64_t kWorthARound = 64;
 
+float DrawnSpeed(BirdType type) {
+  switch (type) {
+    case BirdType::Big:
+      return sw::Random::Float(Manager::BigMin, Manager::BigMax);
+    case BirdType::Small:
+      return sw::Random::Float(Manager::SmallMin, Manager::SmallMax);
+    case BirdType::Medium:
+    default:
+      return sw::Random::Float(Manager::MedMin, Manager::MedMax);
+  }
+}
+
 // The same place to the bit (a round repeats only from exactly where it began).
 bool SameBits(const sw::Vec3& a, const sw::Vec3& b) {
   return std::memcmp(&a.x, &b.x, sizeof(float)) == 0 &&
@@ -44,100 +56,187 @@ void Enemy::Awake() {
     wings->sleepsWhileFar = true;
 }
 
-void Enemy::Start() { StartRoutine(Fly()); }
+void Enemy::Start() {
+  if (!resumed_) StartRoutine(Fly());
+}
 
-void Enemy::ComputeTurningPoints() {
-  const sw::Vec3 here = object().position();
+sw::Vec3 Enemy::PosOf(const Enemy& e) { return e.object().position(); }
+void Enemy::SetPosOf(Enemy& e, sw::Vec3 p) { e.object().SetPosition(p); }
+void Enemy::TurnedOf(Enemy& e) {
+  // The art faces left; the picture is mirrored exactly on the legs that begin with dir -1.
+  if (e.sprite_) e.sprite_->flipX = e.dir == -1;
+}
+
+void Enemy::ComputeTurningPoints() { TurningPointsOf(*this); }
+
+template <class B>
+void Enemy::TurningPointsOf(B& b) {
+  const sw::Vec3 here = PosOf(b);
   const float L = HalfWidth();
-  const float d = float(dir);
-  pointA = here;
-  pointB = here;
-  switch (cross) {
+  const float d = float(b.dir);
+  b.pointA = here;
+  b.pointB = here;
+  switch (b.cross) {
     case CrossingType::Full:
-      pointA.x = -L * d;
-      pointB.x = L * d;
+      b.pointA.x = -L * d;
+      b.pointB.x = L * d;
       break;
     case CrossingType::Side:
       // Half a world unit past the centre line, whatever the width of the screen.
-      pointA.x = 0.5f * d;
-      pointB.x = L * d;
+      b.pointA.x = 0.5f * d;
+      b.pointB.x = L * d;
       break;
     case CrossingType::Mid:
-      pointA.x = -0.5f * L * d;
-      pointB.x = 0.5f * L * d;
+      b.pointA.x = -0.5f * L * d;
+      b.pointB.x = 0.5f * L * d;
       break;
     case CrossingType::Edge:
-      pointA.x = -L * d;
-      pointB.x = pointA.x + 0.5f * L * d;
+      b.pointA.x = -L * d;
+      b.pointB.x = b.pointA.x + 0.5f * L * d;
       break;
     case CrossingType::Random:
     default: {
       // A twin keeps to a shorter reach, so the pair does not cross over each other.
-      const float r = sw::Random::Float(0.5f * L, isMirror ? L : 1.4f * L);
-      pointB.x = sw::Clamp(pointA.x + d * r, -L, L);
+      const float r = sw::Random::Float(0.5f * L, b.isMirror ? L : 1.4f * L);
+      b.pointB.x = sw::Clamp(b.pointA.x + d * r, -L, L);
       break;
     }
   }
 }
 
-sw::Routine Enemy::Fly() {
-  ComputeTurningPoints();
-  const bool random = cross != CrossingType::Full && cross != CrossingType::Side &&
-                      cross != CrossingType::Mid && cross != CrossingType::Edge;
+template <class B, class Twin, class Item>
+bool Enemy::BeginOf(B& b, float step, Twin&& twin, Item&& item) {
+  TurningPointsOf(b);
+  const bool random = b.cross != CrossingType::Full && b.cross != CrossingType::Side &&
+                      b.cross != CrossingType::Mid && b.cross != CrossingType::Edge;
   if (random) {
     // The bird sits on its first turning point (already its own place).
-    bool twin = false;
-    if (!isMirror && OnOneSide(pointA, pointB) && sw::Random::Value() < 0.7f) {
-      PlaceAmirroredEnemy();
-      twin = true;
+    bool twinned = false;
+    if (!b.isMirror && OnOneSide(b.pointA, b.pointB) && sw::Random::Value() < 0.7f) {
+      twin();
+      twinned = true;
     }
-    if (!twin) HandleItemPlacement();
-  } else if (cross != CrossingType::Full) {
-    HandleItemPlacement();
+    if (!twinned) item();
+  } else if (b.cross != CrossingType::Full) {
+    item();
   }
-  SetSpeed();
+  b.speed = DrawnSpeed(b.type);
   // To pointB first, then back and forth for ever: a move at once, then one at the end of every
-  // frame. Far from the camera and the character the bird sleeps instead, and on waking flies
-  // the frames it missed in one go, to the same place, heading and picture.
-  legToB_ = true;
-  firstLeg_ = true;
-  BeginLeg();
-  if (!Tick(speed * speedFactor * sw::Time::deltaTime())) co_return;
+  // frame.
+  LegOf(b).toB = true;
+  LegOf(b).first = true;
+  BeginLegOf(b);
+  return TickOf(b, b.speed * speedFactor * step);
+}
+
+void Enemy::Begin(Kept& k, float step, const std::function<void(const Kept&)>& twin,
+                  const std::function<void(bool, sw::Vec3)>& item) {
+  k.flying = BeginOf(
+      k, step, [&] { twin(k); }, [&] { ItemOf(k, item); });
+}
+
+sw::Routine Enemy::Fly() {
+  if (!resumed_) {
+    flying_ = BeginOf(
+        *this, sw::Time::deltaTime(), [this] { PlaceAmirroredEnemy(); },
+        [this] { HandleItemPlacement(); });
+    through_ = sw::Time::frameCount() - 1;  // this frame's end-of-frame move is still to come
+  }
+  if (!flying_) co_return;
+  // Far from the camera and the character the bird sleeps instead, and on waking flies the
+  // frames it missed in one go, to the same place, heading and picture.
   for (;;) {
     co_await sw::EndOfFrame();
     float y, reach;
     if (Far(y, reach)) {
       const sw::MissedSteps missed =
           co_await sw::SleepWhileFar(y, reach, sw::Watch::CameraAndBodies);
-      if (!CatchUp(missed)) co_return;
+      through_ += missed.frames();
+      if (!CatchUp(missed)) {
+        flying_ = false;
+        co_return;
+      }
       if (!sw::Time::inEndOfFrame()) continue;  // woken before its turn in this frame
     }
-    if (!Tick(speed * speedFactor * sw::Time::deltaTime())) co_return;
+    if (!Tick(speed * speedFactor * sw::Time::deltaTime())) {
+      flying_ = false;
+      co_return;
+    }
+    through_ = sw::Time::frameCount();
   }
 }
 
-void Enemy::BeginLeg() {
-  dir = -dir;
-  // The art faces left; the picture is mirrored exactly on the legs that begin with dir -1.
-  if (sprite_) sprite_->flipX = dir == -1;
-  legTarget_ = legToB_ ? pointB : pointA;
+Enemy::Kept Enemy::Keep() const {
+  Kept k;
+  k.type = type;
+  k.cross = cross;
+  k.dir = dir;
+  k.speed = speed;
+  k.pointA = pointA;
+  k.pointB = pointB;
+  k.isMirror = isMirror;
+  k.birdIndex = birdIndex;
+  k.diamondTime = diamondTime;
+  k.powerUpTime = powerUpTime;
+  k.leg = leg_;
+  k.at = object().position();
+  k.flying = flying_;
+  k.through = through_;
+  return k;
 }
 
-bool Enemy::Tick(float step) {
-  sw::Object& o = object();
+void Enemy::Resume(const Kept& k, const sw::MissedSteps& missed) {
+  type = k.type;
+  cross = k.cross;
+  dir = k.dir;
+  speed = k.speed;
+  pointA = k.pointA;
+  pointB = k.pointB;
+  isMirror = k.isMirror;
+  birdIndex = k.birdIndex;
+  diamondTime = k.diamondTime;
+  powerUpTime = k.powerUpTime;
+  leg_ = k.leg;
+  object().SetPosition(k.at);
+  TurnedOf(*this);  // every leg began with the picture turned to its heading
+  flying_ = k.flying;
+  through_ = k.through;
+  resumed_ = true;
+  roundFrames_ = -1;
+  if (!flying_) return;
+  through_ += missed.frames();
+  flying_ = CatchUp(missed);
+  if (flying_) StartRoutine(Fly());
+}
+
+template <class B>
+void Enemy::BeginLegOf(B& b) {
+  b.dir = -b.dir;
+  TurnedOf(b);
+  Leg& leg = LegOf(b);
+  leg.target = leg.toB ? b.pointB : b.pointA;
+}
+
+void Enemy::BeginLeg() { BeginLegOf(*this); }
+
+bool Enemy::Tick(float step) { return TickOf(*this, step); }
+
+template <class B>
+bool Enemy::TickOf(B& b, float step) {
   // The place is read once a frame; the leg runs along x alone, which MoveTowards takes without
   // a square root. A leg that is over gives way to the next in the same frame.
-  sw::Vec3 p = o.position();
-  while (p.x == legTarget_.x) {
+  Leg& leg = LegOf(b);
+  sw::Vec3 p = PosOf(b);
+  while (p.x == leg.target.x) {
     // Turning points that coincide (a screen of no width: a bird placed without the scene's
     // helper) leave no leg to fly; the bird hovers where it is.
-    if (firstLeg_ && pointA.x == pointB.x) return false;
-    firstLeg_ = false;
-    legToB_ = !legToB_;
-    BeginLeg();
-    p = o.position();
+    if (leg.first && b.pointA.x == b.pointB.x) return false;
+    leg.first = false;
+    leg.toB = !leg.toB;
+    BeginLegOf(b);
+    p = PosOf(b);
   }
-  o.SetPosition(sw::MoveTowards(p, legTarget_, step));
+  SetPosOf(b, sw::MoveTowards(p, leg.target, step));
   return true;
 }
 
@@ -168,7 +267,7 @@ bool Enemy::Ticks(int64_t n, float step) {
     // Worth a round's reckoning only for a long run of equal steps (a headless or steady clock);
     // a clock whose step changes every frame gives runs of one.
     const sw::Vec3 p = object().position();
-    if (n >= kWorthARound && !firstLeg_ && !legToB_ && p.x == pointA.x && SameBits(p, pointA) &&
+    if (n >= kWorthARound && !leg_.first && !leg_.toB && p.x == pointA.x && SameBits(p, pointA) &&
         pointA.x != pointB.x) {
       const int64_t round = RoundFrames(step);
       if (round > 0) n %= round;
@@ -218,10 +317,13 @@ void Enemy::PlaceAmirroredEnemy() {
 
 bool Enemy::MirrorSpaceAvailable() const { return !isMirror && OnOneSide(pointA, pointB); }
 
-sw::Vec3 Enemy::GetItemPos() const {
+sw::Vec3 Enemy::GetItemPos() const { return ItemPosOf(*this); }
+
+template <class B>
+sw::Vec3 Enemy::ItemPosOf(const B& b) {
   const float L = HalfWidth();
-  const float lo = std::min(pointA.x, pointB.x) - 2;
-  const float hi = std::max(pointA.x, pointB.x) + 2;
+  const float lo = std::min(b.pointA.x, b.pointB.x) - 2;
+  const float hi = std::max(b.pointA.x, b.pointB.x) + 2;
   // The pickup goes on the far side of whichever end of the span lies nearer the centre line,
   // where the wider gap to the screen edge is.
   float x;
@@ -229,32 +331,29 @@ sw::Vec3 Enemy::GetItemPos() const {
     x = sw::Random::Float(std::min(-L, lo), std::max(-L, lo));
   else
     x = sw::Random::Float(std::min(hi, L), std::max(hi, L));
-  const sw::Vec3 here = object().position();
+  const sw::Vec3 here = PosOf(b);
   return {sw::Clamp(x, -L, L), here.y, here.z};
 }
 
-void Enemy::SetSpeed() {
-  switch (type) {
-    case BirdType::Big:
-      speed = sw::Random::Float(Manager::BigMin, Manager::BigMax);
-      break;
-    case BirdType::Small:
-      speed = sw::Random::Float(Manager::SmallMin, Manager::SmallMax);
-      break;
-    case BirdType::Medium:
-    default:
-      speed = sw::Random::Float(Manager::MedMin, Manager::MedMax);
-      break;
-  }
+void Enemy::SetSpeed() { speed = DrawnSpeed(type); }
+
+template <class B, class Place>
+void Enemy::ItemOf(const B& b, Place&& place) {
+  if (!Manager::current.get()) return;
+  if (b.powerUpTime)
+    place(true, ItemPosOf(b));
+  else if (b.diamondTime)
+    place(false, ItemPosOf(b));
 }
 
 void Enemy::HandleItemPlacement() {
   Manager* m = Manager::current.get();
-  if (!m) return;
-  if (powerUpTime)
-    m->PlacePowerUp(GetItemPos());
-  else if (diamondTime)
-    m->PlaceDiamond(GetItemPos());
+  ItemOf(*this, [m](bool power, sw::Vec3 at) {
+    if (power)
+      m->PlacePowerUp(at);
+    else
+      m->PlaceDiamond(at);
+  });
 }
 
 }  // namespace game

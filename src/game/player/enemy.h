@@ -4,6 +4,9 @@
 // companion on the other side, and takes its speed from the difficulty in force.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include "platform/base/math.h"
 #include "platform/objects/component.h"
 #include "platform/objects/statics.h"
@@ -61,7 +64,61 @@ class Enemy : public sw::Component {
   // The two turning points of the crossing pattern, from the bird's place and heading now.
   void ComputeTurningPoints();
 
+  // The leg being flown: its target, whether it goes to pointB, whether it is the first.
+  struct Leg {
+    sw::Vec3 target;
+    bool toB = true, first = true;
+  };
+  // Everything a bird is while it is no object (a far bird of a tall tower): its orders, its
+  // flight and where it is, its end-of-frame moves done up to frame `through`.
+  struct Kept {
+    BirdType type = BirdType::Medium;
+    CrossingType cross = CrossingType::Random;
+    int dir = 1;
+    float speed = 0;
+    sw::Vec3 pointA, pointB;
+    bool isMirror = false;
+    int birdIndex = 0;
+    bool diamondTime = false, powerUpTime = false;
+    Leg leg;
+    sw::Vec3 at;
+    bool flying = true;
+    int64_t through = 0;
+  };
+  Kept Keep() const;
+  // Becomes the bird `k` is, flies the frames it missed since (`missed`: the frames after
+  // k.through) and flies on from the next end-of-frame step, as if it had flown all along.
+  void Resume(const Kept& k, const sw::MissedSteps& missed);
+  int64_t through() const { return through_; }  // its end-of-frame moves are done up to here
+  // The start of the flight of a bird that is no object, as Start begins it on an object: the
+  // same draws in the same order at the start's step `step`; `twin` is asked for the companion
+  // on the other side, `item(power, at)` for the pickup it lays.
+  static void Begin(Kept& k, float step, const std::function<void(const Kept&)>& twin,
+                    const std::function<void(bool power, sw::Vec3 at)>& item);
+
  private:
+  // The flight's steps, the same for a bird and for a kept one.
+  template <class B, class Twin, class Item>
+  static bool BeginOf(B& b, float step, Twin&& twin, Item&& item);
+  template <class B>
+  static void TurningPointsOf(B& b);
+  template <class B>
+  static sw::Vec3 ItemPosOf(const B& b);
+  template <class B, class Place>
+  static void ItemOf(const B& b, Place&& place);
+  template <class B>
+  static void BeginLegOf(B& b);
+  template <class B>
+  static bool TickOf(B& b, float step);
+  static Leg& LegOf(Enemy& e) { return e.leg_; }
+  static Leg& LegOf(Kept& k) { return k.leg; }
+  static sw::Vec3 PosOf(const Enemy& e);
+  static sw::Vec3 PosOf(const Kept& k) { return k.at; }
+  static void SetPosOf(Enemy& e, sw::Vec3 p);
+  static void SetPosOf(Kept& k, sw::Vec3 p) { k.at = p; }
+  static void TurnedOf(Enemy& e);
+  static void TurnedOf(Kept&) {}
+
   sw::Routine Fly();
   // The flight, one frame at a time: the legs as they have always been flown. Tick is one
   // frame's move (false once the bird has nowhere to go); Ticks is `n` frames at one step, the
@@ -74,10 +131,12 @@ class Enemy : public sw::Component {
   int64_t RoundFrames(float step);
   bool Far(float& y, float& reach) const;
   sw::SpriteRenderer* sprite_ = nullptr;
-  sw::Vec3 legTarget_;
-  bool legToB_ = true, firstLeg_ = true;
+  Leg leg_;
   float roundStep_ = 0;
   int64_t roundFrames_ = -1;
+  int64_t through_ = 0;  // its end-of-frame moves are done up to this frame
+  bool flying_ = true;
+  bool resumed_ = false;  // given its flight by Resume: its start draws nothing
 };
 
 }  // namespace game

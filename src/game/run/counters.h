@@ -10,9 +10,12 @@
 
 namespace game::save {
 
-// The most ladder segments a run is built with: far beyond any climb (170 km), and a start that
-// still takes well under a second.
-inline constexpr int kMaxProgress = 10000;
+// The most ladder segments a run is built with: far beyond any climb (340 km). A saved tower this
+// tall loads in a few milliseconds and plays in the memory of a short one (what is far is kept as
+// records); much higher, single-precision places grow too coarse for the top of the tower (the
+// joins of its segments show, motion and labels step by whole pixels) and the records alone pass
+// the memory a run may take.
+inline constexpr int kMaxProgress = 20000;
 
 // `value` brought into [0, max]; a value outside is logged once a session as `what`'s.
 int Clamped(const std::string& what, long long value, int max = INT_MAX);

@@ -14,6 +14,7 @@
 #include "player/height_readouts.h"
 #include "player/player.h"
 #include "run/falling_antagonist.h"
+#include "run/hazard_field.h"
 #include "run/helper.h"
 #include "run/ladder.h"
 #include "run/manager.h"
@@ -21,6 +22,11 @@
 namespace game {
 
 void Manager::PlaceAntagonist() {
+  FillColumn();
+  ++fillings_;
+}
+
+void Manager::FillColumn() {
   // Each bird says whether the column needs another above it. Taking them one after another
   // here, rather than letting every bird start the next placement itself, keeps the same order
   // of draws and effects while the stack stays flat however tall the tower is.
@@ -60,20 +66,41 @@ bool Manager::CallAntagonist(sw::Vec3 pos) {
   UpdateDifficulty(DistanceAt(pos.y));
 
   const int index = NextEnemyIndex;
+  // The bird: an object, or (far below the start of a tall tower) the record of one, given the
+  // same orders.
   Enemy* e = nullptr;
-  if (index >= 0 && index < int(enemies.size()) && !enemies[size_t(index)].empty())
-    if (sw::Object* bird = sw::Instantiate(enemies[size_t(index)].name, pos))
-      e = bird->GetComponent<Enemy>();
+  Enemy::Kept* kept = nullptr;
+  if (index >= 0 && index < int(enemies.size()) && !enemies[size_t(index)].empty()) {
+    const std::string& name = enemies[size_t(index)].name;
+    if (fillings_ == 0 && !columnWhole_ && object().activeInHierarchy() &&
+        HazardField::FarAtStart(pos.y)) {
+      HazardField* field = hazards_.get();
+      if (!field) {
+        // It starts where this bird's start would have been.
+        field = object().AddComponent<HazardField>();
+        hazards_ = field;
+      }
+      kept = field->AddBird(name, pos);
+    } else {
+      if (sw::Object* bird = sw::Instantiate(name, pos)) e = bird->GetComponent<Enemy>();
+      if (fillings_ == 0 && !columnWhole_) {
+        columnWhole_ = true;  // the birds above are objects too
+        if (HazardField* field = hazards_.get()) field->Close(pos.y);
+      }
+    }
+  }
   if (e) e->birdIndex = index;
+  if (kept) kept->birdIndex = index;
 
   NextEnemyIndex = sw::Random::Int(0, maxEnemyIndex);
   latestAntagHeight = pos.y;
 
   auto* cry = GetComponent<sw::AudioSource>();
-  if (cry && e) {
-    if (e->type == BirdType::Small)
+  if (cry && (e || kept)) {
+    const BirdType type = e ? e->type : kept->type;
+    if (type == BirdType::Small)
       cry->clip = smallBird;
-    else if (e->type == BirdType::Big)
+    else if (type == BirdType::Big)
       cry->clip = largeBird;
     else
       cry->clip = nullptr;
@@ -82,10 +109,12 @@ bool Manager::CallAntagonist(sw::Vec3 pos) {
   // At most one pickup a bird; a power-up that is due goes first and the diamond waits.
   if (ShouldPowerUp()) {
     if (e) e->powerUpTime = true;
+    if (kept) kept->powerUpTime = true;
     currPowerupCount = 0;
     nextPowerupInit = sw::Random::Int(4, 8);
   } else if (ShouldDiamond()) {
     if (e) e->diamondTime = true;
+    if (kept) kept->diamondTime = true;
     currDiamondCount = 0;
     nextDiamondInit = Distance::Value < 300 ? sw::Random::Int(3, 8) : sw::Random::Int(2, 6);
   }
@@ -101,11 +130,12 @@ bool Manager::CallAntagonist(sw::Vec3 pos) {
   else if (currSideCross > nextSideCross)
     pattern = CrossingType::Side;
   if (e) e->cross = pattern;
+  if (kept) kept->cross = pattern;
   ResetCrossing(pattern);
 
-  if (e) {
-    e->dir = pos.x < 0 ? 1 : -1;  // towards the other side
-    if (pattern == CrossingType::Edge || pattern == CrossingType::Side) ForceAntagonistSide(*e);
+  if (int* dir = e ? &e->dir : kept ? &kept->dir : nullptr) {
+    *dir = pos.x < 0 ? 1 : -1;  // towards the other side
+    if (pattern == CrossingType::Edge || pattern == CrossingType::Side) ForceSide(*dir);
   }
 
   if (latestAntagHeight < Player::startingHeight - antDists[0] - 1) return true;
@@ -142,12 +172,14 @@ void Manager::ResetCrossing(CrossingType cross) {
   }
 }
 
-void Manager::ForceAntagonistSide(Enemy& antag) {
+void Manager::ForceAntagonistSide(Enemy& antag) { ForceSide(antag.dir); }
+
+void Manager::ForceSide(int& dir) {
   // Two side or edge birds in a row heading the same way make a wall; the second is turned.
-  if (lastAntagSide == antag.dir) {
+  if (lastAntagSide == dir) {
     AntagSideCount += 1;
     if (AntagSideCount < 2) return;
-    antag.dir = -lastAntagSide;
+    dir = -lastAntagSide;
   }
   AntagSideCount = 0;
 }

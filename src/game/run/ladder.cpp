@@ -545,13 +545,20 @@ void CloudField::Update() {
   far_ = cam ? 6 * cam->orthographicSize : 0;
   screen_ = cam ? 2 * cam->orthographicSize : 0;
   stepped_ = true;
-  if (log_.runs() > 4096) {
-    // A clock whose step changes every frame: forget what no record needs.
+  if (log_.runs() > trimAt_) {
+    // A clock whose step changes every frame: forget what no record needs, looking again only
+    // once the log has grown as much again (a record never made keeps it all, and the records
+    // are thousands on a tall tower).
     int64_t oldest = sw::Time::frameCount() - 1;
     for (const Rec& r : recs_)
       if (r.obj < 0 && kinds_[size_t(r.kind)].known)
         oldest = std::min(oldest, r.fresh ? startFrame_ : r.d.through);
+    // And the clouds that are objects asleep now: kept as they are, they are caught up from here.
+    for (const Obj& o : objs_)
+      if (o.rec >= 0 && o.root && o.cloud->asleep())
+        oldest = std::min(oldest, o.cloud->Kept().through);
     log_.Forget(oldest);
+    trimAt_ = std::max(kTrimAt, 2 * log_.runs());
   }
 }
 

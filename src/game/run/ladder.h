@@ -257,6 +257,8 @@ class CloudField : public sw::Component {
   std::vector<Obj> objs_;
   std::vector<float> alphas_;  // one per kind, pulled by the fading group
   sw::StepLog log_;
+  static constexpr size_t kTrimAt = 4096;
+  size_t trimAt_ = kTrimAt;  // the log's length at which it is trimmed next
   int64_t startFrame_ = -1;  // the frame of the clouds' starts
   float startStep_ = 0;      // its step
   float camY_ = 0, far_ = 0, screen_ = 0, dt_ = 0;

@@ -19,6 +19,7 @@ namespace game {
 
 class FallingAntagonist;
 class Enemy;
+class HazardField;
 enum class CrossingType : int;
 
 class Manager : public sw::Component {
@@ -145,12 +146,19 @@ class Manager : public sw::Component {
   // Places one bird; true when the column still needs another above it.
   bool CallAntagonist(sw::Vec3 pos);
   void ForceAntagonistSide(Enemy& antag);
+  void ForceSide(int& dir);
+  void FillColumn();
   void ResetCrossing(CrossingType cross);
   bool ShouldPowerUp() const;
   bool ShouldDiamond() const;
 
   // The store's revision at which the tutorial flag was last read as set: a held press asks the
   // store again only after a write or a new store (a failed write keeps asking, as before).
+  // The start's filling of the column (the first) keeps its far birds as records.
+  int fillings_ = 0;
+  bool columnWhole_ = false;  // a bird of the start's filling was placed whole: so are the rest
+  sw::Ref<HazardField> hazards_;
+
   bool tutoSeen_ = false;
   unsigned long long tutoSeenRevision_ = 0;
 };

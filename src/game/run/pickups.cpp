@@ -70,7 +70,7 @@ void PowerUp::OnTriggerEnter(sw::Object& other) {
   sw::Time::SetTimeScale(slowScale);
   object().localScale = {0, 0, 0};
   if (remainningDuration <= 0.1f)
-    StartRoutine(TrackEffect());
+    effect_ = StartRoutine(TrackEffect());
   else
     remainningDuration += effectDuration;
 }

@@ -48,10 +48,12 @@ class PowerUp : public sw::Component {
   // The game-time scale play goes on at when a pause ends: the slow motion's while one runs,
   // else 1.
   static float PlayScale();
-  SW_STATIC(float, slowScale, 1);  // the scale of the slow motion last started
+  SW_STATIC(float, slowScale, 1);                  // the scale of the slow motion last started
+  bool Busy() const { return effect_.Running(); }  // the slow motion it started still runs
 
  private:
   sw::Routine TrackEffect();
+  sw::RoutineHandle effect_;
 };
 
 class RespawnPlayer : public sw::Component {

@@ -117,6 +117,13 @@ class SpriteAnimator : public Component {
   void OnEnable() override { time_ = 0; }
   void Update() override;
   void OnWake(const MissedSteps& missed) override;
+  // The summed steps that choose the frame: what keeps a far bird without its object keeps this
+  // and gives it back when the bird is made again.
+  float clock() const { return time_; }
+  void SetClock(float t) {
+    time_ = t;
+    if (!frames.empty() && fps > 0) Show();
+  }
 
  private:
   void Show();

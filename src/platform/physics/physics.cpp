@@ -164,6 +164,7 @@ void Collider::ShapeChanged() {
 
 void Physics::Add(Collider* c) {
   c->colliderId = nextId_++;
+  c->order_ = {c->colliderId, 0, 0};
   c->slot_ = colliders_.size();
   c->listed_ = true;
   colliders_.push_back(c);
@@ -191,6 +192,17 @@ void Physics::Remove(Collider* c) {
       }
   c->nextOnObject_ = nullptr;
   unfiled_.erase(std::remove(unfiled_.begin(), unfiled_.end(), c), unfiled_.end());
+}
+
+void Physics::PlaceShapes(Object& o, ShapeOrder at) {
+  std::vector<Collider*> own;
+  for (Collider* c = o.shapes_; c; c = c->nextOnObject_) own.push_back(c);
+  std::sort(own.begin(), own.end(),
+            [](const Collider* a, const Collider* b) { return a->colliderId < b->colliderId; });
+  for (Collider* c : own) {
+    c->order_ = at;
+    ++at.sub;
+  }
 }
 
 void Physics::CloseUp() {
@@ -290,6 +302,8 @@ void Physics::Candidates(Vec2 center, float radius, std::vector<Collider*>& out)
   if (!Finite(center, radius)) {
     // Nothing is known to be far from a body that is nowhere: every shape, as it always was.
     for (Collider* c : colliders_) out.push_back(c);
+    std::sort(out.begin(), out.end(),
+              [](const Collider* a, const Collider* b) { return a->order_ < b->order_; });
     return;
   }
   // Every shape whose circle could meet the body's: the test below needs |dy| <= reach, and the
@@ -300,16 +314,16 @@ void Physics::Candidates(Vec2 center, float radius, std::vector<Collider*>& out)
   const float hi = float(double(center.y) + reach);
   for (; it != byHeight_.end() && it->first <= hi; ++it) out.push_back(it->second);
   for (Collider* c : unplaced_) out.push_back(c);
-  // In the order of the shapes' list, as every shape was looked at before.
+  // In the order the shapes were added (or kept places for), as every shape was looked at before.
   std::sort(out.begin(), out.end(),
-            [](const Collider* a, const Collider* b) { return a->slot_ < b->slot_; });
+            [](const Collider* a, const Collider* b) { return a->order_ < b->order_; });
 }
 
 void Physics::Step() {
   CloseUp();
   FileMoved();
   auto usable = [](Collider* c) { return c->isActiveAndEnabled() && c->HasArea(); };
-  // The shapes on the bodies' own objects, in the order of the shapes' list.
+  // The shapes on the bodies' own objects, in the order of contacts.
   movers_.clear();
   for (const Rigidbody* b : bodies_) {
     if (b->destroyed() || !b->objectPtr()) continue;
@@ -317,7 +331,7 @@ void Physics::Step() {
       if (usable(c)) movers_.push_back(c);
   }
   std::sort(movers_.begin(), movers_.end(),
-            [](const Collider* a, const Collider* b) { return a->slot_ < b->slot_; });
+            [](const Collider* a, const Collider* b) { return a->order_ < b->order_; });
   movers_.erase(std::unique(movers_.begin(), movers_.end()), movers_.end());
 
   std::set<std::pair<uint64_t, uint64_t>> now;

@@ -7,6 +7,11 @@
 // bodies, in the order of the shapes' list, instead of at every shape of the tower. A shape's own
 // fields (radius, size, points, offset) are read when it is filed: after changing them, call
 // ShapeChanged().
+//
+// The shapes near a body are looked at in the order they were added. Something that keeps a far
+// object as a record (a hazard of a tall tower) can keep a place in that order for the shape the
+// object would have had (ReserveOrder, when it would have been made) and give it to the shapes of
+// the object once it is made (PlaceShapes): its contacts then come in the order they always did.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +24,14 @@
 #include "platform/objects/component.h"
 
 namespace sw {
+
+// A shape's place in the order of contacts: after shape `after` (by id) and, among the places kept
+// after the same shape, by `seq` (0: that shape itself), then by `sub` among one object's shapes.
+struct ShapeOrder {
+  uint64_t after = 0, seq = 0;
+  uint32_t sub = 0;
+  auto operator<=>(const ShapeOrder&) const = default;
+};
 
 class Collider : public Component {
  public:
@@ -42,7 +55,8 @@ class Collider : public Component {
 
  private:
   friend class Physics;
-  size_t slot_ = 0;  // its place in the physics' list
+  size_t slot_ = 0;   // its place in the physics' list
+  ShapeOrder order_;  // its place in the order of contacts
   bool listed_ = false;
   // Filed by the height of its bound circle's centre, or among those without a finite bound.
   bool filed_ = false, unplaced_ = false;
@@ -110,6 +124,11 @@ class Physics {
   void Refile(Collider* c) { unfiled_.push_back(c); }  // filed again before the next step
   size_t LastLookedAt() const { return lookedAt_; }    // shapes a body was tested against last step
   const std::vector<Rigidbody*>& bodies() const { return bodies_; }
+  // The place a shape added now would take: after every shape added so far, before any added
+  // later (and after the places kept before it).
+  ShapeOrder ReserveOrder() { return {nextId_ - 1, ++reserved_, 0}; }
+  // The object's own shapes take place `at`, one after another in the order they were added.
+  void PlaceShapes(Object& o, ShapeOrder at);
 
  private:
   void CloseUp();
@@ -129,6 +148,7 @@ class Physics {
   std::vector<Rigidbody*> bodies_;
   std::set<std::pair<uint64_t, uint64_t>> contacts_;
   uint64_t nextId_ = 1;
+  uint64_t reserved_ = 0;
 };
 
 }  // namespace sw

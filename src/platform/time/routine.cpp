@@ -249,6 +249,7 @@ void RoutineScheduler::KillAll() {
     s->owner = nullptr;
   }
   if (running_ == 0) states_.clear();
+  lastEndOfFrame_ = 0;  // the frames counted so far were another program's (the clock starts again)
 }
 
 void RoutineScheduler::Sleep(RoutineState& s, float y, float reach, Watch watch) {

@@ -198,7 +198,7 @@ class RoutineScheduler {
   void ResumeFrame();       // one-frame, timed and predicate waits
   void ResumeEndOfFrame();  // end-of-frame waits
   void Collect();           // frees ended and killed routines (never while one runs)
-  void KillAll();
+  void KillAll();           // and the frame count starts again, as for a fresh program
   size_t Count() const { return states_.size() + sleepers_.size(); }
   size_t SleeperCount() const { return sleepers_.size(); }
 
