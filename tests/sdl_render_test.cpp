@@ -272,6 +272,34 @@ TEST(SdlRender, FitViewportLetterboxes) {
   }
 }
 
+// The window's picture: 9:16 with bars beside it in a wider window, the whole window up to 9:21,
+// and 9:21 with bars above and below in a taller one.
+TEST(SdlWindowPicture, FillsTallWindowsUpTo9By21) {
+  struct Case {
+    int w, h;
+    SDL_Rect want;
+  };
+  const Case cases[] = {
+      {405, 720, {0, 0, 405, 720}},      // exactly 9:16, as before
+      {1280, 720, {437, 0, 405, 720}},   // wider: bars left and right, as before
+      {720, 720, {157, 0, 405, 720}},    // square
+      {390, 844, {0, 0, 390, 844}},      // a 9:19.5 phone: all of it
+      {1080, 2400, {0, 0, 1080, 2400}},  // 9:20
+      {360, 840, {0, 0, 360, 840}},      // exactly 9:21
+      {405, 1000, {0, 27, 405, 945}},    // taller still: bars above and below
+      {1081, 1920, {0, 0, 1080, 1920}},  // a pixel too wide: bars (here none to see)
+      {1079, 1920, {0, 0, 1079, 1920}},  // a pixel too narrow: all of it
+      {0, 720, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const SDL_Rect r = PictureViewport(c.w, c.h);
+    EXPECT_EQ(r.x, c.want.x) << c.w << "x" << c.h;
+    EXPECT_EQ(r.y, c.want.y) << c.w << "x" << c.h;
+    EXPECT_EQ(r.w, c.want.w) << c.w << "x" << c.h;
+    EXPECT_EQ(r.h, c.want.h) << c.w << "x" << c.h;
+  }
+}
+
 TEST(SdlRender, RenderToPngReportsFailures) {
   DrawList empty;
   std::string error;
@@ -297,11 +325,12 @@ TEST(SdlWindowInput, PointsMapIntoThePictureWithYUp) {
       {"high-DPI doubles", 100, 200, 405, 720, 810, 1440, {200, 1040}},
       {"landscape bars", 640, 360, 1280, 720, 1280, 720, {203, 360}},
       {"left bar is left of the picture", 100, 360, 1280, 720, 1280, 720, {-337, 360}},
-      {"tall window", 0, 140, 405, 1000, 405, 1000, {0, 720}},
+      {"tall phone: the whole window", 0, 140, 390, 844, 390, 844, {0, 704}},
+      {"taller than 9:21: bars above and below", 0, 140, 405, 1000, 405, 1000, {0, 832}},
   };
   for (const Case& c : cases) {
     Vec2 r = WindowToRenderer(c.x, c.y, c.ww, c.wh, c.ow, c.oh);
-    Vec2 p = RendererToPicture(r.x, r.y, FitViewport(c.ow, c.oh, kPictureAspectW, kPictureAspectH));
+    Vec2 p = RendererToPicture(r.x, r.y, PictureViewport(c.ow, c.oh));
     EXPECT_NEAR(p.x, c.want.x, 0.01f) << c.what;
     EXPECT_NEAR(p.y, c.want.y, 0.01f) << c.what;
   }
@@ -390,6 +419,36 @@ TEST_F(DummyWindow, OpensWithAPictureAndPresents) {
   if (info.flags & SDL_RENDERER_SOFTWARE) {
     EXPECT_NE(report_.find("software"), std::string::npos) << report_;
   }
+}
+
+// Resized taller the window is all picture up to 9:21; a picture of another shape than the
+// window's (a replay recorded on a phone) is shown whole in its own shape, bars beside it.
+TEST_F(DummyWindow, TallerWindowsAreAllPictureAndOtherShapesKeepTheirs) {
+  const struct {
+    int w, h, pictureW, pictureH;
+  } sizes[] = {{390, 844, 390, 844}, {405, 1000, 405, 945}, {1280, 720, 405, 720}};
+  for (const auto& s : sizes) {
+    SDL_SetWindowSize(window_->window(), s.w, s.h);
+    Poll();
+    EXPECT_EQ(window_->PictureWidth(), s.pictureW) << s.w << "x" << s.h;
+    EXPECT_EQ(window_->PictureHeight(), s.pictureH) << s.w << "x" << s.h;
+  }
+  SDL_SetWindowSize(window_->window(), 405, 720);
+  Poll();
+  DrawList phone;
+  phone.screenWidth = 390;
+  phone.screenHeight = 844;
+  phone.clear = kRed;
+  window_->Present(phone);
+  // 390x844 in 720 rows is 333 columns wide: bars of 36 either side.
+  std::vector<uint8_t> row(405 * 4);
+  const SDL_Rect line{0, 360, 405, 1};
+  ASSERT_EQ(
+      SDL_RenderReadPixels(window_->renderer(), &line, SDL_PIXELFORMAT_RGBA32, row.data(), 405 * 4),
+      0)
+      << SDL_GetError();
+  for (int x : {0, 34, 371, 404}) EXPECT_EQ(row[x * 4], 0) << "bar at " << x;
+  for (int x : {38, 202, 368}) EXPECT_EQ(row[x * 4], 255) << "picture at " << x;
 }
 
 TEST_F(DummyWindow, MouseIsThePrimaryPointerAndTouchMouseIsIgnored) {

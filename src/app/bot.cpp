@@ -68,8 +68,8 @@ View Look(bool everything = false) {
   if (cam) {
     const sw::Vec3 c = cam->object().position();
     v.camera = {c.x, c.y};
-    v.halfHeight = cam->orthographicSize;
-    v.halfWidth = cam->orthographicSize * cam->aspect();
+    v.halfHeight = cam->halfHeight();
+    v.halfWidth = cam->halfHeight() * cam->aspect();
   }
   if (game::Player::current) {
     const sw::Vec3 p = game::Player::current->object().position();

@@ -106,6 +106,19 @@ export function skyShare(p) {
   }
   return sky / n;
 }
+// How many rows of the picture are bars: (nearly) black from edge to edge.
+export function blackRows(p) {
+  let rows = 0;
+  for (let y = 0; y < p.h; y++) {
+    let dark = true;
+    for (let x = 0; x < p.w && dark; x += 5) {
+      const [r, g, b] = at(p, x, y);
+      dark = r < 24 && g < 24 && b < 24;
+    }
+    if (dark) rows++;
+  }
+  return rows;
+}
 // How many different colours (in 32-level steps) the picture has: a blank canvas has one.
 export function colourCount(p) {
   const seen = new Set();

@@ -12,8 +12,8 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {PHONE, Phone, colourCount, crop, difference, greenDisc, phoneContext, serve, site,
-  skyShare, sleep} from './phone.mjs';
+import {PHONE, Phone, blackRows, colourCount, crop, difference, greenDisc, phoneContext, serve,
+  site, skyShare, sleep} from './phone.mjs';
 
 const failures = [];
 function check(ok, what) {
@@ -97,6 +97,8 @@ async function portrait(base, profile) {
     const home = await phone.shot('home');
     check(colourCount(home) > 8, `a picture, not a blank canvas (${colourCount(home)} colours)`);
     check(skyShare(home) > 0.5, `sky colours at the top (${Math.round(100 * skyShare(home))}%)`);
+    // A 9:19.5 phone is all game: no bars above or below the picture.
+    check(blackRows(home) === 0, `the picture fills the phone, top to bottom (${blackRows(home)} black rows)`);
     const play = greenDisc(home);
     check(play !== null, 'the home screen shows its green play button');
     await phone.tap(play ? play.x : W / 2, play ? play.y : H / 2);

@@ -293,7 +293,7 @@ bool Enemy::Far(float& y, float& reach) const {
   if (!cam) return false;
   // Three screens up or down: out of sight, and out of reach of the character.
   y = object().position().y;
-  reach = 6 * cam->orthographicSize;
+  reach = 6 * cam->halfHeight();
   if (std::fabs(y - cam->object().position().y) <= reach) return false;
   for (const sw::Rigidbody* b : sw::World::Get().physics().bodies())
     if (b->objectPtr() && !b->destroyed() && std::fabs(y - b->object().position().y) <= reach)

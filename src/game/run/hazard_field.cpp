@@ -24,7 +24,7 @@ bool Watchers(std::vector<float>& out, float& screen) {
   out.clear();
   const sw::Camera* cam = sw::Camera::main();
   if (!cam) return false;
-  screen = 2 * cam->orthographicSize;
+  screen = 2 * cam->halfHeight();
   out.push_back(cam->object().position().y);
   for (const sw::Rigidbody* b : sw::World::Get().physics().bodies())
     if (b->objectPtr() && !b->destroyed()) out.push_back(b->object().position().y);
@@ -124,7 +124,7 @@ void HazardField::Twin(const Enemy::Kept& of) {
   const sw::Vec3 at{-of.pointA.x, of.at.y, of.at.z};
   // The kept twins are drawn before every bird made whole; in truth after the column's, so a twin
   // within a screen of the lowest whole one is made whole, and so is every twin after it.
-  const float screen = sw::Camera::main() ? 2 * sw::Camera::main()->orthographicSize : 0;
+  const float screen = sw::Camera::main() ? 2 * sw::Camera::main()->halfHeight() : 0;
   if (twinsKept_ && (inTwins_ || !(of.at.y < firstWhole_ - screen))) twinsKept_ = false;
   if (!twinsKept_) {
     sw::Object* copy = sw::Instantiate(name, at);

@@ -281,7 +281,7 @@ void ClimbedLadder::LateUpdate() {
   // After the camera's own moves of the frame (its follow, a return's jump): the segments it
   // shows are there when the frame is drawn.
   if (const sw::Camera* cam = sw::Camera::main())
-    KeepNear(cam->object().position().y, 2 * cam->orthographicSize);
+    KeepNear(cam->object().position().y, 2 * cam->halfHeight());
 }
 
 bool ClimbedLadder::MakeIfNear(int i, float y, float screen) {
@@ -366,7 +366,7 @@ void Cloud::Start() {
 void Cloud::Update() {
   const sw::Camera* cam = sw::Camera::main();
   Step(sw::Time::deltaTime(), cam != nullptr, cam ? cam->object().position().y : 0,
-       cam ? 6 * cam->orthographicSize : 0);
+       cam ? 6 * cam->halfHeight() : 0);
 }
 
 // A tall tower has well over a hundred of these drifting every frame: the parent's placement is
@@ -542,8 +542,8 @@ void CloudField::Update() {
   if (sw::Time::frameCount() == startFrame_) startStep_ = dt;
   watched_ = cam != nullptr;
   camY_ = cam ? cam->object().position().y : 0;
-  far_ = cam ? 6 * cam->orthographicSize : 0;
-  screen_ = cam ? 2 * cam->orthographicSize : 0;
+  far_ = cam ? 6 * cam->halfHeight() : 0;
+  screen_ = cam ? 2 * cam->halfHeight() : 0;
   stepped_ = true;
   if (log_.runs() > trimAt_) {
     // A clock whose step changes every frame: forget what no record needs, looking again only

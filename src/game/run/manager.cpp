@@ -139,7 +139,7 @@ void Manager::Awake() {
   // those in sight of the start now, where they come in the order of placing.
   ClimbedLadder* climbed = object().AddComponent<ClimbedLadder>();
   const sw::Camera* cam = sw::Camera::main();
-  const float screen = 2 * (cam ? cam->orthographicSize : 8.0f);
+  const float screen = 2 * (cam ? cam->halfHeight() : 8.0f);
   const float startY = player->position().y + float(startAtHeight) * H;
   climbed->Begin(startAtHeight, {base.x, base.y, base.z});
   CloudField* sky = nullptr;

@@ -80,6 +80,16 @@ SDL_Renderer* MakeSoftwareRenderer(SDL_Window* window) {
 
 }  // namespace
 
+SDL_Rect PictureViewport(int windowW, int windowH) {
+  if (windowW <= 0 || windowH <= 0) return SDL_Rect{0, 0, 0, 0};
+  const int64_t w = windowW, h = windowH;
+  if (w * kPictureAspectH > h * kPictureAspectW)
+    return FitViewport(windowW, windowH, kPictureAspectW, kPictureAspectH);
+  if (w * kTallestPictureH < h * kTallestPictureW)
+    return FitViewport(windowW, windowH, kTallestPictureW, kTallestPictureH);
+  return SDL_Rect{0, 0, windowW, windowH};
+}
+
 Vec2 RendererToPicture(float x, float y, SDL_Rect viewport) {
   return Vec2{x - viewport.x, viewport.h - (y - viewport.y)};
 }
@@ -216,11 +226,18 @@ SdlWindow::~SdlWindow() {
 SDL_Rect SdlWindow::Viewport() const {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  return FitViewport(w, h, kPictureAspectW, kPictureAspectH);
+  return PictureViewport(w, h);
 }
 
 void SdlWindow::Present(const DrawList& list) {
-  drawer_->Draw(list, Viewport());
+  SDL_Rect vp = Viewport();
+  if (list.screenWidth > 0 && list.screenHeight > 0 &&
+      (list.screenWidth != vp.w || list.screenHeight != vp.h)) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    vp = FitViewport(w, h, list.screenWidth, list.screenHeight);
+  }
+  drawer_->Draw(list, vp);
   SDL_RenderPresent(renderer_);
 }
 

@@ -1,5 +1,6 @@
-// The desktop window: an SDL window and renderer showing the game's 9:16 picture letterboxed,
-// and the mouse, touch and keyboard turned into the game's InputFrame.
+// The desktop window: an SDL window and renderer showing the game's portrait picture (bars
+// beside it on a wider window), and the mouse, touch and keyboard turned into the game's
+// InputFrame.
 #pragma once
 
 #include <SDL.h>
@@ -13,8 +14,13 @@
 
 namespace sw {
 
-// The game's picture is portrait 9:16 whatever the window's shape.
+// The game's picture is portrait: 9:16 in a window as wide or wider (bars left and right), the
+// whole window from there to 9:21 (a tall phone: the game shows the same width and more sky
+// and sea), and 9:21 in a window taller still (bars above and below: the sea ends there).
 constexpr int kPictureAspectW = 9, kPictureAspectH = 16;
+constexpr int kTallestPictureW = 9, kTallestPictureH = 21;
+// The picture's place in a window of `windowW` x `windowH` renderer pixels.
+SDL_Rect PictureViewport(int windowW, int windowH);
 
 // Maps a point in renderer pixels to the picture inside `viewport`: origin bottom-left, y up.
 Vec2 RendererToPicture(float x, float y, SDL_Rect viewport);
@@ -56,10 +62,12 @@ class SdlWindow {
   // quit.
   bool PollInput(InputFrame& out);
 
-  SDL_Rect Viewport() const;  // the 9:16 picture in renderer pixels
+  SDL_Rect Viewport() const;  // the picture in renderer pixels (PictureViewport)
   int PictureWidth() const { return Viewport().w; }
   int PictureHeight() const { return Viewport().h; }
-  void Present(const DrawList& list);  // clear, draw into the viewport, show
+  // Clear, draw, show: into the viewport, or, for a list of another shape (a replay recorded on
+  // another screen), into the largest rect of the list's own shape that the window holds.
+  void Present(const DrawList& list);
 
   SDL_Renderer* renderer() { return renderer_; }
   SDL_Window* window() { return window_; }

@@ -34,8 +34,15 @@ float Camera::aspect() const {
   return Screen::height() ? float(Screen::width()) / Screen::height() : 1;
 }
 
+float Camera::halfHeight() const {
+  if (orthographicSize <= 0 || !Screen::NarrowerThanLayout()) return orthographicSize;
+  const auto w = static_cast<long long>(Screen::width()) * Screen::kLayoutH;
+  const auto h = static_cast<long long>(Screen::height()) * Screen::kLayoutW;
+  return orthographicSize * static_cast<float>(h) / static_cast<float>(w);
+}
+
 float Camera::PixelsPerUnit() const {
-  return orthographicSize > 0 ? Screen::height() / (2 * orthographicSize) : 1;
+  return orthographicSize > 0 ? Screen::height() / (2 * halfHeight()) : 1;
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 s) const {
@@ -107,7 +114,7 @@ void SpriteAnimator::Update() {
   Show();
   if (!sleepsWhileFar) return;
   if (const Camera* cam = Camera::main()) {
-    const float y = object().position().y, reach = 6 * cam->orthographicSize;
+    const float y = object().position().y, reach = 6 * cam->halfHeight();
     if (std::fabs(y - cam->object().position().y) > reach) SleepWhileFar(y, reach);
   }
 }

@@ -41,7 +41,9 @@ class SpriteRenderer : public Component {
 // An orthographic camera looking along +z; the first enabled one is the main camera.
 class Camera : public Component {
  public:
-  float orthographicSize = 8;  // half the visible height, world units
+  // Half the visible height in world units on a 9:16 screen or a wider one. A narrower screen (a
+  // tall phone) keeps the width that gives at 9:16 and sees more height: `halfHeight()`.
+  float orthographicSize = 8;
   Color backgroundColor{0.45f, 0.75f, 0.95f, 1};
   template <class S>
   static void Describe(S& s) {
@@ -54,6 +56,9 @@ class Camera : public Component {
   static inline LiveSet<Camera> live;
   size_t liveSlot = LiveSet<Camera>::kNone;
   float aspect() const;
+  // Half the height the camera shows, in world units: what everything that reaches "a screen"
+  // away from the camera measures by.
+  float halfHeight() const;
   // Screen pixels (origin bottom-left) to world and back.
   Vec3 ScreenToWorldPoint(Vec3 screen) const;
   Vec3 WorldToScreenPoint(Vec3 world) const;

@@ -51,6 +51,13 @@ class Screen {
  public:
   static int width() { return w_; }
   static int height() { return h_; }
+  // The shape the game is laid out for, portrait 9:16. On a screen narrower than that (a tall
+  // phone) the interface fits the width and the world shows the same width and more height; on
+  // one as wide or wider, everything goes by the height, as it always did.
+  static constexpr int kLayoutW = 9, kLayoutH = 16;
+  static bool NarrowerThanLayout() {
+    return static_cast<long long>(w_) * kLayoutH < static_cast<long long>(h_) * kLayoutW;
+  }
   static void Set(int w, int h) {
     w_ = w;
     h_ = h;

@@ -19,7 +19,12 @@ SW_COMPONENT(Button);
 SW_COMPONENT(CanvasGroup);
 
 float Canvas::ScaleFactor() const {
-  return referenceHeight > 0 ? Screen::height() / referenceHeight : 1.0f;
+  if (referenceHeight <= 0) return 1.0f;
+  // The canvas is the 9:16 box of its reference height; a narrower screen fits its width (the
+  // canvas then grows taller than the reference height), so nothing is cut at the sides.
+  if (Screen::NarrowerThanLayout())
+    return Screen::width() / (referenceHeight * Screen::kLayoutW / Screen::kLayoutH);
+  return Screen::height() / referenceHeight;
 }
 
 Vec2 Canvas::Size() const {

@@ -1,6 +1,8 @@
 // The interface layer: canvases drawn over the world, rect layout with anchors, images, text
 // labels, buttons and canvas groups. Canvas units: origin bottom-left, y up; a canvas is
-// `referenceHeight` units tall whatever the screen, so layouts scale with the window.
+// `referenceHeight` units tall on a 9:16 screen or a wider one, and `referenceHeight` × 9/16
+// units wide on a narrower one (a tall phone: then taller than `referenceHeight`), so layouts
+// scale with the window and anchors carry their parts to the edges.
 #pragma once
 
 #include <functional>

@@ -1,0 +1,206 @@
+// Screens of other shapes than 9:16: a tall phone's interface fits its width and its world shows
+// 9 units across, and at 9:16 or wider everything is measured exactly as it always was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/builtin/components.h"
+#include "platform/device/device.h"
+#include "platform/device/input.h"
+#include "platform/render/ui.h"
+#include "run/helper.h"
+#include "tests/menus_support.h"
+
+namespace {
+
+using namespace seaward::test;
+
+struct Size {
+  int w, h;
+};
+
+std::string Name(Size s) { return std::to_string(s.w) + "x" + std::to_string(s.h); }
+
+// The screen is not part of a program reset: each test puts it back.
+class ScreenShape : public ::testing::Test {
+ protected:
+  void TearDown() override { sw::Device::SetScreenSize(1080, 1920); }
+};
+
+// The layout rule, on a canvas and a camera of the game's own values.
+struct Measures {
+  float scale, canvasW, canvasH, halfHeight, ppu;
+};
+Measures Measure(Size s) {
+  sw::Device::SetScreenSize(s.w, s.h);
+  Fresh();
+  sw::Canvas* canvas = sw::World::Get().CreateObject("Canvas")->AddComponent<sw::Canvas>();
+  sw::Camera* camera = sw::World::Get().CreateObject("Camera")->AddComponent<sw::Camera>();
+  const sw::Vec2 size = canvas->Size();
+  return {canvas->ScaleFactor(), size.x, size.y, camera->halfHeight(), camera->PixelsPerUnit()};
+}
+
+TEST_F(ScreenShape, AtNineBySixteenAndWiderScaleAndCameraAreTodays) {
+  // Exactly 9:16 at several sizes, and wider ones (a desktop window, a tablet, landscape).
+  for (Size s : {Size{1080, 1920}, Size{405, 720}, Size{720, 1280}, Size{810, 1440},
+                 Size{1179, 2096}, Size{768, 1024}, Size{1280, 720}, Size{800, 800}}) {
+    SCOPED_TRACE(Name(s));
+    const Measures m = Measure(s);
+    const float h = float(s.h);
+    EXPECT_EQ(m.scale, h / 1920.0f) << "by the height, to the bit";
+    EXPECT_EQ(m.halfHeight, 8.0f);
+    EXPECT_EQ(m.ppu, h / (2 * 8.0f));
+    EXPECT_EQ(m.canvasH, h / (h / 1920.0f));
+  }
+}
+
+TEST_F(ScreenShape, TallPhonesKeepTheWidthAndShowMoreHeight) {
+  for (Size s : {Size{390, 844}, Size{360, 800}, Size{412, 915}, Size{1080, 2400}, Size{360, 840},
+                 Size{1079, 1920}}) {
+    SCOPED_TRACE(Name(s));
+    const Measures m = Measure(s);
+    EXPECT_EQ(m.scale, float(s.w) / 1080.0f) << "by the width";
+    EXPECT_NEAR(m.canvasW, 1080, 0.01f);
+    EXPECT_GT(m.canvasH, 1920);
+    EXPECT_NEAR(2 * m.halfHeight * float(s.w) / float(s.h), 9, 1e-4f) << "9 units across";
+    EXPECT_NEAR(m.halfHeight, 8.0f * 9 * float(s.h) / (16 * float(s.w)), 1e-4f);
+    EXPECT_NEAR(m.ppu, float(s.w) / 9, 1e-3f);
+  }
+}
+
+// What the player can press, in screen pixels.
+struct Pressable {
+  std::string path;
+  sw::Rect rect;
+};
+std::vector<Pressable> Buttons() {
+  std::vector<Pressable> out;
+  for (const auto& o : sw::World::Get().objects()) {
+    if (o->destroyed() || !o->activeInHierarchy() || !o->GetComponent<sw::Button>()) continue;
+    auto* rt = o->GetComponent<sw::RectTransform>();
+    if (!rt || !rt->canvas()) continue;
+    const float k = rt->canvas()->ScaleFactor();
+    const sw::Rect r = rt->CanvasRect();
+    if (r.w <= 0 || r.h <= 0) continue;  // eased away to nothing
+    out.push_back({o->Path(), {r.x * k, r.y * k, r.w * k, r.h * k}});
+  }
+  return out;
+}
+
+// Every button on the screen lies wholly inside it (one wholly outside is a panel put away), and
+// each that the moment shows is there.
+void ExpectNothingCut(Size s, const std::string& moment, const std::vector<std::string>& shown) {
+  SCOPED_TRACE(Name(s) + " " + moment);
+  const float W = float(s.w), H = float(s.h), e = 0.5f;
+  const std::vector<Pressable> all = Buttons();
+  for (const Pressable& b : all) {
+    const sw::Rect r = b.rect;
+    const bool outside = r.x + r.w <= 0 || r.x >= W || r.y + r.h <= 0 || r.y >= H;
+    if (outside) continue;
+    EXPECT_TRUE(r.x >= -e && r.y >= -e && r.x + r.w <= W + e && r.y + r.h <= H + e)
+        << b.path << " is cut: " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+  }
+  for (const std::string& path : shown) {
+    bool on = false;
+    for (const Pressable& b : all)
+      on = on || (b.path == path && b.rect.x >= -e && b.rect.x + b.rect.w <= W + e &&
+                  b.rect.y >= -e && b.rect.y + b.rect.h <= H + e);
+    EXPECT_TRUE(on) << path << " on screen";
+  }
+}
+
+void PressKey(const char* name) {
+  sw::InputFrame down;
+  down.keys.push_back({name, true});
+  Step(1, down);
+  sw::InputFrame up;
+  up.keys.push_back({name, false});
+  Step(1, up);
+}
+
+TEST_F(ScreenShape, NothingOnTheMenusIsCutOffOnATallPhone) {
+  for (Size s : {Size{390, 844}, Size{360, 800}, Size{412, 915}, Size{360, 840}, Size{720, 1280}}) {
+    Boot();
+    sw::Device::SetScreenSize(s.w, s.h);
+    Load("HOME");
+    Step(90);
+    ExpectNothingCut(
+        s, "home",
+        {"Canvas/Play", "Canvas/Daily", "Canvas/Top/Sound", "Canvas/Bottom/Characters",
+         "Canvas/Bottom/Leaderboard", "Canvas/Bottom/Settings", "Canvas/Bottom/NoAds"});
+    Click("Canvas/Bottom/Settings");
+    Step(90);
+    ExpectNothingCut(
+        s, "settings",
+        {"Canvas/SettingsPanel/Close", "Canvas/SettingsPanel/Music", "Canvas/SettingsPanel/Vibrate",
+         "Canvas/SettingsPanel/RemoveAds", "Canvas/SettingsPanel/Ranking"});
+    Click("Canvas/SettingsPanel/Ranking");
+    Step(60);
+    ExpectNothingCut(s, "ranking", {"Canvas/Ranking/Panel/Window/Close"});
+
+    Boot();
+    sw::Device::SetScreenSize(s.w, s.h);
+    Load("HOME");
+    Step(90);
+    PressKey("Escape");
+    Step(30);
+    ASSERT_TRUE(At("Canvas/Exit/Dialog")->activeSelf());
+    ExpectNothingCut(s, "exit dialog",
+                     {"Canvas/Exit/Dialog/Window/Yes", "Canvas/Exit/Dialog/Window/No"});
+
+    Boot();
+    sw::Device::SetScreenSize(s.w, s.h);
+    Load("GAMEOVER");
+    Step(120);
+    ExpectNothingCut(s, "game over",
+                     {"Canvas/Replay", "Canvas/Home", "Canvas/Share", "Canvas/Characters",
+                      "Canvas/Leaderboard"});
+
+    Boot();
+    sw::Device::SetScreenSize(s.w, s.h);
+    Load("CHARACTERS");
+    Step(120);
+    ExpectNothingCut(s, "characters",
+                     {"Canvas/Previous", "Canvas/Next", "Canvas/Actions/Choose", "Canvas/Back"});
+
+    Boot();
+    sw::Device::SetScreenSize(s.w, s.h);
+    Load("GAMEPLAY");
+    Step(60);
+    ExpectNothingCut(s, "dive", {"Canvas/PauseButton"});
+    Click("Canvas/PauseButton");
+    Step(60);
+    ExpectNothingCut(s, "paused",
+                     {"Canvas/PausePanel/Window/Resume", "Canvas/PausePanel/Window/Home"});
+    At("Canvas/PausePanel")->SetActive(false);
+    // The panels a dive's end brings up, each on its own.
+    for (const auto& [panel, answers] : {std::pair<std::string, std::vector<std::string>>{
+                                             "ContinuePanel", {"Continue", "Decline"}},
+                                         {"CheckpointPanel", {"Save", "Close"}}}) {
+      At("Canvas/" + panel)->SetActive(true);
+      Step(60);
+      ExpectNothingCut(
+          s, panel, {"Canvas/" + panel + "/" + answers[0], "Canvas/" + panel + "/" + answers[1]});
+      At("Canvas/" + panel)->SetActive(false);
+    }
+  }
+}
+
+// The world is laid out from the helper's first look through the camera: on a tall phone the
+// same playing width as at 9:16, and the low edge of the world at the taller screen's bottom.
+TEST_F(ScreenShape, TheWorldIsLaidOutForTheTallerView) {
+  for (Size s : {Size{405, 720}, Size{390, 844}}) {
+    SCOPED_TRACE(Name(s));
+    Boot();
+    sw::Device::SetScreenSize(s.w, s.h);
+    Load("GAMEPLAY");
+    Step(2);
+    const sw::Vec2 limit = game::Helper::_screenLimit;
+    EXPECT_NEAR(limit.x, 4.0f, 1e-4f) << "half of 9 units, less half a unit";
+    EXPECT_NEAR(limit.y, -8.0f * 9 * float(s.h) / (16 * float(s.w)), 1e-3f);
+  }
+}
+
+}  // namespace
