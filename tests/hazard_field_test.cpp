@@ -217,7 +217,7 @@ TEST_F(Hazards, DivesEndedByHazardsMeetThoseOfARunWithEveryHazardBuilt) {
        at = lazy.trace.find("OnDie", at + 1))
     ++hits;
   EXPECT_EQ(hits, 2u) << "both dives ended by a hazard";
-  EXPECT_LT(lazy.most, built.most / 2);
+  EXPECT_LT(lazy.most, built.most * 2 / 3) << "the hazards far from the camera and the character";
 }
 
 // A whole dive to the sea through every hazard of the tower (none ends it) and the camera's

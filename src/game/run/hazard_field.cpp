@@ -242,16 +242,30 @@ void HazardField::LateUpdate() {
 // falls asleep there, as the bird it stands for would); a pickup as it was left.
 void HazardField::Make(size_t i) {
   Rec& r = recs_[i];
-  sw::Object* o = sw::Instantiate(names_[size_t(r.tmpl)], r.k.at);
-  if (!o) {
-    r.isMade = true;  // nothing to make: looked at no more
-    return;
+  const size_t t = size_t(r.tmpl);
+  if (spare_.size() < names_.size()) spare_.resize(names_.size());
+  if (freshScale_.size() < names_.size()) freshScale_.resize(names_.size(), {NAN, NAN, NAN});
+  sw::Object* o = nullptr;
+  while (!o && !spare_[t].empty()) {
+    o = spare_[t].back().get();  // one put away, as a fresh copy would be but for its place
+    spare_[t].pop_back();
+  }
+  if (o) {
+    o->SetPosition(r.k.at);
+    o->localScale = freshScale_[t];
+    o->SetActive(true);
+  } else {
+    o = sw::Instantiate(names_[t], r.k.at);
+    if (!o) {
+      r.isMade = true;  // nothing to make: looked at no more
+      return;
+    }
+    freshScale_[t] = o->localScale;
   }
   sw::World::Get().physics().PlaceShapes(*o, r.shapes);
   if (auto* sprite = o->GetComponentInChildren<sw::SpriteRenderer>(true)) sprite->order = r.order;
   if (r.scaled) o->localScale = r.scale;
-  if (!r.shapesOn)
-    for (auto* c : o->GetComponents<sw::Collider>()) c->SetEnabled(false);
+  for (auto* c : o->GetComponents<sw::Collider>()) c->SetEnabled(r.shapesOn);
   const int64_t now = sw::Time::frameCount();
   if (r.bird) {
     if (auto* wings = o->GetComponentInChildren<sw::SpriteAnimator>(true)) {
@@ -293,7 +307,11 @@ bool HazardField::Free(size_t i) {
     r.wing = wings->clock();
     r.wingThrough = sw::Time::frameCount();
   }
-  sw::World::Get().Destroy(o);
+  std::vector<sw::Ref<sw::Object>>& kept = spare_[size_t(r.tmpl)];
+  if (kept.size() < kSpare)
+    kept.push_back(o);
+  else
+    sw::World::Get().Destroy(o);
   r.obj = nullptr;
   r.isMade = false;
   return true;

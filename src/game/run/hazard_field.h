@@ -89,8 +89,13 @@ class HazardField : public sw::Component {
   size_t column_ = 0;     // the column's birds: the first records
   size_t twinsFrom_ = 0;  // the kept twins: from here, up to twinsTo_
   size_t twinsTo_ = 0;
-  std::vector<size_t> byY_;      // the records by height
-  std::vector<size_t> made_;     // the records that are objects now
+  std::vector<size_t> byY_;   // the records by height
+  std::vector<size_t> made_;  // the records that are objects now
+  // Objects put away, kept for the next records of their template (at most kSpare of each), and
+  // each template's scale as a fresh copy has it.
+  static constexpr size_t kSpare = 4;
+  std::vector<std::vector<sw::Ref<sw::Object>>> spare_;
+  std::vector<sw::Vec3> freshScale_;
   float firstWhole_ = INFINITY;  // the lowest bird of the column placed whole
   bool twinsKept_ = true;        // twins are still kept as records (a prefix of them)
   int nextOrder_ = -(1 << 30);
