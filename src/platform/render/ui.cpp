@@ -248,10 +248,15 @@ const Catchers& CurrentCatchers() {
   for (size_t i = 0; same && i < live.size(); ++i)
     same = k.sortingOrder[i] == live[i]->sortingOrder;
   if (same) return k;
-  k = Catchers{};
+  // Gathered again into the same vectors: a menu that changes its tree often allocates nothing.
   k.built = true;
   k.treeVersion = version;
   k.live = live;
+  k.sortingOrder.clear();
+  k.roots.clear();
+  k.catchers.clear();
+  k.groups.clear();
+  k.steps.clear();
   for (Canvas* c : live) k.sortingOrder.push_back(c->sortingOrder);
   for (Canvas* c : RootCanvases()) {
     RootCatchers r{c, uint32_t(k.catchers.size()), 0};
