@@ -5,8 +5,12 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "app/setup.h"
@@ -22,6 +26,8 @@
 #include "platform/time/sleepers.h"
 #include "platform/tween/tween.h"
 #include "player/player.h"
+#include "run/hazard_field.h"
+#include "run/ladder.h"
 
 namespace {
 
@@ -330,3 +336,63 @@ void BM_CostMenuHeldFrame(benchmark::State& state) {
   sw::ResetProgram();
 }
 BENCHMARK(BM_CostMenuHeldFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// An hour of frames (60 a second) of the character standing ready on the top of a tall tower
+// under a step that changes every frame: the step logs stay bounded, the sleepers and records
+// that hold their oldest frames caught up a share a frame. Each iteration is one frame, timed
+// on its own: "worst_us" is the dearest frame and "p999_us" the dearest but one in a thousand
+// (a catch-up's share, and what the machine's load adds), "rss_growth_MB" what the
+// process grew by over the hour, "logged_most" the longest the three logs were together.
+double ResidentMB() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+void BM_CostTallTowerIdleHour(benchmark::State& state) {
+  std::string err;
+  if (!SetUp(int(state.range(0)), "tower-hour", &err) || !Ready()) {
+    state.SkipWithError(err.empty() ? "the character never stood ready" : err.c_str());
+    sw::ResetProgram();
+    return;
+  }
+  auto logged = [] {
+    size_t n = sw::World::Get().steps().runs();
+    if (auto* c = sw::World::Get().FindObjectOfType<game::CloudField>()) n += c->logged();
+    if (auto* h = sw::World::Get().FindObjectOfType<game::HazardField>()) n += h->logged();
+    return double(n);
+  };
+  int64_t frame = 0;
+  double most = 0;
+  std::vector<double> took;
+  took.reserve(size_t(state.max_iterations));
+  const double before = ResidentMB();
+  for (auto _ : state) {
+    ++frame;
+    const auto t0 = std::chrono::steady_clock::now();
+    sw::World::Get().Frame((1.0 + 0.01 * double(frame % 7)) / 60.0, {});
+    took.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    state.SetIterationTime(took.back());
+    if (frame % 600 == 0) most = std::max(most, logged());
+  }
+  std::sort(took.begin(), took.end());
+  if (!took.empty()) {
+    state.counters["p999_us"] = took[took.size() * 999 / 1000] * 1e6;
+    state.counters["worst_us"] = took.back() * 1e6;
+  }
+  state.counters["rss_growth_MB"] = ResidentMB() - before;
+  state.counters["logged_most"] = most;
+  state.counters["logged_end"] = logged();
+  Counters(state);
+  if (game::Player::state != game::State::idle) state.SkipWithError("not standing ready");
+  sw::ResetProgram();
+}
+BENCHMARK(BM_CostTallTowerIdleHour)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Iterations(216000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);

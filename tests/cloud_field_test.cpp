@@ -88,6 +88,7 @@ class Clouds : public ::testing::Test {
   struct Run {
     std::vector<std::vector<Seen>> skies;  // at each look
     size_t most = 0;                       // cloud objects at most
+    size_t logged = 0;  // the field's and the world's step logs together, at most
   };
   // Ready, `idle` frames standing on the top, a jump, the fall to the sea and the camera's
   // return, the sky looked at every 53 frames and at every frame around the return.
@@ -100,7 +101,12 @@ class Clouds : public ::testing::Test {
       run.most = std::max(run.most, Live().size());
     };
     for (int i = 0; i < 600 && !(Player::GameReady && Player::state == State::idle); ++i) Step();
-    Step(idle);
+    for (int i = 0; i < idle; ++i) {
+      Step();
+      size_t logged = sw::World::Get().steps().runs();
+      if (auto* f = sw::World::Get().FindObjectOfType<CloudField>()) logged += f->logged();
+      run.logged = std::max(run.logged, logged);
+    }
     look();
     seaward::test::Press();
     seaward::test::Release();
@@ -146,7 +152,8 @@ TEST_F(Clouds, ATallTowerKeepsAsFewCloudObjectsAsAShortOne) {
 
 TEST_F(Clouds, ADiveSeesTheSkyOfARunWithEveryCloudBuilt) {
   const int segments = 240;
-  // The last: the records' step log is long and trimmed several times before the dive.
+  // The last: the step logs reach their bound several times before the dive (the records and
+  // the sleepers are caught up, so that they can forget) and stay bounded.
   for (auto [varying, idle] : {std::pair{false, 0}, {true, 0}, {true, 20000}}) {
     SCOPED_TRACE(varying ? "a step that changes every frame" : "the fixed step");
     SCOPED_TRACE("standing on the top for " + std::to_string(idle) + " frames first");
@@ -163,6 +170,8 @@ TEST_F(Clouds, ADiveSeesTheSkyOfARunWithEveryCloudBuilt) {
     EXPECT_GT(seen, 4 * lazy.skies.size()) << "clouds were seen on the way";
     EXPECT_GT(built.most, size_t(segments));
     EXPECT_LT(lazy.most, 150u) << "only the near ones are objects, all the way down and back";
+    EXPECT_LT(lazy.logged, 24000u) << "the logs stay bounded however long the stand";
+    EXPECT_LT(built.logged, 12000u);
   }
   g_varying = false;
 }

@@ -114,12 +114,14 @@ class Hazards : public ::testing::Test {
     std::vector<std::vector<Seen>> looks;
     size_t most = 0;  // hazard objects at most
     int dives = 0;
+    size_t logged = 0;  // the field's and the world's step logs together, at most
   };
 
   // Dives from the top (a jump, taps left and right in the air), each to its end and the
   // camera's return; the hazards looked at every 41 frames. Below `mortalBelow` a hazard ends the
-  // dive; above it nothing does.
-  static Run Play(int segments, bool lazy, float mortalBelow, int dives, bool varying) {
+  // dive; above it nothing does. Before the first jump the character stands `idle` frames.
+  static Run Play(int segments, bool lazy, float mortalBelow, int dives, bool varying,
+                  int idle = 0) {
     Run run;
     Load(segments, lazy, true);
     std::ostringstream trace;
@@ -136,11 +138,16 @@ class Hazards : public ::testing::Test {
       sw::World::Get().Frame(dt, in);
       if (frame % 41 == 0) run.looks.push_back(Near(2));
       run.most = std::max(run.most, Objects());
+      if (frame % 97 == 0) {
+        size_t logged = sw::World::Get().steps().runs();
+        if (auto* f = sw::World::Get().FindObjectOfType<HazardField>()) logged += f->logged();
+        run.logged = std::max(run.logged, logged);
+      }
     };
     for (int d = 0; d < dives; ++d) {
       const int ready = run.dives;
       for (int i = 0; i < 900 && run.dives == ready; ++i) step();
-      for (int i = 0; i < 30; ++i) step();
+      for (int i = 0; i < (d == 0 ? idle : 0) + 30; ++i) step();
       sw::InputFrame in;
       in.pointerPressed = in.pointerHeld = true;
       step(in);
@@ -222,14 +229,21 @@ TEST_F(Hazards, DivesEndedByHazardsMeetThoseOfARunWithEveryHazardBuilt) {
 
 // A whole dive to the sea through every hazard of the tower (none ends it) and the camera's
 // return, at the fixed step; and two at a step that changes every frame, whose step logs are
-// trimmed on the way (the second dive meets the hazards the first made and put back).
+// trimmed on the way (the second dive meets the hazards the first made and put back), once after
+// standing on the top long enough for the logs to reach their bound several times (the kept
+// birds and the sleepers caught up to let them forget).
 TEST_F(Hazards, AWholeDiveMeetsTheHazardsOfARunWithEveryHazardBuilt) {
   const int segments = 600;
-  for (bool varying : {false, true}) {
+  for (auto [varying, idle] : {std::pair{false, 0}, {true, 0}, {true, 30000}}) {
     SCOPED_TRACE(varying ? "a step that changes every frame" : "the fixed step");
-    const Run lazy = Play(segments, true, -INFINITY, varying ? 2 : 1, varying);
-    const Run built = Play(segments, false, -INFINITY, varying ? 2 : 1, varying);
+    SCOPED_TRACE("standing on the top for " + std::to_string(idle) + " frames first");
+    const Run lazy = Play(segments, true, -INFINITY, varying ? 2 : 1, varying, idle);
+    const Run built = Play(segments, false, -INFINITY, varying ? 2 : 1, varying, idle);
     Same(lazy, built);
+    if (idle) {
+      EXPECT_LT(lazy.logged, 24000u) << "the logs stay bounded however long the stand";
+      EXPECT_LT(built.logged, 12000u);
+    }
     EXPECT_NE(lazy.trace.find("OnSplash"), std::string::npos) << "the dive reached the sea";
     EXPECT_NE(lazy.trace.find("Collected by"), std::string::npos) << "a power-up was taken";
     EXPECT_GT(built.most, 250u);

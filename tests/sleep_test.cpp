@@ -249,12 +249,18 @@ TEST(Sleep, ARoutineAsleepFromTheStartOfAFreshProgramIsToldEveryFrameItMissed) {
 
 // A dive of a tall tower played twice, sleepers allowed and not: the same trace and the same
 // world, object for object, field for field, at every look. Once at the headless step, once
-// with a step that changes every frame, as the desktop's and the browser's do.
-class TallDive : public ::testing::TestWithParam<bool> {};
+// with a step that changes every frame, as the desktop's and the browser's do, and once more so
+// after standing on the top long enough for the step log to reach its bound several times (the
+// sleepers since the start caught up, a few a frame, so that it forgets): it stays bounded.
+struct Stand {
+  bool jitter;
+  int idle;  // frames standing on the top first, unlooked at
+};
+class TallDive : public ::testing::TestWithParam<Stand> {};
 
 TEST_P(TallDive, IsTheSameWithSleepersAsWithout) {
-  const bool jitter = GetParam();
-  auto play = [jitter](bool sleeping, size_t* mostAsleep) {
+  const Stand stand = GetParam();
+  auto play = [stand](bool sleeping, size_t* mostAsleep, size_t* mostLogged) {
     seaward::test::Fresh();
     sw::Sleeping::allowed = sleeping;
     sw::Host::SetFactory(
@@ -265,43 +271,55 @@ TEST_P(TallDive, IsTheSameWithSleepersAsWithout) {
     sw::Trace::Open(&trace);
     sw::World::Get().LoadSceneNow("GAMEPLAY");
     std::string looks;
-    for (int frame = 1; frame <= 1500; ++frame) {
+    for (int at = 1; at <= 1500 + stand.idle; ++at) {
+      const int frame = at > 100 + stand.idle ? at - stand.idle : std::min(at, 100);
+      const bool standing = at > 100 && at <= 100 + stand.idle;
       sw::InputFrame in;
       in.pointerPos = {540, 960};
       // A jump from the top, a steer in the air, and again after the dive.
-      if (frame == 150 || frame == 900) in.pointerPressed = in.pointerHeld = true;
-      if ((frame > 150 && frame < 175) || (frame > 900 && frame < 930)) in.pointerHeld = true;
-      if (frame == 175 || frame == 930) in.pointerReleased = true;
-      if (frame == 400) {
-        in.pointerPressed = in.pointerHeld = true;
-        in.pointerPos = {100, 960};
+      if (!standing) {
+        if (frame == 150 || frame == 900) in.pointerPressed = in.pointerHeld = true;
+        if ((frame > 150 && frame < 175) || (frame > 900 && frame < 930)) in.pointerHeld = true;
+        if (frame == 175 || frame == 930) in.pointerReleased = true;
+        if (frame == 400) {
+          in.pointerPressed = in.pointerHeld = true;
+          in.pointerPos = {100, 960};
+        }
+        if (frame == 401) {
+          in.pointerReleased = true;
+          in.pointerPos = {100, 960};
+        }
       }
-      if (frame == 401) {
-        in.pointerReleased = true;
-        in.pointerPos = {100, 960};
-      }
-      const double dt = jitter ? (1.0 + 0.4 * std::sin(frame * 0.7)) / 60.0 : 1.0 / 60.0;
+      const double dt = stand.jitter ? (1.0 + 0.4 * std::sin(at * 0.7)) / 60.0 : 1.0 / 60.0;
       sw::World::Get().Frame(dt, in);
       *mostAsleep = std::max(*mostAsleep, sw::World::Get().SleeperCount());
-      if (frame % 250 == 0) looks += sw::DumpWorld().dump() + "\n";
+      *mostLogged = std::max(*mostLogged, sw::World::Get().steps().runs());
+      if (!standing && frame % 250 == 0) looks += sw::DumpWorld().dump() + "\n";
     }
     sw::Trace::Close();
     return trace.str() + looks;
   };
-  size_t asleep = 0, never = 0;
-  const std::string with = play(true, &asleep);
-  const std::string without = play(false, &never);
+  size_t asleep = 0, never = 0, logged = 0, loggedAwake = 0;
+  const std::string with = play(true, &asleep, &logged);
+  const std::string without = play(false, &never, &loggedAwake);
   EXPECT_GT(asleep, 50u) << "the tower is tall enough for clouds and birds to sleep";
   EXPECT_EQ(never, 0u);
   EXPECT_TRUE(with == without)
       << "the runs part at byte "
       << std::mismatch(with.begin(), with.end(), without.begin(), without.end()).first -
              with.begin();
+  if (stand.idle) {
+    EXPECT_LT(logged, 12000u) << "the log stays bounded however long the stand";
+  }
   sw::Sleeping::allowed = true;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sleep, TallDive, ::testing::Values(false, true), [](const auto& info) {
-  return info.param ? "AStepNewEveryFrame" : "Headless";
-});
+INSTANTIATE_TEST_SUITE_P(Sleep, TallDive,
+                         ::testing::Values(Stand{false, 0}, Stand{true, 0}, Stand{true, 30000}),
+                         [](const auto& info) {
+                           return std::string(info.param.jitter ? "AStepNewEveryFrame"
+                                                                : "Headless") +
+                                  (info.param.idle ? "AfterALongStand" : "");
+                         });
 
 }  // namespace

@@ -241,39 +241,49 @@ bool Enemy::TickOf(B& b, float step) {
 }
 
 int64_t Enemy::RoundFrames(float step) {
-  if (roundFrames_ >= 0 && roundStep_ == step) return roundFrames_;
+  return RoundOf(pointA, pointB, step, roundStep_, roundFrames_);
+}
+
+int64_t Enemy::RoundOf(sw::Vec3 a, sw::Vec3 b, float step, float& cachedStep, int64_t& cached) {
+  if (cached >= 0 && cachedStep == step) return cached;
   // From pointA with the leg there done: the frames to land on pointB and back on pointA.
   int64_t frames = 0;
   constexpr int64_t kLongest = int64_t(1) << 22;
-  sw::Vec3 p = pointA;
+  sw::Vec3 p = a;
   while (frames < kLongest) {
-    p = sw::MoveTowards(p, pointB, step);
+    p = sw::MoveTowards(p, b, step);
     ++frames;
-    if (p.x == pointB.x) break;
+    if (p.x == b.x) break;
   }
   while (frames < kLongest) {
-    p = sw::MoveTowards(p, pointA, step);
+    p = sw::MoveTowards(p, a, step);
     ++frames;
-    if (p.x == pointA.x) break;
+    if (p.x == a.x) break;
   }
-  roundStep_ = step;
-  roundFrames_ = frames < kLongest && SameBits(p, pointA) ? frames : 0;  // 0: no round to skip
-  return roundFrames_;
+  cachedStep = step;
+  cached = frames < kLongest && SameBits(p, a) ? frames : 0;  // 0: no round to skip
+  return cached;
 }
 
 bool Enemy::Ticks(int64_t n, float step) {
+  return TicksOf(*this, n, step, roundStep_, roundFrames_);
+}
+
+template <class B>
+bool Enemy::TicksOf(B& b, int64_t n, float step, float& roundStep, int64_t& roundFrames) {
   if (step == 0) n = std::min<int64_t>(n, 2);  // still: after a turn nothing changes any more
+  const Leg& leg = LegOf(b);
   while (n > 0) {
     // Worth a round's reckoning only for a long run of equal steps (a headless or steady clock);
     // a clock whose step changes every frame gives runs of one.
-    const sw::Vec3 p = object().position();
-    if (n >= kWorthARound && !leg_.first && !leg_.toB && p.x == pointA.x && SameBits(p, pointA) &&
-        pointA.x != pointB.x) {
-      const int64_t round = RoundFrames(step);
+    const sw::Vec3 p = PosOf(b);
+    if (n >= kWorthARound && !leg.first && !leg.toB && p.x == b.pointA.x && SameBits(p, b.pointA) &&
+        b.pointA.x != b.pointB.x) {
+      const int64_t round = RoundOf(b.pointA, b.pointB, step, roundStep, roundFrames);
       if (round > 0) n %= round;
       if (n == 0) break;
     }
-    if (!Tick(step)) return false;
+    if (!TickOf(b, step)) return false;
     --n;
   }
   return true;
@@ -286,6 +296,16 @@ bool Enemy::CatchUp(const sw::MissedSteps& missed) {
     if (flying) flying = Ticks(n, speed * speedFactor * dt);
   });
   return flying;
+}
+
+void Enemy::CatchUp(Kept& k, const sw::MissedSteps& missed) {
+  k.through += missed.frames();
+  if (!k.flying) return;
+  float roundStep = 0;
+  int64_t roundFrames = -1;
+  missed.ForEachRun([&](float dt, int64_t n) {
+    if (k.flying) k.flying = TicksOf(k, n, k.speed * speedFactor * dt, roundStep, roundFrames);
+  });
 }
 
 bool Enemy::Far(float& y, float& reach) const {

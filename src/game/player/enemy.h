@@ -90,6 +90,10 @@ class Enemy : public sw::Component {
   // k.through) and flies on from the next end-of-frame step, as if it had flown all along.
   void Resume(const Kept& k, const sw::MissedSteps& missed);
   int64_t through() const { return through_; }  // its end-of-frame moves are done up to here
+  bool flying() const { return flying_; }       // false: it hovers where it is for good
+  // A kept bird flies the frames `missed` (those after k.through) as Resume would fly them on its
+  // object: the same bits, and k.through moved on past them.
+  static void CatchUp(Kept& k, const sw::MissedSteps& missed);
   // The start of the flight of a bird that is no object, as Start begins it on an object: the
   // same draws in the same order at the start's step `step`; `twin` is asked for the companion
   // on the other side, `item(power, at)` for the pickup it lays.
@@ -110,6 +114,9 @@ class Enemy : public sw::Component {
   static void BeginLegOf(B& b);
   template <class B>
   static bool TickOf(B& b, float step);
+  template <class B>
+  static bool TicksOf(B& b, int64_t n, float step, float& roundStep, int64_t& roundFrames);
+  static int64_t RoundOf(sw::Vec3 a, sw::Vec3 b, float step, float& cachedStep, int64_t& cached);
   static Leg& LegOf(Enemy& e) { return e.leg_; }
   static Leg& LegOf(Kept& k) { return k.leg; }
   static sw::Vec3 PosOf(const Enemy& e);

@@ -167,20 +167,54 @@ void HazardField::Ready() {
 void HazardField::Update() {
   const int64_t frame = sw::Time::frameCount();
   log_.Record(frame, sw::Time::deltaTime());
-  if (log_.runs() > trimAt_) {
-    // A clock whose step changes every frame: forget what no record needs, looking again only
-    // once the log has grown as much again (a record never made keeps it all).
-    int64_t oldest = frame - 1;
-    for (const Rec& r : recs_)
-      if (!r.isMade && r.bird) oldest = std::min(oldest, std::min(r.k.through, r.wingThrough));
-    // And the birds that are objects: one asleep is kept, when it goes, with the frame it fell
-    // asleep in, and made again from there.
-    for (size_t i : made_)
-      if (const sw::Object* o = recs_[i].obj.get())
-        if (const Enemy* e = o->GetComponent<Enemy>()) oldest = std::min(oldest, e->through());
-    log_.Forget(oldest);
-    trimAt_ = std::max(kTrimAt, 2 * log_.runs());
+  if (!catchingUp_ && ready_ && log_.runs() > trimAt_) {
+    catchingUp_ = true;
+    catchUpAt_ = 0;
+    // Each kept bird misses two runs a frame (its flight's and its wings'): a frame's share is
+    // half as much again, so that the catch-up outruns the log (a catch-up of P frames leaves P
+    // runs; the next begins a bound later) and the work is spread thin over the frames.
+    size_t kept = 0;
+    for (const Rec& r : recs_) kept += !r.isMade && r.bird;
+    catchUpWork_ = 1024 + 3 * kept;
   }
+  if (catchingUp_) CatchUp(frame);
+}
+
+// A clock whose step changes every frame: a record never made would keep the whole log, so the
+// kept birds fly what they missed up to the last frame (their wings are told it too), a share a
+// frame, and the log forgets what none needs any more. A record is then what it would be made
+// from: the same bits as flying it in one go when it is made.
+void HazardField::CatchUp(int64_t frame) {
+  const int64_t upTo = frame - 1;
+  size_t work = 0;
+  for (; catchUpAt_ < recs_.size() && work < catchUpWork_; ++catchUpAt_) {
+    Rec& r = recs_[catchUpAt_];
+    ++work;
+    if (r.isMade || !r.bird) continue;
+    if (r.wingThrough < upTo) {
+      work += log_.RunsAfter(r.wingThrough);
+      r.wing = sw::MissedSteps(log_, r.wingThrough, upTo).Accumulate(r.wing);
+      r.wingThrough = upTo;
+    }
+    if (r.k.through < upTo) {
+      work += log_.RunsAfter(r.k.through);
+      Enemy::CatchUp(r.k, sw::MissedSteps(log_, r.k.through, upTo));
+    }
+  }
+  if (catchUpAt_ < recs_.size()) return;
+  catchingUp_ = false;
+  int64_t oldest = upTo;
+  for (const Rec& r : recs_)
+    if (!r.isMade && r.bird) oldest = std::min(oldest, std::min(r.k.through, r.wingThrough));
+  // And the birds that are objects: one asleep is kept, when it goes, with the frame it fell
+  // asleep in, and made again from there (the world wakes those asleep since long ago).
+  for (size_t i : made_)
+    if (const sw::Object* o = recs_[i].obj.get())
+      if (const Enemy* e = o->GetComponent<Enemy>(); e && e->flying())
+        oldest = std::min(oldest, e->through());
+  log_.Forget(oldest);
+  // Looked at again once the log has grown by as much again.
+  trimAt_ = log_.runs() + kTrimAt;
 }
 
 bool HazardField::NearAny(float y, float reach) const {

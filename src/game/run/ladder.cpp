@@ -441,6 +441,12 @@ void Cloud::OnWake(const sw::MissedSteps& missed) {
   through_ += missed.frames();
 }
 
+// Counted the same way, still asleep where it fell asleep.
+bool Cloud::OnCatchUp(const sw::MissedSteps& missed) {
+  OnWake(missed);
+  return true;
+}
+
 void Cloud::CatchUp(float seconds) {
   sw::Object& o = object();
   const sw::WorldFrame parent = o.ParentFrame();
@@ -490,6 +496,8 @@ void CloudField::Add(const sw::Prefab& p, sw::Vec3 at) {
 // speed come from the first object of each kind (made for the first cloud of that kind).
 void CloudField::Start() {
   startFrame_ = sw::Time::frameCount();
+  freshMissed_ = 0;
+  freshThrough_ = startFrame_;
   alphas_.assign(kinds_.size(), 0);
   for (size_t i = 0; i < recs_.size(); ++i) {
     Rec& r = recs_[i];
@@ -539,27 +547,62 @@ void CloudField::Update() {
   const float dt = sw::Time::deltaTime();
   log_.Record(sw::Time::frameCount(), dt);
   dt_ = dt;
-  if (sw::Time::frameCount() == startFrame_) startStep_ = dt;
   watched_ = cam != nullptr;
   camY_ = cam ? cam->object().position().y : 0;
   far_ = cam ? 6 * cam->halfHeight() : 0;
   screen_ = cam ? 2 * cam->halfHeight() : 0;
   stepped_ = true;
-  if (log_.runs() > trimAt_) {
-    // A clock whose step changes every frame: forget what no record needs, looking again only
-    // once the log has grown as much again (a record never made keeps it all, and the records
-    // are thousands on a tall tower).
-    int64_t oldest = sw::Time::frameCount() - 1;
-    for (const Rec& r : recs_)
-      if (r.obj < 0 && kinds_[size_t(r.kind)].known)
-        oldest = std::min(oldest, r.fresh ? startFrame_ : r.d.through);
-    // And the clouds that are objects asleep now: kept as they are, they are caught up from here.
-    for (const Obj& o : objs_)
-      if (o.rec >= 0 && o.root && o.cloud->asleep())
-        oldest = std::min(oldest, o.cloud->Kept().through);
-    log_.Forget(oldest);
-    trimAt_ = std::max(kTrimAt, 2 * log_.runs());
+  if (sw::Time::frameCount() == startFrame_) {
+    freshMissed_ = dt;
+    freshThrough_ = startFrame_;
   }
+  if (!catchingUp_ && log_.runs() > trimAt_) {
+    catchingUp_ = true;
+    catchUpAt_ = 0;
+    // Each kept record misses a run a frame: a frame's share is half as much again, so that the
+    // catch-up outruns the log and the work is spread thin over the frames.
+    size_t kept = 0;
+    for (const Rec& r : recs_) kept += r.obj < 0 && !r.fresh;
+    catchUpWork_ = 1024 + kept + kept / 2 + recs_.size() / 256;
+  }
+  if (catchingUp_) CatchUp(sw::Time::frameCount());
+}
+
+// A clock whose step changes every frame: a record never made would keep the whole log, so the
+// records count the time they missed up to the last frame, a share a frame (those never made
+// share one count: they fell asleep together), and the log forgets what none needs any more.
+// Counted in two goes or in one, the sum has the same bits.
+void CloudField::CatchUp(int64_t frame) {
+  const int64_t upTo = frame - 1;
+  if (catchUpAt_ == 0 && freshThrough_ >= 0 && freshThrough_ < upTo) {
+    freshMissed_ = sw::MissedSteps(log_, freshThrough_, upTo).Accumulate(freshMissed_);
+    freshThrough_ = upTo;
+  }
+  size_t work = 0;
+  for (; catchUpAt_ < recs_.size() && work < catchUpWork_; ++catchUpAt_) {
+    Rec& r = recs_[catchUpAt_];
+    ++work;
+    if (r.obj >= 0 || r.fresh || !r.d.asleep || r.d.through >= upTo ||
+        !kinds_[size_t(r.kind)].known)
+      continue;
+    work += log_.RunsAfter(r.d.through);
+    r.d.missed = sw::MissedSteps(log_, r.d.through, upTo).Accumulate(r.d.missed);
+    r.d.through = upTo;
+  }
+  if (catchUpAt_ < recs_.size()) return;
+  catchingUp_ = false;
+  int64_t oldest = upTo;
+  for (const Rec& r : recs_)
+    if (r.obj < 0 && kinds_[size_t(r.kind)].known)
+      oldest = std::min(oldest, r.fresh ? freshThrough_ : r.d.through);
+  // And the clouds that are objects asleep now: kept as they are, they are caught up from here
+  // (the world wakes those asleep since long ago).
+  for (const Obj& o : objs_)
+    if (o.rec >= 0 && o.root && o.cloud->asleep())
+      oldest = std::min(oldest, o.cloud->Kept().through);
+  log_.Forget(oldest);
+  // Looked at again once the log has grown by as much again.
+  trimAt_ = log_.runs() + kTrimAt;
 }
 
 size_t CloudField::made() const {
@@ -701,8 +744,8 @@ void CloudField::Make(int ri) {
     if (now > startFrame_) {
       d.asleep = true;
       d.asleepY = root.position().y;
-      d.missed = startStep_;
-      d.through = startFrame_;
+      d.missed = freshMissed_;  // the start's step, and what the records counted since
+      d.through = freshThrough_;
     }
     r.fresh = false;
   } else if (group) {

@@ -110,6 +110,8 @@ class World {
     return sleepers_.size() + sleepersByTime_.size() + routines_.SleeperCount();
   }
   const StepLog& steps() const { return steps_; }
+  // The earliest step a sleeper still needs, or -1.
+  int64_t OldestSleep() const;
 
   // The objects whose placement (or parent) changed since the last TakeMoved, each once, their
   // marks cleared: what moved with them is their subtrees.
@@ -149,6 +151,8 @@ class World {
   bool Watchers(std::vector<Watcher>& out);  // false: no camera to be near
   void Relist();                             // the sleepers out of, the woken into the list
   void WakeNear(bool components, bool routines);
+  void CatchUpOldest();        // the update step's share of a catch-up
+  size_t CatchUpWork() const;  // a frame's share of a catch-up, in runs told, at each step
 
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<Component*> components_;  // creation order; only kinds with a per-frame hook
@@ -166,6 +170,8 @@ class World {
   StepLog steps_;
   static constexpr size_t kTrimAt = 4096;
   size_t trimAt_ = kTrimAt;  // the log's length at which it is trimmed next
+  // While a catch-up runs: the frame it began in (sleepers asleep since before it are woken).
+  int64_t catchUpBefore_ = -1;
   std::vector<Object*> moved_;
   bool unlist_ = false;  // a listed component fell asleep
   uint64_t nextOrder_ = 0;

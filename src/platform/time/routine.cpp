@@ -315,6 +315,27 @@ void RoutineScheduler::WakeAll() {
   for (Sleepers::Place p : places) Wake(p, inStep);
 }
 
+void RoutineScheduler::WakeOldest(int64_t before, size_t budget) {
+  if (sleepers_.empty()) return;
+  near_.clear();
+  for (auto it = sleepers_.all().begin(); it != sleepers_.all().end(); ++it)
+    if (it->second.routine && it->second.routine->sleptAfter < before) near_.push_back(it);
+  if (near_.empty()) return;
+  std::sort(near_.begin(), near_.end(), [](Sleepers::Place a, Sleepers::Place b) {
+    const RoutineState& ra = *a->second.routine;
+    const RoutineState& rb = *b->second.routine;
+    return ra.sleptAfter != rb.sleptAfter ? ra.sleptAfter < rb.sleptAfter : ra.order < rb.order;
+  });
+  size_t work = 0, n = 0;
+  for (; n < near_.size() && work < budget; ++n)
+    work += 1 + (log_ ? log_->RunsAfter(near_[n]->second.routine->sleptAfter) : 0);
+  near_.resize(n);
+  ByStartOrder(near_);
+  const bool inStep = Time::inEndOfFrame();
+  const std::vector<Sleepers::Place> places = near_;
+  for (Sleepers::Place p : places) Wake(p, inStep);
+}
+
 int64_t RoutineScheduler::OldestSleep() const {
   int64_t oldest = -1;
   for (auto& [y, sleeper] : const_cast<Sleepers&>(sleepers_).all())

@@ -207,6 +207,9 @@ class RoutineScheduler {
   void SetStepLog(const StepLog* log) { log_ = log; }
   void WakeNear(const std::vector<Watcher>& watchers);
   void WakeAll();
+  // Those asleep since before frame `before`, oldest first, until the runs they are told from
+  // the log reach `budget` (at least one): a share of a catch-up that lets the log forget.
+  void WakeOldest(int64_t before, size_t budget);
   void Sleep(RoutineState& s, float y, float reach, Watch watch);
   int64_t OldestSleep() const;  // the earliest step a sleeper still needs, or -1
   const StepLog* stepLog() const { return log_; }

@@ -3,6 +3,7 @@
 // would have been had it run every frame.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -21,8 +22,12 @@ class StepLog {
   // The steps of frames `after` + 1 … `upTo`, in order, as runs: f(step, count).
   template <class F>
   void ForEach(int64_t after, int64_t upTo, F&& f) const {
-    int64_t first = base_ + 1;  // the first frame of the run at hand
-    for (const Run& r : runs_) {
+    // From the first run that holds a frame after `after`.
+    auto it = std::upper_bound(runs_.begin(), runs_.end(), after,
+                               [](int64_t a, const Run& r) { return a < r.last; });
+    int64_t first = it == runs_.begin() ? base_ + 1 : (it - 1)->last + 1;  // the run's first frame
+    for (; it != runs_.end(); ++it) {
+      const Run& r = *it;
       const int64_t lo = first > after + 1 ? first : after + 1;
       const int64_t hi = r.last < upTo ? r.last : upTo;
       if (hi >= lo) f(r.dt, hi - lo + 1);
@@ -34,6 +39,12 @@ class StepLog {
   void Forget(int64_t frame);
   int64_t first() const { return base_ + 1; }
   size_t runs() const { return runs_.size(); }
+  // The runs that hold frames after `frame`: what telling a sleeper since then costs.
+  size_t RunsAfter(int64_t frame) const {
+    auto it = std::upper_bound(runs_.begin(), runs_.end(), frame,
+                               [](int64_t f, const Run& r) { return f < r.last; });
+    return size_t(runs_.end() - it);
+  }
   void Clear() {
     runs_.clear();
     base_ = 0;
