@@ -50,20 +50,23 @@ Rect RectOf(const Object* o) {
   Rect pr = RectOf(o->parent());
   auto* rt = o->GetComponent<RectTransform>();
   if (!rt) return pr;
-  float w = (rt->anchorMax.x - rt->anchorMin.x) * pr.w + rt->sizeDelta.x;
-  float h = (rt->anchorMax.y - rt->anchorMin.y) * pr.h + rt->sizeDelta.y;
-  float px =
-      pr.x + Lerp(rt->anchorMin.x, rt->anchorMax.x, rt->pivot.x) * pr.w + rt->anchoredPosition.x;
-  float py =
-      pr.y + Lerp(rt->anchorMin.y, rt->anchorMax.y, rt->pivot.y) * pr.h + rt->anchoredPosition.y;
-  // Scale applies around the pivot, and multiplies down the hierarchy.
-  Vec3 s = o->localScale;
+  // Scale applies around the pivot and multiplies down the hierarchy: the parents' scale (the
+  // parent's rect already carries it) also shrinks this element's offset and its own size, so a
+  // window that pops in by scale carries its buttons and labels with it.
+  Vec2 up{1, 1};
   for (const Object* p = o->parent(); p && !p->GetComponent<Canvas>(); p = p->parent()) {
-    s.x *= p->localScale.x;
-    s.y *= p->localScale.y;
+    up.x *= p->localScale.x;
+    up.y *= p->localScale.y;
   }
-  w *= s.x;
-  h *= s.y;
+  const float parentW = up.x != 0 ? pr.w / up.x : 0, parentH = up.y != 0 ? pr.h / up.y : 0;
+  float w = (rt->anchorMax.x - rt->anchorMin.x) * parentW + rt->sizeDelta.x;
+  float h = (rt->anchorMax.y - rt->anchorMin.y) * parentH + rt->sizeDelta.y;
+  float px = pr.x + Lerp(rt->anchorMin.x, rt->anchorMax.x, rt->pivot.x) * pr.w +
+             rt->anchoredPosition.x * up.x;
+  float py = pr.y + Lerp(rt->anchorMin.y, rt->anchorMax.y, rt->pivot.y) * pr.h +
+             rt->anchoredPosition.y * up.y;
+  w *= o->localScale.x * up.x;
+  h *= o->localScale.y * up.y;
   return {px - w * rt->pivot.x, py - h * rt->pivot.y, w, h};
 }
 }  // namespace
