@@ -307,3 +307,26 @@ BENCHMARK(BM_CostTallTowerIdleChangingStep)->Arg(1)->Arg(10000)->Unit(benchmark:
 // halfway down, as above.
 BENCHMARK(BM_CostTallTowerLoad)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CostTallTowerFrame)->Args({20000, 0})->Args({20000, 1})->Unit(benchmark::kMicrosecond);
+
+// A frame of the home menu, with no finger (0) and with a finger held on the screen's middle (1):
+// the pointer's hit test runs on every frame of a hold, over the menu's whole interface.
+void BM_CostMenuHeldFrame(benchmark::State& state) {
+  seaward::Options o;
+  o.headless = true;
+  o.scene = "HOME";
+  o.dataDir = DataDir("menu");
+  std::string err;
+  if (!seaward::SetUpEngine(o, SEAWARD_SOURCE_DIR "/build/seaward", &err) ||
+      !sw::SceneLibrary::Validate("HOME", &err)) {
+    state.SkipWithError(err.c_str());
+    sw::ResetProgram();
+    return;
+  }
+  sw::World::Get().LoadSceneNow("HOME");
+  for (int i = 0; i < 120; ++i) Step();  // the menu's entrance played
+  const sw::InputFrame in = state.range(0) ? Held() : sw::InputFrame{};
+  for (auto _ : state) Step(in);
+  Counters(state);
+  sw::ResetProgram();
+}
+BENCHMARK(BM_CostMenuHeldFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

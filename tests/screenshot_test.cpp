@@ -157,7 +157,8 @@ const json* Find(const json& dump, const std::string& path) {
 }
 
 // Where the scene puts the character on the picture: through the main camera, whose
-// orthographic size is half the picture's height in world units.
+// orthographic size is half the picture's height in world units at 9:16, and which shows the
+// 9:16 width (and more height) on a narrower picture.
 struct ScreenPoint {
   double x = 0, y = 0, pixelsPerUnit = 0;
 };
@@ -171,7 +172,7 @@ ScreenPoint CharacterOnScreen(const json& dump, int w, int h) {
   for (const json& c : (*cam)["components"])
     if (c.value("type", "") == "Camera") size = c.value("orthographicSize", 0.0);
   EXPECT_GT(size, 0);
-  s.pixelsPerUnit = h / (2 * size);
+  s.pixelsPerUnit = std::min(h / (2 * size), w / (2 * size * 9 / 16));
   s.x = w / 2.0 + ((*player)["position"][0].get<double>() - (*cam)["position"][0].get<double>()) *
                       s.pixelsPerUnit;
   s.y = h / 2.0 - ((*player)["position"][1].get<double>() - (*cam)["position"][1].get<double>()) *
@@ -182,7 +183,7 @@ ScreenPoint CharacterOnScreen(const json& dump, int w, int h) {
 struct Size {
   int w, h;
 };
-const Size kSizes[] = {{1080, 1920}, {405, 720}};
+const Size kSizes[] = {{1080, 1920}, {405, 720}, {390, 844}};  // the last a tall phone's
 
 TEST(Screenshot, SkyAtTheTopAndSeaAtTheBottom) {
   for (Size s : kSizes) {
@@ -191,11 +192,14 @@ TEST(Screenshot, SkyAtTheTopAndSeaAtTheBottom) {
     const sw::Texture& t = *d.standing;
     ASSERT_EQ(t.width, s.w);
     ASSERT_EQ(t.height, s.h);
-    // The heads-up display covers a little of both bands.
-    EXPECT_GT(RowShare(t, 0, t.height / 10, IsSky), 0.8) << s.w;
-    EXPECT_GT(RowShare(t, t.height * 9 / 10, t.height, IsSea), 0.7) << s.w;
-    EXPECT_LT(RowShare(t, 0, t.height / 10, IsSea), 0.02) << s.w;
-    EXPECT_LT(RowShare(t, t.height * 9 / 10, t.height, IsSky), 0.1) << s.w;
+    // The heads-up display covers a little of both bands, a tenth of a 9:16 picture's height
+    // (on a taller one the display keeps its size: the band does too); its blue buttons read as
+    // sea, some 2 % of the top band.
+    const int band = std::min(t.height, t.width * 16 / 9) / 10;
+    EXPECT_GT(RowShare(t, 0, band, IsSky), 0.8) << s.w;
+    EXPECT_GT(RowShare(t, t.height - band, t.height, IsSea), 0.7) << s.w;
+    EXPECT_LT(RowShare(t, 0, band, IsSea), 0.03) << s.w;
+    EXPECT_LT(RowShare(t, t.height - band, t.height, IsSky), 0.1) << s.w;
   }
 }
 
@@ -278,7 +282,7 @@ TEST(Screenshot, TheNotEnoughDiamondsTipReadsOnItsOwnBand) {
     int w, h;
   };
   for (const std::string lang : {"en", "zh-CHS"}) {
-    for (const Size s : {Size{405, 720}, Size{1080, 1920}}) {
+    for (const Size s : {Size{405, 720}, Size{1080, 1920}, Size{390, 844}}) {
       SCOPED_TRACE(lang + " " + std::to_string(s.w) + "x" + std::to_string(s.h));
       auto plain = CharactersAt(s.w, s.h, lang, false);
       auto tipped = CharactersAt(s.w, s.h, lang, true);

@@ -130,7 +130,13 @@ TEST_F(ScreenShape, NothingOnTheMenusIsCutOffOnATallPhone) {
         s, "home",
         {"Canvas/Play", "Canvas/Daily", "Canvas/Top/Sound", "Canvas/Bottom/Characters",
          "Canvas/Bottom/Leaderboard", "Canvas/Bottom/Settings", "Canvas/Bottom/NoAds"});
-    Click("Canvas/Bottom/Settings");
+    // Touched where it is drawn, as a finger does: the panel opens.
+    for (const Pressable& b : Buttons())
+      if (b.path == "Canvas/Bottom/Settings") {
+        const sw::Vec2 at{b.rect.x + b.rect.w / 2, b.rect.y + b.rect.h / 2};
+        Press(at.x, at.y);
+        Release(at.x, at.y);
+      }
     Step(90);
     ExpectNothingCut(
         s, "settings",

@@ -136,10 +136,12 @@ sw::Routine EaseAnimation::EnumExecute(bool ITS) {
       break;
     case AnimType::fade:
       if (sw::Component* c = FadeTarget(*o)) {
+        // The alpha found once: a fade writes it every frame.
         sw::Ref<sw::Component> rc(c);
-        t = tweens.To([rc] { return rc ? sw::GetAlpha(rc.get()) : 0.0f; },
-                      [rc](float a) {
-                        if (rc) sw::SetAlpha(rc.get(), a);
+        float* alpha = sw::AlphaField(c);
+        t = tweens.To([rc, alpha] { return rc ? (alpha ? *alpha : 1.0f) : 0.0f; },
+                      [rc, alpha](float a) {
+                        if (rc && alpha) *alpha = a;
                       },
                       target.x, duration);
       }

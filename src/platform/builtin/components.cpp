@@ -137,33 +137,32 @@ void SpriteAnimator::Show() {
 
 // Alpha of whatever shows the object.
 
+float* AlphaField(Component* c) {
+  if (auto* g = dynamic_cast<CanvasGroup*>(c)) return &g->alpha;
+  if (auto* s = dynamic_cast<SpriteRenderer*>(c)) return &s->color.a;
+  if (auto* i = dynamic_cast<Image*>(c)) return &i->color.a;
+  if (auto* t = dynamic_cast<Text*>(c)) return &t->color.a;
+  return nullptr;
+}
+
 float GetAlpha(Component* c) {
-  if (auto* g = dynamic_cast<CanvasGroup*>(c)) return g->alpha;
-  if (auto* s = dynamic_cast<SpriteRenderer*>(c)) return s->color.a;
-  if (auto* i = dynamic_cast<Image*>(c)) return i->color.a;
-  if (auto* t = dynamic_cast<Text*>(c)) return t->color.a;
-  return 1;
+  const float* a = AlphaField(c);
+  return a ? *a : 1;
 }
 
 void SetAlpha(Component* c, float a) {
-  if (auto* g = dynamic_cast<CanvasGroup*>(c))
-    g->alpha = a;
-  else if (auto* s = dynamic_cast<SpriteRenderer*>(c))
-    s->color.a = a;
-  else if (auto* i = dynamic_cast<Image*>(c))
-    i->color.a = a;
-  else if (auto* t = dynamic_cast<Text*>(c))
-    t->color.a = a;
+  if (float* field = AlphaField(c)) *field = a;
 }
 
 Tween DOFade(Component* c, float alpha, float duration) {
   if (!c) return {};
   Ref<Component> ref(c);
+  float* field = AlphaField(c);
   return World::Get()
       .tweens()
-      .To([ref] { return ref ? GetAlpha(ref.get()) : 0.0f; },
-          [ref](float a) {
-            if (ref) SetAlpha(ref.get(), a);
+      .To([ref, field] { return ref ? (field ? *field : 1.0f) : 0.0f; },
+          [ref, field](float a) {
+            if (ref && field) *field = a;
           },
           alpha, duration)
       .SetLink(c->LifetimeToken());

@@ -190,5 +190,8 @@ Tween DOFloat(std::function<float()> get, std::function<void(float)> set, float 
 Tween DOFade(Component* c, float alpha, float duration);
 float GetAlpha(Component* c);
 void SetAlpha(Component* c, float a);
+// The alpha GetAlpha and SetAlpha read and write on that component (null: none; GetAlpha then
+// reads 1), found once for a fade that writes it every frame. Valid while the component lives.
+float* AlphaField(Component* c);
 
 }  // namespace sw

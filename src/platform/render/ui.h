@@ -168,10 +168,15 @@ class CanvasGroup : public Component {
 };
 
 // Pointer routing over the interface: "is the pointer over an element", and button clicks.
+// The element under a point is the topmost that catches the pointer: an active object of a root
+// canvas's tree with a RectTransform, an enabled Image that is a raycast target or an enabled
+// Button, no canvas group above it that lets rays through, and the point inside its rect; the
+// last such in the walk of the root canvases in drawing order, each tree depth first.
 class UiInput {
  public:
-  static void Process();  // once per frame, after the input snapshot
-  static Button* ButtonAt(Vec2 screen);
+  static void Process();                 // once per frame, after the input snapshot
+  static Button* ButtonAt(Vec2 screen);  // the element's button, or its nearest parent's
+  static Object* ElementAt(Vec2 screen);
   static bool OverElement(Vec2 screen);
 };
 

@@ -19,6 +19,9 @@ struct TweenState {
   int channels = 1;
   std::function<void(float*)> get;
   std::function<void(const float*)> set;
+  // A float tween's own getter and setter, called straight (it is the common kind: fades).
+  std::function<float()> get1;
+  std::function<void(float)> set1;
   float endGiven[4] = {};
   float start[4] = {};
   float end[4] = {};
@@ -104,7 +107,10 @@ void BuildShakePath(TweenState& s) {
 void Start(TweenState& s) {
   s.started = true;  // first, so a getter that completes this tween cannot start it twice
   float cur[4] = {};
-  s.get(cur);
+  if (s.get1)
+    cur[0] = s.get1();
+  else
+    s.get(cur);
   std::memcpy(s.start, cur, sizeof cur);
   for (int i = 0; i < s.channels; ++i) {
     if (s.kind == Kind::Shake) {
@@ -157,7 +163,10 @@ void Apply(TweenState& s) {
     for (int i = 0; i < s.channels; ++i)
       out[i] = f == 1 ? s.end[i] + s.change[i] * k : s.start[i] + s.change[i] * (k + f);
   }
-  s.set(out);
+  if (s.set1)
+    s.set1(out[0]);
+  else
+    s.set(out);
 }
 
 // Returns true when the last cycle has just ended.
@@ -247,8 +256,13 @@ std::shared_ptr<TweenState> Lock(const std::weak_ptr<TweenState>& handle) {
 }
 }  // namespace
 
+TweenState* Tween::Peek() const {
+  if (!state_ || s_.expired() || !Live(*state_)) return nullptr;
+  return state_;
+}
+
 Tween& Tween::SetEase(int easeCode, float overshootOrAmplitude, float period) {
-  auto s = Lock(s_);
+  TweenState* s = Peek();
   if (!s) return *this;
   s->ease = easeCode;
   s->overshoot = overshootOrAmplitude;
@@ -257,14 +271,14 @@ Tween& Tween::SetEase(int easeCode, float overshootOrAmplitude, float period) {
 }
 
 Tween& Tween::SetDelay(float seconds) {
-  auto s = Lock(s_);
+  TweenState* s = Peek();
   if (!s) return *this;
   if (!s->started) s->delay = seconds > 0 ? seconds : 0;
   return *this;
 }
 
 Tween& Tween::SetLoops(int loops, LoopType type) {
-  auto s = Lock(s_);
+  TweenState* s = Peek();
   if (!s) return *this;
   s->loops = loops == -1 ? -1 : std::max(loops, 1);
   s->loopType =
@@ -273,28 +287,28 @@ Tween& Tween::SetLoops(int loops, LoopType type) {
 }
 
 Tween& Tween::OnComplete(std::function<void()> fn) {
-  auto s = Lock(s_);
+  auto s = Lock(s_);  // the callback it replaces may own what ends the tween
   if (!s) return *this;
   s->onComplete = std::move(fn);
   return *this;
 }
 
 Tween& Tween::SetAutoKill(bool autoKill) {
-  auto s = Lock(s_);
+  TweenState* s = Peek();
   if (!s) return *this;
   s->autoKill = autoKill;
   return *this;
 }
 
 Tween& Tween::SetUpdate(bool ignoreTimeScale) {
-  auto s = Lock(s_);
+  TweenState* s = Peek();
   if (!s) return *this;
   s->ignoreTimeScale = ignoreTimeScale;
   return *this;
 }
 
 Tween& Tween::SetLink(std::weak_ptr<void> lifetime) {
-  auto s = Lock(s_);
+  TweenState* s = Peek();
   if (!s) return *this;
   s->link = std::move(lifetime);
   s->hasLink = true;
@@ -302,34 +316,38 @@ Tween& Tween::SetLink(std::weak_ptr<void> lifetime) {
 }
 
 Tween& Tween::SetRelative(bool relative) {
-  auto s = Lock(s_);
+  TweenState* s = Peek();
   if (!s) return *this;
   if (!s->started) s->relative = relative;
   return *this;
 }
 
 void Tween::Pause() {
-  auto s = Lock(s_);
+  TweenState* s = Peek();
   if (!s) return;
   s->playing = false;
 }
 
 void Tween::Play() {
-  auto s = Lock(s_);
+  TweenState* s = Peek();
   if (!s) return;
   s->playing = true;
 }
 
 bool Tween::IsPlaying() const {
-  auto s = Lock(s_);
+  TweenState* s = Peek();
   if (!s) return false;
   return s->playing && !s->complete;
 }
 
 void Tween::Kill(bool complete) {
-  auto s = Lock(s_);
+  if (!complete) {
+    if (TweenState* s = Peek()) s->alive = false;
+    return;
+  }
+  auto s = Lock(s_);  // completing runs its callbacks
   if (!s) return;
-  if (complete) CompleteNow(*s);
+  CompleteNow(*s);
   s->alive = false;
 }
 
@@ -339,22 +357,22 @@ void Tween::Complete() {
   CompleteNow(*s);
 }
 
-bool Tween::IsActive() const { return Lock(s_) != nullptr; }
+bool Tween::IsActive() const { return Peek() != nullptr; }
 
 bool Tween::IsComplete() const {
-  auto s = Lock(s_);
+  TweenState* s = Peek();
   if (!s) return false;
   return s->complete;
 }
 
 float Tween::Elapsed() const {
-  auto s = Lock(s_);
+  TweenState* s = Peek();
   if (!s) return 0.0f;
   return static_cast<float>(s->cycleTime);
 }
 
 int Tween::CompletedLoops() const {
-  auto s = Lock(s_);
+  TweenState* s = Peek();
   if (!s) return 0;
   if (s->complete) return s->loops < 0 ? 0 : s->loops;
   return static_cast<int>(std::min<int64_t>(s->cycle, INT32_MAX));
@@ -366,7 +384,7 @@ TweenEngine::TweenEngine() = default;
 TweenEngine::~TweenEngine() = default;
 
 Tween TweenEngine::Add(std::shared_ptr<TweenState> s) {
-  Tween handle{s};
+  Tween handle{s, s.get()};
   (updating_ ? pending_ : tweens_).push_back(std::move(s));
   return handle;
 }
@@ -375,8 +393,8 @@ Tween TweenEngine::To(std::function<float()> get, std::function<void(float)> set
                       float duration) {
   if (!get || !set) return {};
   auto s = NewState(Kind::Value, 1, duration);
-  s->get = [g = std::move(get)](float* o) { o[0] = g(); };
-  s->set = [f = std::move(set)](const float* v) { f(v[0]); };
+  s->get1 = std::move(get);
+  s->set1 = std::move(set);
   s->endGiven[0] = end;
   return Add(std::move(s));
 }

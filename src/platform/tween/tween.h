@@ -63,8 +63,13 @@ class Tween {
 
  private:
   friend class TweenEngine;
-  explicit Tween(std::weak_ptr<detail::TweenState> s) : s_(std::move(s)) {}
+  Tween(std::weak_ptr<detail::TweenState> s, detail::TweenState* state)
+      : s_(std::move(s)), state_(state) {}
+  // The tween while it lives, or null, without taking a share of it (queries are asked every
+  // frame): for the calls that run none of its callbacks, so nothing can end it under them.
+  detail::TweenState* Peek() const;
   std::weak_ptr<detail::TweenState> s_;
+  detail::TweenState* state_ = nullptr;  // valid while s_ has not expired
 };
 
 class TweenEngine {
