@@ -870,6 +870,47 @@ TEST(Ranking, GameOverEntersTheRunAndTheButtonOpensTheBoard) {
   EXPECT_EQ(sw::Prefs::GetString("ranking"), "");
 }
 
+// The pause and continue windows pop in from a smaller scale: all the while, what they hold stays
+// inside the window, as it is when they have settled.
+TEST(Panels, WhatAWindowHoldsStaysInsideItWhileItPopsIn) {
+  const auto inside = [](sw::Rect in, sw::Rect out) {
+    return in.x >= out.x - 0.5f && in.y >= out.y - 0.5f && in.x + in.w <= out.x + out.w + 0.5f &&
+           in.y + in.h <= out.y + out.h + 0.5f;
+  };
+  const auto rect = [](const std::string& path) {
+    sw::Object* o = At(path);
+    EXPECT_NE(o, nullptr) << path;
+    return o ? o->GetComponent<sw::RectTransform>()->CanvasRect() : sw::Rect{};
+  };
+  struct Case {
+    std::string panel, window;
+    std::vector<std::string> parts;
+  };
+  const Case cases[] = {
+      {"Canvas/PausePanel",
+       "Canvas/PausePanel/Window",
+       {"Canvas/PausePanel/Window/Resume", "Canvas/PausePanel/Window/Home"}},
+      {"Canvas/ContinuePanel",
+       "Canvas/ContinuePanel/Window",
+       {"Canvas/ContinuePanel/Window/Title", "Canvas/ContinuePanel/Continue",
+        "Canvas/ContinuePanel/Decline"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.panel);
+    Boot();
+    Load("GAMEPLAY");
+    Step(40);
+    sw::Time::SetTimeScale(0);
+    At(c.panel)->SetActive(true);
+    for (int f = 1; f <= 30; ++f) {
+      Step(1);
+      const sw::Rect window = rect(c.window);
+      for (const std::string& part : c.parts)
+        EXPECT_TRUE(inside(rect(part), window)) << part << " at frame " << f;
+    }
+  }
+}
+
 TEST(Actions, ContinueByVideoHidesThePanelWhenTheRewardComes) {
   Boot();
   Load("GAMEPLAY");
