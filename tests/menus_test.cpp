@@ -977,15 +977,6 @@ TEST(UiSounds, EveryButtonPressClicksAndEveryCountdownDigitTicks) {
 
 // ---------------------------------------------------------------- keyboard
 
-void Key(const char* name) {
-  sw::InputFrame down;
-  down.keys.push_back({name, true});
-  Step(1, down);
-  sw::InputFrame up;
-  up.keys.push_back({name, false});
-  Step(1, up);
-}
-
 // The focus ring, if one is shown: the object it sits on.
 sw::Object* Ringed() {
   for (auto* a : sw::World::Get().FindObjectsOfType<game::KeyAnswers>())
@@ -1002,17 +993,17 @@ TEST(Keys, ReturnAnswersEscapeGoesBackAndTheRingShowsTheFocus) {
   Load("HOME");
   Step(90);
   EXPECT_EQ(Ringed(), nullptr) << "no ring before the keyboard is used";
-  Key("Right");
+  PressKey("Right");
   EXPECT_EQ(Ringed(), At("Canvas/Bottom/Characters")) << "from Play, the default, onwards";
-  Key("Right");
+  PressKey("Right");
   EXPECT_EQ(Ringed(), At("Canvas/Bottom/Leaderboard"));
-  Key("Return");
+  PressKey("Return");
   sw::Object* board = At("Canvas/Ranking/Panel");
   ASSERT_TRUE(board->activeSelf());
   Step(2);
   EXPECT_EQ(Ringed(), At("Canvas/Ranking/Panel/Window/Close"))
       << "the panel over it takes the keys";
-  Key("Escape");
+  PressKey("Escape");
   EXPECT_FALSE(board->activeSelf());
   Step(2);
   EXPECT_FALSE(At("Canvas/Exit/Dialog")->activeSelf()) << "the Escape that closed a panel";
@@ -1026,7 +1017,7 @@ TEST(Keys, ReturnAnswersEscapeGoesBackAndTheRingShowsTheFocus) {
   letGo.keys.push_back({"Escape", false});
   Step(1, letGo);
   ASSERT_TRUE(At("Canvas/Exit/Dialog")->activeSelf());
-  Key("Return");
+  PressKey("Return");
   EXPECT_FALSE(At("Canvas/Exit/Dialog")->activeSelf());
   EXPECT_FALSE(sw::Application::quitRequested());
 
@@ -1037,14 +1028,14 @@ TEST(Keys, ReturnAnswersEscapeGoesBackAndTheRingShowsTheFocus) {
   Click("Canvas/PauseButton");
   Step(2);
   ASSERT_EQ(sw::Time::timeScale(), 0.0f);
-  Key("Space");
+  PressKey("Space");
   EXPECT_FALSE(At("Canvas/PausePanel")->activeSelf());
   EXPECT_TRUE(game::ExtInit::Instance->m_gamepause) << "the countdown runs";
   Step(200);
   At("Canvas/ContinuePanel")->SetActive(true);
   sw::Time::SetTimeScale(0);
   Step(2);
-  Key("Escape");
+  PressKey("Escape");
   EXPECT_EQ(sw::Time::timeScale(), 1.0f) << "declined: on to the game-over screen";
   EXPECT_TRUE(StepUntil([] { return sw::World::Get().activeScene() == "GAMEOVER"; }, 240));
 }
