@@ -275,13 +275,14 @@ TEST(DecodeOgg, RefusesACommentHeaderWhoseSizesDoNotFit) {
 
 // Setup headers found by the decoders' fuzzer that the decoder cannot be given: codewords of 31
 // bits (its codeword masks overflow), 16 submaps (it keeps room for 15), a codebook of millions
-// of entries (it allocates them all up front, gigabytes from a few bytes). Each is refused with
-// what is wrong in it.
+// of entries (it allocates them all up front, gigabytes from a few bytes), a lookup table of no
+// dimensions (once read for ever here). Each is refused with what is wrong in it.
 TEST(DecodeOgg, RefusesASetupHeaderTheDecoderCannotTakeOnTrust) {
   const std::pair<const char*, const char*> cases[] = {
       {"setup-codewords-too-long.ogg", "codebook 6 has codewords that are too long"},
       {"setup-sixteen-submaps.ogg", "mapping 1 has too many submaps"},
       {"setup-huge-codebook.ogg", "codebook 15 is too large"},
+      {"setup-empty-lookup-table.ogg", "codebook 5 has an empty lookup table"},
   };
   for (auto [file, why] : cases) {
     std::string error;

@@ -46,6 +46,16 @@ inline void Step(int frames = 1, const sw::InputFrame& in = {}) {
   for (int i = 0; i < frames; ++i) sw::World::Get().Frame(1.0 / 60.0, in);
 }
 
+// A key pressed for one frame and released the next.
+inline void PressKey(const char* name) {
+  sw::InputFrame down;
+  down.keys.push_back({name, true});
+  Step(1, down);
+  sw::InputFrame up;
+  up.keys.push_back({name, false});
+  Step(1, up);
+}
+
 // A frame with the pointer pressed, held or released at (x, y) screen pixels.
 inline void Press(float x = 540, float y = 960) {
   sw::InputFrame f;

@@ -870,6 +870,47 @@ TEST(Ranking, GameOverEntersTheRunAndTheButtonOpensTheBoard) {
   EXPECT_EQ(sw::Prefs::GetString("ranking"), "");
 }
 
+// The pause and continue windows pop in from a smaller scale: all the while, what they hold stays
+// inside the window, as it is when they have settled.
+TEST(Panels, WhatAWindowHoldsStaysInsideItWhileItPopsIn) {
+  const auto inside = [](sw::Rect in, sw::Rect out) {
+    return in.x >= out.x - 0.5f && in.y >= out.y - 0.5f && in.x + in.w <= out.x + out.w + 0.5f &&
+           in.y + in.h <= out.y + out.h + 0.5f;
+  };
+  const auto rect = [](const std::string& path) {
+    sw::Object* o = At(path);
+    EXPECT_NE(o, nullptr) << path;
+    return o ? o->GetComponent<sw::RectTransform>()->CanvasRect() : sw::Rect{};
+  };
+  struct Case {
+    std::string panel, window;
+    std::vector<std::string> parts;
+  };
+  const Case cases[] = {
+      {"Canvas/PausePanel",
+       "Canvas/PausePanel/Window",
+       {"Canvas/PausePanel/Window/Resume", "Canvas/PausePanel/Window/Home"}},
+      {"Canvas/ContinuePanel",
+       "Canvas/ContinuePanel/Window",
+       {"Canvas/ContinuePanel/Window/Title", "Canvas/ContinuePanel/Continue",
+        "Canvas/ContinuePanel/Decline"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.panel);
+    Boot();
+    Load("GAMEPLAY");
+    Step(40);
+    sw::Time::SetTimeScale(0);
+    At(c.panel)->SetActive(true);
+    for (int f = 1; f <= 30; ++f) {
+      Step(1);
+      const sw::Rect window = rect(c.window);
+      for (const std::string& part : c.parts)
+        EXPECT_TRUE(inside(rect(part), window)) << part << " at frame " << f;
+    }
+  }
+}
+
 TEST(Actions, ContinueByVideoHidesThePanelWhenTheRewardComes) {
   Boot();
   Load("GAMEPLAY");
@@ -936,15 +977,6 @@ TEST(UiSounds, EveryButtonPressClicksAndEveryCountdownDigitTicks) {
 
 // ---------------------------------------------------------------- keyboard
 
-void Key(const char* name) {
-  sw::InputFrame down;
-  down.keys.push_back({name, true});
-  Step(1, down);
-  sw::InputFrame up;
-  up.keys.push_back({name, false});
-  Step(1, up);
-}
-
 // The focus ring, if one is shown: the object it sits on.
 sw::Object* Ringed() {
   for (auto* a : sw::World::Get().FindObjectsOfType<game::KeyAnswers>())
@@ -961,17 +993,17 @@ TEST(Keys, ReturnAnswersEscapeGoesBackAndTheRingShowsTheFocus) {
   Load("HOME");
   Step(90);
   EXPECT_EQ(Ringed(), nullptr) << "no ring before the keyboard is used";
-  Key("Right");
+  PressKey("Right");
   EXPECT_EQ(Ringed(), At("Canvas/Bottom/Characters")) << "from Play, the default, onwards";
-  Key("Right");
+  PressKey("Right");
   EXPECT_EQ(Ringed(), At("Canvas/Bottom/Leaderboard"));
-  Key("Return");
+  PressKey("Return");
   sw::Object* board = At("Canvas/Ranking/Panel");
   ASSERT_TRUE(board->activeSelf());
   Step(2);
   EXPECT_EQ(Ringed(), At("Canvas/Ranking/Panel/Window/Close"))
       << "the panel over it takes the keys";
-  Key("Escape");
+  PressKey("Escape");
   EXPECT_FALSE(board->activeSelf());
   Step(2);
   EXPECT_FALSE(At("Canvas/Exit/Dialog")->activeSelf()) << "the Escape that closed a panel";
@@ -985,7 +1017,7 @@ TEST(Keys, ReturnAnswersEscapeGoesBackAndTheRingShowsTheFocus) {
   letGo.keys.push_back({"Escape", false});
   Step(1, letGo);
   ASSERT_TRUE(At("Canvas/Exit/Dialog")->activeSelf());
-  Key("Return");
+  PressKey("Return");
   EXPECT_FALSE(At("Canvas/Exit/Dialog")->activeSelf());
   EXPECT_FALSE(sw::Application::quitRequested());
 
@@ -996,14 +1028,14 @@ TEST(Keys, ReturnAnswersEscapeGoesBackAndTheRingShowsTheFocus) {
   Click("Canvas/PauseButton");
   Step(2);
   ASSERT_EQ(sw::Time::timeScale(), 0.0f);
-  Key("Space");
+  PressKey("Space");
   EXPECT_FALSE(At("Canvas/PausePanel")->activeSelf());
   EXPECT_TRUE(game::ExtInit::Instance->m_gamepause) << "the countdown runs";
   Step(200);
   At("Canvas/ContinuePanel")->SetActive(true);
   sw::Time::SetTimeScale(0);
   Step(2);
-  Key("Escape");
+  PressKey("Escape");
   EXPECT_EQ(sw::Time::timeScale(), 1.0f) << "declined: on to the game-over screen";
   EXPECT_TRUE(StepUntil([] { return sw::World::Get().activeScene() == "GAMEOVER"; }, 240));
 }

@@ -8,15 +8,6 @@
 
 namespace {
 
-void Key(const char* name) {
-  sw::InputFrame down;
-  down.keys.push_back({name, true});
-  seaward::test::Step(1, down);
-  sw::InputFrame up;
-  up.keys.push_back({name, false});
-  seaward::test::Step(1, up);
-}
-
 TEST(PauseKey, EscapeOrPStopsTheDiveOnThePanelAndDoesNothingWhenStopped) {
   for (const char* key : {"Escape", "P"}) {
     seaward::test::Fresh();
@@ -28,11 +19,12 @@ TEST(PauseKey, EscapeOrPStopsTheDiveOnThePanelAndDoesNothingWhenStopped) {
     ASSERT_NE(panel, nullptr);
     ASSERT_FALSE(panel->activeSelf());
     sw::RecordingHost::sent.clear();
-    Key(key);
+    seaward::test::PressKey(key);
     EXPECT_EQ(sw::Time::timeScale(), 0.0f) << key;
     EXPECT_TRUE(panel->activeSelf()) << key;
     EXPECT_EQ(sw::RecordingHost::sent, (std::vector<std::string>{"PauseGame"})) << key;
-    Key(key);  // already stopped: the panel stays and the host hears nothing more
+    seaward::test::PressKey(
+        key);  // already stopped: the panel stays and the host hears nothing more
     EXPECT_TRUE(panel->activeSelf()) << key;
     EXPECT_EQ(sw::RecordingHost::sent.size(), 1u) << key;
   }

@@ -1,6 +1,7 @@
 // Small platform services whose edge behaviour the game relies on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -242,6 +243,66 @@ TEST(TextShadow, CopiesComeFirstAtTheOffsetAndFadeWithTheLabel) {
       }
     }
   }
+}
+
+// A window that pops in by scale carries what is inside it: a child's offset, a child stretched
+// over it and a label's letters all shrink with it, about the window's own centre.
+TEST(UiScale, AScaledWindowScalesWhatIsInsideIt) {
+  auto extentOf = [](const sw::DrawList& list, size_t from) {
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (size_t i = from; i < list.quads.size(); ++i)
+      for (const auto& v : list.quads[i].v) {
+        x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
+        y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+      }
+    return sw::Rect{x0, y0, x1 - x0, y1 - y0};
+  };
+  sw::Rect letters[2];
+  for (int k = 0; k < 2; ++k) {
+    const float scale = k == 0 ? 1.0f : 0.5f;
+    SCOPED_TRACE(scale);
+    seaward::test::Fresh();
+    sw::Screen::Set(1080, 1920);
+    sw::Object* root = sw::World::Get().CreateObject("Canvas");
+    root->AddComponent<sw::Canvas>()->referenceHeight = 960;
+    sw::Object* window = sw::World::Get().CreateObject("Window", root);
+    auto* w = window->AddComponent<sw::RectTransform>();
+    w->sizeDelta = {400, 300};
+    w->anchoredPosition = {20, 10};
+    window->localScale = {scale, scale, 1};
+    sw::Object* button = sw::World::Get().CreateObject("Button", window);
+    auto* b = button->AddComponent<sw::RectTransform>();
+    b->anchoredPosition = {100, 50};
+    b->sizeDelta = {80, 40};
+    sw::Object* backdrop = sw::World::Get().CreateObject("Backdrop", window);
+    auto* d = backdrop->AddComponent<sw::RectTransform>();
+    d->anchorMin = {0, 0};
+    d->anchorMax = {1, 1};
+    d->sizeDelta = {0, 0};
+    sw::Object* label = sw::World::Get().CreateObject("Label", window);
+    label->AddComponent<sw::RectTransform>()->sizeDelta = {300, 80};
+    label->AddComponent<sw::Text>()->text = "PAUSED";
+    label->GetComponent<sw::Text>()->fontSize = 40;
+
+    const sw::Rect wr = w->CanvasRect();
+    const sw::Rect br = b->CanvasRect();
+    const sw::Rect dr = d->CanvasRect();
+    const float cx = wr.x + wr.w / 2, cy = wr.y + wr.h / 2;
+    EXPECT_FLOAT_EQ(wr.w, 400 * scale);
+    EXPECT_FLOAT_EQ(br.x + br.w / 2 - cx, 100 * scale) << "the offset shrinks with the window";
+    EXPECT_FLOAT_EQ(br.y + br.h / 2 - cy, 50 * scale);
+    EXPECT_FLOAT_EQ(br.w, 80 * scale);
+    EXPECT_FLOAT_EQ(dr.w, wr.w) << "a stretched child covers the window, once scaled";
+    EXPECT_FLOAT_EQ(dr.h, wr.h);
+    EXPECT_FLOAT_EQ(dr.x, wr.x);
+
+    sw::DrawList list;
+    sw::BuildDrawList(list);
+    ASSERT_GE(list.quads.size(), 4u);
+    letters[k] = extentOf(list, 0);
+  }
+  EXPECT_NEAR(letters[1].w, letters[0].w * 0.5f, 1.0f) << "the letters shrink with the window";
+  EXPECT_NEAR(letters[1].h, letters[0].h * 0.5f, 1.0f);
 }
 
 }  // namespace

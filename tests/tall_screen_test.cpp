@@ -111,15 +111,6 @@ void ExpectNothingCut(Size s, const std::string& moment, const std::vector<std::
   }
 }
 
-void PressKey(const char* name) {
-  sw::InputFrame down;
-  down.keys.push_back({name, true});
-  Step(1, down);
-  sw::InputFrame up;
-  up.keys.push_back({name, false});
-  Step(1, up);
-}
-
 TEST_F(ScreenShape, NothingOnTheMenusIsCutOffOnATallPhone) {
   for (Size s : {Size{390, 844}, Size{360, 800}, Size{412, 915}, Size{360, 840}, Size{720, 1280}}) {
     Boot();

@@ -186,8 +186,11 @@ std::string SetupProblem(const std::vector<uint8_t>& packet, int channels) {
       r.Skip(64);
       const uint32_t valueBits = r.Get(4) + 1;
       r.Skip(1);
-      const uint64_t values =
-          lookup == 1 ? Lookup1Values(entries, dimensions) : uint64_t(entries) * dimensions;
+      // (No dimensions would make every r fit; the decoder refuses an empty table too.)
+      const uint64_t values = lookup == 2       ? uint64_t(entries) * dimensions
+                              : dimensions == 0 ? 0
+                                                : Lookup1Values(entries, dimensions);
+      if (values == 0) return book + " has an empty lookup table";
       r.Skip(values * valueBits);
     }
   }

@@ -174,8 +174,15 @@ void DrawUi(Object* o, float scale, float groupAlpha, DrawList& out) {
     if (auto* t = o->GetComponent<Text>(); t && t->enabled() && !t->text.empty()) {
       Font* f = t->ResolvedFont();
       Rect box = o->GetComponent<RectTransform>() ? r : Rect{0, 0, 0, 0};
-      if (f && box.w > 0) {
-        TextLayout l = f->Layout(t->text, box.w, box.h, t->Style());
+      // A label inside a scaled element (a window popping in) is laid out at its own size and
+      // drawn scaled, as its box is.
+      Vec2 k{1, 1};
+      for (const Object* p = o; p && !p->GetComponent<Canvas>(); p = p->parent())
+        k = {k.x * p->localScale.x, k.y * p->localScale.y};
+      const bool scaled = k.x != 1 || k.y != 1;
+      if (f && box.w > 0 && k.x > 0 && k.y > 0) {
+        TextLayout l = scaled ? f->Layout(t->text, box.w / k.x, box.h / k.y, t->Style())
+                              : f->Layout(t->text, box.w, box.h, t->Style());
         auto glyphs = [&](Color color, Vec2 off) {
           color.a *= groupAlpha;
           for (auto& g : l.glyphs) {
@@ -185,6 +192,10 @@ void DrawUi(Object* o, float scale, float groupAlpha, DrawList& out) {
             SetUV(q, g.uv);
             Rect gr{box.x + g.dst.x + off.x, box.y + box.h - g.dst.y - g.dst.h + off.y, g.dst.w,
                     g.dst.h};
+            if (scaled)
+              gr = {box.x + (g.dst.x + off.x) * k.x,
+                    box.y + box.h - (g.dst.y + g.dst.h - off.y) * k.y, g.dst.w * k.x,
+                    g.dst.h * k.y};
             ScreenRectQuad(gr, scale, q);
             out.quads.push_back(q);
           }

@@ -40,15 +40,20 @@ Canvas* RectTransform::canvas() const {
 }
 
 namespace {
-// An element's rect inside its parent's rect `pr`, at the scale `s` it has down the hierarchy
-// (scale applies around the pivot).
-Rect Placed(const Rect& pr, const RectTransform& rt, Vec3 s) {
-  float w = (rt.anchorMax.x - rt.anchorMin.x) * pr.w + rt.sizeDelta.x;
-  float h = (rt.anchorMax.y - rt.anchorMin.y) * pr.h + rt.sizeDelta.y;
-  float px = pr.x + Lerp(rt.anchorMin.x, rt.anchorMax.x, rt.pivot.x) * pr.w + rt.anchoredPosition.x;
-  float py = pr.y + Lerp(rt.anchorMin.y, rt.anchorMax.y, rt.pivot.y) * pr.h + rt.anchoredPosition.y;
-  w *= s.x;
-  h *= s.y;
+// An element's rect inside its parent's rect `pr`, at its own scale `own` and its parents' scale
+// `up` (the parent's rect already carries it). Scale applies around the pivot; the parents' scale
+// also shrinks the element's offset and its own size, so a window that pops in by scale carries
+// its buttons and labels with it.
+Rect Placed(const Rect& pr, const RectTransform& rt, Vec3 own, Vec2 up) {
+  const float parentW = up.x != 0 ? pr.w / up.x : 0, parentH = up.y != 0 ? pr.h / up.y : 0;
+  float w = (rt.anchorMax.x - rt.anchorMin.x) * parentW + rt.sizeDelta.x;
+  float h = (rt.anchorMax.y - rt.anchorMin.y) * parentH + rt.sizeDelta.y;
+  float px =
+      pr.x + Lerp(rt.anchorMin.x, rt.anchorMax.x, rt.pivot.x) * pr.w + rt.anchoredPosition.x * up.x;
+  float py =
+      pr.y + Lerp(rt.anchorMin.y, rt.anchorMax.y, rt.pivot.y) * pr.h + rt.anchoredPosition.y * up.y;
+  w *= own.x * up.x;
+  h *= own.y * up.y;
   return {px - w * rt.pivot.x, py - h * rt.pivot.y, w, h};
 }
 
@@ -64,12 +69,12 @@ Rect RectOf(const Object* o) {
   auto* rt = o->GetComponent<RectTransform>();
   if (!rt) return pr;
   // Scale multiplies down the hierarchy.
-  Vec3 s = o->localScale;
+  Vec2 up{1, 1};
   for (const Object* p = o->parent(); p && !p->GetComponent<Canvas>(); p = p->parent()) {
-    s.x *= p->localScale.x;
-    s.y *= p->localScale.y;
+    up.x *= p->localScale.x;
+    up.y *= p->localScale.y;
   }
-  return Placed(pr, *rt, s);
+  return Placed(pr, *rt, o->localScale, up);
 }
 }  // namespace
 
@@ -282,12 +287,12 @@ bool Catches(const Catchers& k, const Catcher& c, Vec2 p, float scale) {
   for (uint32_t i = c.stepsBegin; i < c.stepsEnd; ++i) {
     const RectStep& step = k.steps[i];
     if (!step.rect) continue;
-    Vec3 s = step.object->localScale;
+    Vec2 up{1, 1};
     for (uint32_t j = i; j-- > c.stepsBegin;) {
-      s.x *= k.steps[j].object->localScale.x;
-      s.y *= k.steps[j].object->localScale.y;
+      up.x *= k.steps[j].object->localScale.x;
+      up.y *= k.steps[j].object->localScale.y;
     }
-    r = Placed(r, *step.rect, s);
+    r = Placed(r, *step.rect, step.object->localScale, up);
   }
   return p.x >= r.x * scale && p.x <= (r.x + r.w) * scale && p.y >= r.y * scale &&
          p.y <= (r.y + r.h) * scale;
