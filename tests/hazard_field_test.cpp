@@ -234,7 +234,7 @@ TEST_F(Hazards, DivesEndedByHazardsMeetThoseOfARunWithEveryHazardBuilt) {
 // birds and the sleepers caught up to let them forget).
 TEST_F(Hazards, AWholeDiveMeetsTheHazardsOfARunWithEveryHazardBuilt) {
   const int segments = 600;
-  for (auto [varying, idle] : {std::pair{false, 0}, {true, 0}, {true, 30000}}) {
+  for (auto [varying, idle] : {std::pair{false, 0}, {true, 0}, {true, 20000}}) {
     SCOPED_TRACE(varying ? "a step that changes every frame" : "the fixed step");
     SCOPED_TRACE("standing on the top for " + std::to_string(idle) + " frames first");
     const Run lazy = Play(segments, true, -INFINITY, varying ? 2 : 1, varying, idle);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -256,6 +257,10 @@ struct Stand {
   bool jitter;
   int idle;  // frames standing on the top first, unlooked at
 };
+void PrintTo(const Stand& s, std::ostream* os) {
+  *os << (s.jitter ? "a step new every frame" : "the fixed step") << ", " << s.idle
+      << " frames standing";
+}
 class TallDive : public ::testing::TestWithParam<Stand> {};
 
 TEST_P(TallDive, IsTheSameWithSleepersAsWithout) {
