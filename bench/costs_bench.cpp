@@ -341,8 +341,9 @@ BENCHMARK(BM_CostMenuHeldFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // under a step that changes every frame: the step logs stay bounded, the sleepers and records
 // that hold their oldest frames caught up a share a frame. Each iteration is one frame, timed
 // on its own: "worst_us" is the dearest frame and "p999_us" the dearest but one in a thousand
-// (a catch-up's share, and what the machine's load adds), "rss_growth_MB" what the
-// process grew by over the hour, "logged_most" the longest the three logs were together.
+// (a catch-up's share, and what the machine's load adds), "over_1ms" the frames dearer than a
+// millisecond, "rss_growth_MB" what the process grew by over the hour, "logged_most" the longest
+// the three logs were together. One segment: the same frames with nothing far to catch up.
 double ResidentMB() {
   long pages = 0, resident = 0;
   if (FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -378,6 +379,8 @@ void BM_CostTallTowerIdleHour(benchmark::State& state) {
     state.SetIterationTime(took.back());
     if (frame % 600 == 0) most = std::max(most, logged());
   }
+  state.counters["over_1ms"] =
+      double(std::count_if(took.begin(), took.end(), [](double t) { return t > 1e-3; }));
   std::sort(took.begin(), took.end());
   if (!took.empty()) {
     state.counters["p999_us"] = took[took.size() * 999 / 1000] * 1e6;
@@ -391,6 +394,7 @@ void BM_CostTallTowerIdleHour(benchmark::State& state) {
   sw::ResetProgram();
 }
 BENCHMARK(BM_CostTallTowerIdleHour)
+    ->Arg(1)
     ->Arg(10000)
     ->Arg(20000)
     ->Iterations(216000)
