@@ -549,8 +549,9 @@ void CloudField::Update() {
   dt_ = dt;
   watched_ = cam != nullptr;
   camY_ = cam ? cam->object().position().y : 0;
-  far_ = cam ? 6 * cam->halfHeight() : 0;
-  screen_ = cam ? 2 * cam->halfHeight() : 0;
+  const float halfHeight = cam ? cam->halfHeight() : 0;
+  far_ = 6 * halfHeight;
+  screen_ = 2 * halfHeight;
   stepped_ = true;
   if (sw::Time::frameCount() == startFrame_) {
     freshMissed_ = dt;
@@ -598,8 +599,7 @@ void CloudField::CatchUp(int64_t frame) {
   // And the clouds that are objects asleep now: kept as they are, they are caught up from here
   // (the world wakes those asleep since long ago).
   for (const Obj& o : objs_)
-    if (o.rec >= 0 && o.root && o.cloud->asleep())
-      oldest = std::min(oldest, o.cloud->Kept().through);
+    if (o.rec >= 0 && o.root && o.cloud->asleep()) oldest = std::min(oldest, o.cloud->through());
   log_.Forget(oldest);
   // Looked at again once the log has grown by as much again.
   trimAt_ = log_.runs() + kTrimAt;

@@ -183,6 +183,7 @@ class Cloud : public sw::Component {
     bool asleep = false;
   };
   Drift Kept() const;
+  int64_t through() const { return through_; }  // the frames it has stepped or slept through
   // Given its drift (its looks and speed already drawn: its start draws nothing).
   void Resume(const Drift& d);
   // One frame's drift, as Update does it with the camera at camY (no camera: `watched` false).

@@ -160,28 +160,29 @@ std::string SetupProblem(const std::vector<uint8_t>& packet, int channels) {
   const uint32_t codebooks = r.Get(8) + 1;
   uint64_t allEntries = 0;
   for (uint32_t c = 0; c < codebooks && r.ok(); ++c) {
-    const std::string book = "codebook " + std::to_string(c);
-    if (r.Get(24) != 0x564342) return book + " lacks its sync pattern";
+    auto book = [c] { return "codebook " + std::to_string(c); };  // named only when refused
+    if (r.Get(24) != 0x564342) return book() + " lacks its sync pattern";
     const uint32_t dimensions = r.Get(16), entries = r.Get(24);
-    if (dimensions == 0 && entries != 0) return book + " has no dimensions";
+    if (dimensions == 0 && entries != 0) return book() + " has no dimensions";
     if (uint64_t(dimensions) * entries > kMaxCodebookValues ||
         (allEntries += entries) > kMaxEntries)
-      return book + " is too large";
+      return book() + " is too large";
     if (r.Get(1)) {  // lengths in order, a run of each length
       uint32_t length = r.Get(5) + 1;
       for (uint32_t e = 0; e < entries && r.ok(); ++length) {
         const uint32_t n = r.Get(ILog(entries - e));
-        if (length > kMaxCodewordBits || n > entries - e) return book + " has bad codeword lengths";
+        if (length > kMaxCodewordBits || n > entries - e)
+          return book() + " has bad codeword lengths";
         e += n;
       }
     } else {
       const bool sparse = r.Get(1);
       for (uint32_t e = 0; e < entries && r.ok(); ++e)
         if ((!sparse || r.Get(1)) && r.Get(5) + 1 > kMaxCodewordBits)
-          return book + " has codewords that are too long";
+          return book() + " has codewords that are too long";
     }
     const uint32_t lookup = r.Get(4);
-    if (lookup > 2) return book + " has an unknown lookup type";
+    if (lookup > 2) return book() + " has an unknown lookup type";
     if (lookup) {
       r.Skip(64);
       const uint32_t valueBits = r.Get(4) + 1;
@@ -190,7 +191,7 @@ std::string SetupProblem(const std::vector<uint8_t>& packet, int channels) {
       const uint64_t values = lookup == 2       ? uint64_t(entries) * dimensions
                               : dimensions == 0 ? 0
                                                 : Lookup1Values(entries, dimensions);
-      if (values == 0) return book + " has an empty lookup table";
+      if (values == 0) return book() + " has an empty lookup table";
       r.Skip(values * valueBits);
     }
   }
@@ -231,12 +232,12 @@ std::string SetupProblem(const std::vector<uint8_t>& packet, int channels) {
   const uint32_t mappings = r.Get(6) + 1;
   const int channelBits = ILog(uint32_t(channels - 1));
   for (uint32_t m = 0; m < mappings && r.ok(); ++m) {
-    const std::string mapping = "mapping " + std::to_string(m);
-    if (r.Get(16) != 0) return mapping + " is of an unknown type";
+    auto mapping = [m] { return "mapping " + std::to_string(m); };
+    if (r.Get(16) != 0) return mapping() + " is of an unknown type";
     const uint32_t submaps = r.Get(1) ? r.Get(4) + 1 : 1;
-    if (submaps > kMaxSubmaps) return mapping + " has too many submaps";
+    if (submaps > kMaxSubmaps) return mapping() + " has too many submaps";
     if (r.Get(1)) r.Skip(uint64_t(r.Get(8) + 1) * 2 * channelBits);
-    if (r.Get(2) != 0) return mapping + " has reserved bits set";
+    if (r.Get(2) != 0) return mapping() + " has reserved bits set";
     if (submaps > 1) r.Skip(4ull * channels);
     r.Skip(24ull * submaps);
   }

@@ -230,13 +230,12 @@ SDL_Rect SdlWindow::Viewport() const {
 }
 
 void SdlWindow::Present(const DrawList& list) {
-  SDL_Rect vp = Viewport();
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_Rect vp = PictureViewport(w, h);
   if (list.screenWidth > 0 && list.screenHeight > 0 &&
-      (list.screenWidth != vp.w || list.screenHeight != vp.h)) {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
+      (list.screenWidth != vp.w || list.screenHeight != vp.h))
     vp = FitViewport(w, h, list.screenWidth, list.screenHeight);
-  }
   drawer_->Draw(list, vp);
   SDL_RenderPresent(renderer_);
 }

@@ -22,9 +22,7 @@ class StepLog {
   // The steps of frames `after` + 1 … `upTo`, in order, as runs: f(step, count).
   template <class F>
   void ForEach(int64_t after, int64_t upTo, F&& f) const {
-    // From the first run that holds a frame after `after`.
-    auto it = std::upper_bound(runs_.begin(), runs_.end(), after,
-                               [](int64_t a, const Run& r) { return a < r.last; });
+    auto it = FirstRunAfter(after);
     int64_t first = it == runs_.begin() ? base_ + 1 : (it - 1)->last + 1;  // the run's first frame
     for (; it != runs_.end(); ++it) {
       const Run& r = *it;
@@ -40,11 +38,7 @@ class StepLog {
   int64_t first() const { return base_ + 1; }
   size_t runs() const { return runs_.size(); }
   // The runs that hold frames after `frame`: what telling a sleeper since then costs.
-  size_t RunsAfter(int64_t frame) const {
-    auto it = std::upper_bound(runs_.begin(), runs_.end(), frame,
-                               [](int64_t f, const Run& r) { return f < r.last; });
-    return size_t(runs_.end() - it);
-  }
+  size_t RunsAfter(int64_t frame) const { return size_t(runs_.end() - FirstRunAfter(frame)); }
   void Clear() {
     runs_.clear();
     base_ = 0;
@@ -57,6 +51,12 @@ class StepLog {
   };
   std::deque<Run> runs_;
   int64_t base_ = 0;  // frames up to this one are forgotten
+
+  // The first run that holds a frame after `frame`.
+  std::deque<Run>::const_iterator FirstRunAfter(int64_t frame) const {
+    return std::upper_bound(runs_.begin(), runs_.end(), frame,
+                            [](int64_t f, const Run& r) { return f < r.last; });
+  }
 };
 
 // The frames a sleeper missed: after `after`, up to `upTo`.
