@@ -124,7 +124,8 @@ void HazardField::Twin(const Enemy::Kept& of) {
   const sw::Vec3 at{-of.pointA.x, of.at.y, of.at.z};
   // The kept twins are drawn before every bird made whole; in truth after the column's, so a twin
   // within a screen of the lowest whole one is made whole, and so is every twin after it.
-  const float screen = sw::Camera::main() ? 2 * sw::Camera::main()->halfHeight() : 0;
+  const sw::Camera* cam = sw::Camera::main();
+  const float screen = cam ? 2 * cam->halfHeight() : 0;
   if (twinsKept_ && (inTwins_ || !(of.at.y < firstWhole_ - screen))) twinsKept_ = false;
   if (!twinsKept_) {
     sw::Object* copy = sw::Instantiate(name, at);
@@ -244,8 +245,9 @@ void HazardField::LateUpdate() {
   const float near = kNearScreens * screen, far = kFarScreens * screen;
   for (size_t j = 0; j < made_.size();) {
     const size_t i = made_[j];
-    if (NearAny(recs_[i].k.at.y, far) || !Free(i)) {
-      if (!NearAny(recs_[i].k.at.y, far)) waiting_ = true;  // once it is at rest
+    const bool stays = NearAny(recs_[i].k.at.y, far);
+    if (stays || !Free(i)) {
+      if (!stays) waiting_ = true;  // once it is at rest
       ++j;
       continue;
     }
