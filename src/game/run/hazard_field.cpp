@@ -18,27 +18,22 @@ SW_COMPONENT(HazardFieldTwins);
 
 namespace {
 
-// The heights that look for hazards: the camera's and the bodies' (the character's). False
-// without a camera.
-bool Watchers(std::vector<float>& out, float& screen) {
-  out.clear();
-  const sw::Camera* cam = sw::Camera::main();
-  if (!cam) return false;
-  screen = 2 * cam->halfHeight();
-  out.push_back(cam->object().position().y);
-  for (const sw::Rigidbody* b : sw::World::Get().physics().bodies())
-    if (b->objectPtr() && !b->destroyed()) out.push_back(b->object().position().y);
+// The heights that look for hazards (the camera's and the bodies', as the sleepers' watchers)
+// and a screen's height. False without a camera.
+bool Watchers(std::vector<sw::Watcher>& out, float& screen) {
+  if (!sw::World::Get().Watchers(out)) return false;
+  screen = 2 * sw::Camera::main()->halfHeight();
   return true;
 }
 
 }  // namespace
 
 bool HazardField::FarAtStart(float y) {
-  std::vector<float> w;
+  std::vector<sw::Watcher> w;
   float screen = 0;
   if (!lazy || !Watchers(w, screen)) return false;
-  for (float at : w)
-    if (!(at - y > kNearScreens * screen)) return false;  // near, above, or not a number
+  for (const sw::Watcher& at : w)
+    if (!(at.y - y > kNearScreens * screen)) return false;  // near, above, or not a number
   return true;
 }
 
@@ -219,8 +214,8 @@ void HazardField::CatchUp(int64_t frame) {
 }
 
 bool HazardField::NearAny(float y, float reach) const {
-  for (float w : watchers_)
-    if (!(std::fabs(y - w) > reach)) return true;
+  for (const sw::Watcher& w : watchers_)
+    if (!(std::fabs(y - w.y) > reach)) return true;
   return false;
 }
 
@@ -231,7 +226,7 @@ void HazardField::LateUpdate() {
   // Nothing to look at while no watcher has moved far since the last look.
   bool look = waiting_ || watchers_.size() != seen_.size() || screen != seenScreen_;
   for (size_t i = 0; !look && i < watchers_.size(); ++i)
-    look = !(std::fabs(watchers_[i] - seen_[i]) <= kSlackScreens * screen);
+    look = !(std::fabs(watchers_[i].y - seen_[i].y) <= kSlackScreens * screen);
   if (!look) return;
   seen_ = watchers_;
   seenScreen_ = screen;
@@ -255,7 +250,8 @@ void HazardField::LateUpdate() {
     made_.pop_back();
   }
   auto at = [this](size_t j) { return recs_[byY_[j]].k.at.y; };
-  for (float w : watchers_) {
+  for (const sw::Watcher& watcher : watchers_) {
+    const float w = watcher.y;
     size_t lo = 0, hi = byY_.size();
     {
       size_t a = 0, b = byY_.size();

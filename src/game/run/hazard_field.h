@@ -13,6 +13,7 @@
 #include "platform/objects/statics.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/schema.h"
+#include "platform/time/sleepers.h"
 #include "platform/time/step_log.h"
 #include "player/enemy.h"
 
@@ -103,7 +104,7 @@ class HazardField : public sw::Component {
   int nextOrder_ = -(1 << 30);
   sw::Ref<sw::Component> helper_;
   bool ready_ = false, waiting_ = true, inTwins_ = false;
-  std::vector<float> watchers_, seen_;
+  std::vector<sw::Watcher> watchers_, seen_;
   float seenScreen_ = 0;
   sw::StepLog log_;
   static constexpr size_t kTrimAt = 4096;

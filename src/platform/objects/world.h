@@ -122,6 +122,8 @@ class World {
 
   RoutineScheduler& routines() { return routines_; }
   Physics& physics() { return *physics_; }
+  // The heights that wake sleepers: the camera's, then each body's. False without a camera.
+  bool Watchers(std::vector<Watcher>& out);
 
  private:
   // Lifecycle plumbing: Object and Component call these, nothing else does.
@@ -147,9 +149,8 @@ class World {
   void DestroyNow(Object* o);
   void LastHooks(Component* c);  // OnDisable and OnDestroy of a component that goes
   void UnloadScene();
-  void Sweep();  // drops destroyed objects and components from every list and frees them
-  bool Watchers(std::vector<Watcher>& out);  // false: no camera to be near
-  void Relist();                             // the sleepers out of, the woken into the list
+  void Sweep();   // drops destroyed objects and components from every list and frees them
+  void Relist();  // the sleepers out of, the woken into the list
   void WakeNear(bool components, bool routines);
   void CatchUpOldest();        // the update step's share of a catch-up
   size_t CatchUpWork() const;  // a frame's share of a catch-up, in runs told, at each step
