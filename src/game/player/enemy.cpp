@@ -13,6 +13,7 @@
 #include "platform/time/time.h"
 #include "run/helper.h"
 #include "run/manager.h"
+#include "run/tower_random.h"
 
 namespace game {
 
@@ -20,7 +21,7 @@ SW_COMPONENT(Enemy);
 
 namespace {
 
-float HalfWidth() { return Helper::_screenLimit.x; }
+float HalfWidth() { return Helper::_fieldLimit.x; }
 
 // Both ends of the span well off the centre line, on one side: room for a twin on the other.
 bool OnOneSide(const sw::Vec3& a, const sw::Vec3& b) {
@@ -32,12 +33,12 @@ constexpr int64_t kWorthARound = 64;
 float DrawnSpeed(BirdType type) {
   switch (type) {
     case BirdType::Big:
-      return sw::Random::Float(Manager::BigMin, Manager::BigMax);
+      return TowerRandom::Float(Manager::BigMin, Manager::BigMax);
     case BirdType::Small:
-      return sw::Random::Float(Manager::SmallMin, Manager::SmallMax);
+      return TowerRandom::Float(Manager::SmallMin, Manager::SmallMax);
     case BirdType::Medium:
     default:
-      return sw::Random::Float(Manager::MedMin, Manager::MedMax);
+      return TowerRandom::Float(Manager::MedMin, Manager::MedMax);
   }
 }
 
@@ -97,7 +98,7 @@ void Enemy::TurningPointsOf(B& b) {
     case CrossingType::Random:
     default: {
       // A twin keeps to a shorter reach, so the pair does not cross over each other.
-      const float r = sw::Random::Float(0.5f * L, b.isMirror ? L : 1.4f * L);
+      const float r = TowerRandom::Float(0.5f * L, b.isMirror ? L : 1.4f * L);
       b.pointB.x = sw::Clamp(b.pointA.x + d * r, -L, L);
       break;
     }
@@ -112,7 +113,7 @@ bool Enemy::BeginOf(B& b, float step, Twin&& twin, Item&& item) {
   if (random) {
     // The bird sits on its first turning point (already its own place).
     bool twinned = false;
-    if (!b.isMirror && OnOneSide(b.pointA, b.pointB) && sw::Random::Value() < 0.7f) {
+    if (!b.isMirror && OnOneSide(b.pointA, b.pointB) && TowerRandom::Value() < 0.7f) {
       twin();
       twinned = true;
     }
@@ -348,9 +349,9 @@ sw::Vec3 Enemy::ItemPosOf(const B& b) {
   // where the wider gap to the screen edge is.
   float x;
   if (std::fabs(L) - std::fabs(lo) > std::fabs(L) - std::fabs(hi))
-    x = sw::Random::Float(std::min(-L, lo), std::max(-L, lo));
+    x = TowerRandom::Float(std::min(-L, lo), std::max(-L, lo));
   else
-    x = sw::Random::Float(std::min(hi, L), std::max(hi, L));
+    x = TowerRandom::Float(std::min(hi, L), std::max(hi, L));
   const sw::Vec3 here = PosOf(b);
   return {sw::Clamp(x, -L, L), here.y, here.z};
 }
