@@ -70,8 +70,8 @@ TEST(StoppedTime, GameTimeWaitsAndTweensStandStillEvenForNoTimeWhileRealTimeOnes
   auto& tweens = sw::World::Get().tweens();
   tweens.To([&] { return game; }, [&](float v) { game = v; }, 1.f, 0.f)
       .OnComplete([] { g_heard.push_back("tween of no length"); });
-  tweens.To([&] { return delayed; }, [&](float v) { delayed = v; }, 1.f, 0.1f).SetDelay(0);
-  tweens.To([&] { return real; }, [&](float v) { real = v; }, 1.f, 0.05f).SetUpdate(true);
+  tweens.To([&] { return delayed; }, [&](float v) { delayed = v; }, 1.f, 0.1f).Delay(0);
+  tweens.To([&] { return real; }, [&](float v) { real = v; }, 1.f, 0.05f).RealTime();
   seaward::test::Step(30);
   EXPECT_TRUE(g_heard.empty()) << g_heard.front();
   EXPECT_EQ(game, 0);

@@ -125,7 +125,6 @@ class Physics {
   // before that step's own, in the order they began.
   void Step();
   size_t HeldContacts() const { return held_.size(); }
-  size_t ContactCount() const { return contacts_.size(); }
   void Refile(Collider* c) { unfiled_.push_back(c); }  // filed again before the next step
   size_t LastLookedAt() const { return lookedAt_; }    // shapes a body was tested against last step
   const std::vector<Rigidbody*>& bodies() const { return bodies_; }
