@@ -68,8 +68,9 @@ TEST(StoppedTime, GameTimeWaitsAndTweensStandStillEvenForNoTimeWhileRealTimeOnes
   ear->Invoke([] { g_heard.push_back("invoked"); }, 0);
   float game = 0, delayed = 0, real = 0;
   auto& tweens = sw::World::Get().tweens();
-  tweens.To([&] { return game; }, [&](float v) { game = v; }, 1.f, 0.f)
-      .OnComplete([] { g_heard.push_back("tween of no length"); });
+  tweens.To([&] { return game; }, [&](float v) { game = v; }, 1.f, 0.f).OnComplete([] {
+    g_heard.push_back("tween of no length");
+  });
   tweens.To([&] { return delayed; }, [&](float v) { delayed = v; }, 1.f, 0.1f).Delay(0);
   tweens.To([&] { return real; }, [&](float v) { real = v; }, 1.f, 0.05f).RealTime();
   seaward::test::Step(30);
