@@ -71,7 +71,7 @@ void RankingBoard::Open() {
   p->SetActive(true);
   const sw::Vec3 size = p->localScale;
   p->localScale = size * 0.85f;
-  sw::DOScale(p, size, 0.25f).SetEase(27).SetUpdate(true);
+  sw::ScaleTo(p, size, 0.25f).Ease(27).RealTime();
 }
 
 void RankingBoard::Close() {

@@ -43,7 +43,7 @@ void SceneLoader::LeaveThrough(const std::string& lvl) {
   // fade too, plays in real time and the game behind it stays frozen, so nothing of the dive
   // runs on, saves or ends it.
   if (std::is_same_v<S, GamePlayScene> && sw::Time::timeScale() <= 0) {
-    if (FadingGroup* sky = FadingGroup::current.get()) sky->tweener.SetUpdate(true);
+    if (FadingGroup* sky = FadingGroup::current.get()) sky->tweener.RealTime();
     StartRoutine(LeaveInRealTime(screen->easeOut->CompletionWait(), lvl));
     return;
   }
