@@ -119,8 +119,7 @@ class Physics {
   void Remove(Collider* c);
   void AddBody(Rigidbody* b);
   void RemoveBody(Rigidbody* b);
-  void Step();  // finds new contacts and tells both sides
-  size_t ContactCount() const { return contacts_.size(); }
+  void Step();                                         // finds new contacts and tells both sides
   void Refile(Collider* c) { unfiled_.push_back(c); }  // filed again before the next step
   size_t LastLookedAt() const { return lookedAt_; }    // shapes a body was tested against last step
   const std::vector<Rigidbody*>& bodies() const { return bodies_; }
