@@ -16,6 +16,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/backends/sdl_window.h"
 #include "platform/backends/web_audio.h"
+#include "platform/backends/web_share.h"
 #include "platform/base/log.h"
 #include "platform/builtin/components.h"
 #include "platform/device/device.h"
@@ -419,6 +420,7 @@ bool Start(App& app) {
 
   InstallHost();
   sw::Device::SetVibrator([](int ms) { seaward_page_vibrate(ms); });
+  sw::Share::SetSender(sw::WebShare());
   sw::World::Get().drawStep = [&app] { sw::BuildDrawList(app.list); };
   sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());
   app.pictureW = app.window->PictureWidth();
