@@ -136,7 +136,8 @@ Tower Dive(int w, int h, const Style& st, const std::string& utcNow, const std::
 void ExpectSame(const Tower& a, const Tower& b, const std::string& what) {
   ASSERT_EQ(a.segments, b.segments) << what;
   ASSERT_EQ(a.birds.size(), b.birds.size()) << what;
-  for (size_t i = 0; i < a.birds.size(); ++i) EXPECT_EQ(a.birds[i], b.birds[i]) << what << " bird " << i;
+  for (size_t i = 0; i < a.birds.size(); ++i)
+    EXPECT_EQ(a.birds[i], b.birds[i]) << what << " bird " << i;
   EXPECT_EQ(a.pickups, b.pickups) << what;
   EXPECT_EQ(a.dives, b.dives) << what;
 }
