@@ -7,6 +7,7 @@
 #include "platform/device/input.h"
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
+#include "platform/render/notice.h"
 #include "platform/render/ui.h"
 
 namespace sw {
@@ -252,6 +253,7 @@ void BuildDrawList(DrawList& out) {
   }
   for (Canvas* c : RootCanvases())
     if (c->enabled()) DrawUi(&c->object(), c->ScaleFactor(), 1.0f, out);
+  Notice::Draw(out);  // over everything
 }
 
 }  // namespace sw
