@@ -2,13 +2,14 @@
 // the continue and pause flows, and the local stand-ins for the external services.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/base/statics.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
-#include "platform/objects/statics.h"
 #include "platform/render/font.h"
 #include "platform/scene/schema.h"
 
@@ -19,7 +20,6 @@ class ExtInit : public sw::Component {
   SW_STATIC(sw::Ref<ExtInit>, Instance);
   int characterPrice = 0;
   std::vector<std::shared_ptr<sw::Font>> fonts;
-  SW_STATIC(int, fontIndex, 0);
   std::shared_ptr<sw::Font> font;
   int resurgenceVideo = 0;
   int PlayVideoAward = 0;
@@ -49,6 +49,9 @@ class ExtInit : public sw::Component {
   void playVideoAwardClose();
   void ShowVideo();
   void GameOverImmediately();
+  // How GameOverImmediately leaves for the game-over scene: the menus' way, which the game's
+  // set-up installs once (the hub stands below the menus). None: it stays.
+  static inline std::function<void()> toGameOver;
   void Share();
   void ShowLeaderboards();
   void SetLeaderboards();

@@ -2,14 +2,14 @@
 
 #include "navigation/key_answers.h"
 #include "platform/base/log.h"
-#include "platform/base/trace.h"
+#include "platform/base/statics.h"
+#include "platform/builtin/ui.h"
 #include "platform/device/input.h"
 #include "platform/objects/application.h"
 #include "platform/objects/object.h"
-#include "platform/objects/statics.h"
 #include "platform/objects/world.h"
-#include "platform/render/ui.h"
 #include "platform/scene/resources.h"
+#include "platform/time/trace.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #include "navigation/pause_key.h"
 
+#include "platform/builtin/ui.h"
 #include "platform/device/input.h"
 #include "platform/objects/object.h"
-#include "platform/render/ui.h"
 #include "platform/time/time.h"
 
 namespace game {

@@ -4,14 +4,14 @@
 
 #include "host/send_msg_android_util.h"
 #include "platform/base/log.h"
+#include "platform/base/statics.h"
 #include "platform/device/input.h"
-#include "platform/objects/statics.h"
 #include "platform/objects/world.h"
 #include "platform/time/time.h"
-#include "player/player.h"
-#include "presentation/fading_group.h"
 #include "presentation/screens.h"
+#include "run/fading_group.h"
 #include "run/ladder.h"
+#include "run/player.h"
 
 namespace game {
 

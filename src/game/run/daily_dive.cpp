@@ -1,12 +1,12 @@
 #include "run/daily_dive.h"
 
-#include "navigation/translator.h"
+#include "platform/builtin/ui.h"
 #include "platform/device/device.h"
 #include "platform/objects/object.h"
-#include "platform/render/ui.h"
 #include "platform/save/prefs.h"
 #include "platform/time/random.h"
 #include "run/save_keys.h"
+#include "run/translator.h"
 
 namespace game {
 
