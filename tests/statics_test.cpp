@@ -62,11 +62,13 @@ const std::set<std::string> kNotState = {
     "details",       // lines of detail in the log file, an option of the program
     "live",          // the live sprites, labels, canvases, cameras: emptied as the world is
     "frameProbe",    // the game's per-frame trace contents, installed once
-    "toGameOver",    // the services hub's way to the game-over scene, installed once
+    "toGameOver",    // the services hub's way to the game-over scene, set at start
+    "showTip",       // the services hub's way to tell the player a line, set at start
     "frameLines",    // --trace-frames
     "out_",          // the trace's stream
     "table_",        // the texts, loaded at start-up
     "info_",         // device facts, set by the backend
+    "sender_",       // the share's way out, installed by the backend
     "w_",            // the screen size, set by the backend every frame
     "g_out",         // the sound output, set by the backend
     "g_silent",      // the stand-in output when there is none

@@ -1,7 +1,5 @@
 #include "game.h"
 
-#include "host/ext_init.h"
-#include "navigation/scene_loader.h"
 #include "platform/scene/resources.h"
 
 namespace game {
@@ -12,9 +10,6 @@ void InstallServices(const std::string& lang);  // host/install.cpp
 void Install(const std::string& lang) {
   InstallGameplay();
   InstallServices(lang);
-  ExtInit::toGameOver = [] {
-    if (SceneLoader* loader = SceneLoader::current.get()) loader->GotoScene("GAMEOVER");
-  };
 }
 
 bool CheckAssets(std::string* err) {

@@ -49,10 +49,16 @@ class ExtInit : public sw::Component {
   void playVideoAwardClose();
   void ShowVideo();
   void GameOverImmediately();
-  // How GameOverImmediately leaves for the game-over scene: the menus' way, which the game's
-  // set-up installs once (the hub stands below the menus). None: it stays.
+  // What the hub asks of the menus above it, in their own ways, which the menus hand it as the
+  // program starts (none: nothing happens): leave for the game-over scene (GameOverImmediately),
+  // and tell the player a line for some seconds (Share).
   static inline std::function<void()> toGameOver;
+  static inline std::function<void(const std::string&, float)> showTip;
+  // Hands the share picture of the height and its words to the device, and says what became of
+  // them (the file written, the words copied).
   void Share();
+  // "share-YYYYMMDD-HHMMSS.png", of the local time now.
+  static std::string ShareFileName();
   void ShowLeaderboards();
   void SetLeaderboards();
   void SetAchievement();

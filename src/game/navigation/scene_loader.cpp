@@ -2,7 +2,9 @@
 
 #include <type_traits>
 
+#include "host/ext_init.h"
 #include "host/send_msg_android_util.h"
+#include "navigation/ranking_board.h"
 #include "platform/base/log.h"
 #include "platform/base/statics.h"
 #include "platform/device/input.h"
@@ -24,6 +26,14 @@ void LoadNow(const std::string& lvl) { sw::World::Get().LoadScene(lvl); }
 SendMsgAndroidUtil* Sender() { return SendMsgAndroidUtil::Instance(); }
 
 }  // namespace
+
+// The services hub, below the menus, leaves for the game-over scene the menus' way.
+[[maybe_unused]] const bool kHubLeavesThroughTheLoader = [] {
+  ExtInit::toGameOver = [] {
+    if (SceneLoader* loader = SceneLoader::current.get()) loader->GotoScene("GAMEOVER");
+  };
+  return true;
+}();
 
 void SceneLoader::Awake() { current.Reset(this); }
 
@@ -82,6 +92,7 @@ void SceneLoader::GotoScene(const std::string& lvl) {
     sw::Debug::Log("Player.OnGameOver :" +
                    std::to_string(Player::OnGameOver.Count() + ClimbedLadder::QuietMarkers()));
     if (Player::OnGameOver.HasHandlers()) Player::Raise(Player::OnGameOver, "OnGameOver");
+    if (lvl == "GAMEOVER") RankingBoard::RunEnded();
     LeaveThrough<GamePlayScene>(lvl);
     if (auto* s = Sender()) s->GameOver();
   } else if (active == "GAMEOVER") {
@@ -95,6 +106,7 @@ void SceneLoader::GotoScene(const std::string& lvl) {
 
 void SceneLoader::GotoGameOverScene(const std::string& lvl) {
   if (Player::OnGameOver.HasHandlers()) Player::Raise(Player::OnGameOver, "OnGameOver");
+  RankingBoard::RunEnded();
   LoadNow(lvl);
 }
 
