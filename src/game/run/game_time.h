@@ -28,9 +28,9 @@ enum class Stop : uint8_t {
   PausePanel,
   FocusLost,
   PageHidden,
-  Cover,       // the page's cover over a phone held sideways
+  Cover,  // the page's cover over a phone held sideways
   ExitDialog,
-  Countdown,   // the 3-2-1 after a resume
+  Countdown,  // the 3-2-1 after a resume
 };
 constexpr int kStops = 6;
 
