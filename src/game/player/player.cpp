@@ -11,6 +11,7 @@
 #include "player/height_readouts.h"
 #include "player/player_state_machine.h"
 #include "run/counters.h"
+#include "run/daily_dive.h"
 #include "run/game_time.h"
 #include "run/helper.h"
 #include "run/manager.h"
@@ -69,7 +70,7 @@ void Player::Awake() {
 }
 
 void Player::Start() {
-  playerBorders = Helper::_screenLimit.x;
+  playerBorders = Helper::_fieldLimit.x;  // the field the tower is built in
   if (Manager* m = Manager::current.get()) {
     splash = m->splash;
     dust = m->dust;
@@ -153,8 +154,10 @@ void Player::Update() {
     Raise(OnJump, "OnJump");
     state = State::jumping;
     y = jumpPower;
-    Manager::currBombCount += 1;
-    Manager::currBirdCount += 1;
+    if (!DailyDive::active) {  // the daily tower counts one jump a segment, in its plan
+      Manager::currBombCount += 1;
+      Manager::currBirdCount += 1;
+    }
     if (sw::Object* s = shadow.get()) s->SetActive(true);
   }
   moveDirection = {x, y, z};

@@ -133,6 +133,8 @@ class Manager : public sw::Component {
   void PlacePowerUp(sw::Vec3 pos);
   void PlaceSkyObjects();
   void PlaceLadder(bool progress);
+  // The daily dive: what the new segment's dives meet from above (placement.cpp).
+  void PlanDive();
 
  private:
   int run_ = 0;                       // this run's number with the owner of game time
