@@ -310,6 +310,17 @@ bool ParseBotOptions(const std::vector<std::string>& args, BotOptions& o, std::s
       if (v.find('=') == std::string::npos || v.find('.') > v.find('='))
         return *err = "bad --set " + v + " (expected Comp.field=VALUE)", false;
       o.sets.push_back(v);
+    } else if (a == "--daily") {
+      if (!IsDay(v)) return *err = "bad --daily " + v + " (expected YYYY-MM-DD)", false;
+      o.daily = v;
+    } else if (a == "--screen") {
+      const size_t x = v.find('x');
+      long long w = 0, h = 0;
+      if (x == std::string::npos || !ParseCount(v.substr(0, x), 16, 16384, w) ||
+          !ParseCount(v.substr(x + 1), 16, 16384, h))
+        return *err = "bad --screen " + v + " (expected WxH)", false;
+      o.screenWidth = int(w);
+      o.screenHeight = int(h);
     } else {
       return *err = "unknown bot option " + a, false;
     }
@@ -326,6 +337,9 @@ bool PlayBotRun(const BotOptions& bo, unsigned long long seed, const std::string
   o.sets = bo.sets;
   o.storeInMemory = true;
   o.lang = "en";
+  o.daily = bo.daily;
+  o.screenWidth = bo.screenWidth;
+  o.screenHeight = bo.screenHeight;
   if (!SetUpEngine(o, exe, error)) return false;
   std::vector<sw::Object*> roots;
   if (!sw::SceneLibrary::Build(o.scene, roots, error)) {
@@ -397,6 +411,7 @@ bool PlayBotRun(const BotOptions& bo, unsigned long long seed, const std::string
 
   OJson j;
   j["seed"] = seed;
+  if (!bo.daily.empty()) j["daily"] = bo.daily;
   j["policy"] = bo.policy;
   j["dives"] = dives.size();
   j["splashes"] =

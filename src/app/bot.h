@@ -18,6 +18,8 @@ struct BotOptions {
   unsigned long long seed = 1;
   int jobs = 0;  // 0: every core
   std::vector<std::string> sets;
+  std::string daily;                            // "YYYY-MM-DD": every run dives that day's tower
+  int screenWidth = 1080, screenHeight = 1920;  // the picture the runs are played on
   // A run that has not ended after this many frames is stopped and reported as such.
   long long frameBudget = 60LL * 60 * 15;
 };

@@ -56,8 +56,9 @@ void RankingBoard::Record(int height, const std::string& date) {
   sw::Prefs::SetString(save::kRanking, Format(runs));
 }
 
+void RankingBoard::RunEnded() { Record(Distance::Value, GameConfig::AcquireCurrentDataTime()); }
+
 void RankingBoard::Start() {
-  if (recordRun) Record(Distance::Value, GameConfig::AcquireCurrentDataTime());
   if (sw::Object* p = panel.get(); p && !p->activeSelf()) return;
   Fill();
 }
