@@ -26,11 +26,13 @@ template class Screen<Home>;
 template class Screen<GamePlayScene>;
 template class Screen<GameOver>;
 template class Screen<CharacterScreen>;
+template class Screen<RecordsScreen>;
 
 SW_COMPONENT(Home);
 SW_COMPONENT(GamePlayScene);
 SW_COMPONENT(GameOver);
 SW_COMPONENT(CharacterScreen);
+SW_COMPONENT(RecordsScreen);
 namespace {
 
 void StartMusic() {
@@ -80,6 +82,14 @@ void CharacterScreen::Start() { StartRoutine(StartRoutine_()); }
 
 sw::Routine CharacterScreen::StartRoutine_() {
   sw::Time::SetTimeScale(1);
+  EaseIn();
+  co_await sw::WaitForSeconds(0.1f);
+  SkyIn();
+}
+
+void RecordsScreen::Start() { StartRoutine(StartRoutine_()); }
+
+sw::Routine RecordsScreen::StartRoutine_() {
   EaseIn();
   co_await sw::WaitForSeconds(0.1f);
   SkyIn();
