@@ -152,7 +152,7 @@ TEST(Replays, ARunPlayedInTheWindowReplaysHeadlessToTheSameEndAndSaves) {
     steps = steps || f.dt != 1.0 / 60.0;
     for (const sw::KeyEvent& k : f.input.keys) jumped = jumped || (k.name == "Space" && !k.down);
   }
-  EXPECT_TRUE(steps) << "the window's steps are its measured frame times";
+  EXPECT_FALSE(steps) << "the window plays the game's one step, whatever its frame times";
   EXPECT_TRUE(jumped);
 
   const auto saved = StoreAt(dir / "data");

@@ -83,6 +83,8 @@ using Saves = std::map<std::string, SavedValue>;
 struct Replay {
   int version = kReplayVersion;
   std::string build, digest, scene, lang, host, date;
+  std::string utc;    // the device's clock in UTC at the start (empty in older recordings)
+  std::string daily;  // the day of the daily dive the run began with (--daily), or empty
   std::string model, os, language, uniqueId;
   unsigned long long seed = 1;
   int screenW = 1080, screenH = 1920;

@@ -11,6 +11,7 @@
 #include "player/height_readouts.h"
 #include "player/player_state_machine.h"
 #include "run/counters.h"
+#include "run/daily_dive.h"
 #include "run/helper.h"
 #include "run/manager.h"
 #include "run/save_keys.h"
@@ -68,7 +69,7 @@ void Player::Awake() {
 }
 
 void Player::Start() {
-  playerBorders = Helper::_screenLimit.x;
+  playerBorders = Helper::_fieldLimit.x;  // the field the tower is built in
   if (Manager* m = Manager::current.get()) {
     splash = m->splash;
     dust = m->dust;
@@ -146,8 +147,10 @@ void Player::Update() {
     Raise(OnJump, "OnJump");
     state = State::jumping;
     y = jumpPower;
-    Manager::currBombCount += 1;
-    Manager::currBirdCount += 1;
+    if (!DailyDive::active) {  // the daily tower counts one jump a segment, in its plan
+      Manager::currBombCount += 1;
+      Manager::currBirdCount += 1;
+    }
     if (sw::Object* s = shadow.get()) s->SetActive(true);
   }
   moveDirection = {x, y, z};

@@ -133,6 +133,8 @@ class Manager : public sw::Component {
   void PlacePowerUp(sw::Vec3 pos);
   void PlaceSkyObjects();
   void PlaceLadder(bool progress);
+  // The daily dive: what the new segment's dives meet from above (placement.cpp).
+  void PlanDive();
 
  private:
   friend struct HazardScheduleProbe;  // the schedule's tests reach the single steps

@@ -109,7 +109,7 @@ void RespawnPlayer::OnTriggerEnter(sw::Object& other) {
   Manager* m = Manager::current.get();
   if (m && m->invincibleMode) return;
   if (m) m->ShakeCamera();
-  object().localScale = {0, 0, 0};
+  if (vanish) object().localScale = {0, 0, 0};
   if (p) p->Die(explode);
 }
 

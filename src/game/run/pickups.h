@@ -60,10 +60,15 @@ class RespawnPlayer : public sw::Component {
  public:
   bool win = false;
   bool explode = false;
+  // A hazard that kills vanishes with its zone; the sea stays where it is, deadly or not, or
+  // the next dive would fall through the place where it was.
+  bool vanish = true;
 
   template <class S>
   static void Describe(S& s) {
-    s.field("win", &RespawnPlayer::win).field("explode", &RespawnPlayer::explode);
+    s.field("win", &RespawnPlayer::win)
+        .field("explode", &RespawnPlayer::explode)
+        .field("vanish", &RespawnPlayer::vanish);
   }
   void OnTriggerEnter(sw::Object& other) override;
 };
