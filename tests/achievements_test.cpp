@@ -53,7 +53,11 @@ const std::vector<Case>& Cases() {
       {"Height300", {}, Quiet(17), kDive},     // 289 m, then 306
       {"Height500", {}, Quiet(29), kDive},     // 493 m, then 510
       {"Untouched200", {}, Quiet(11), kDive},  // 187 m, then 204 with every heart
-      {"Streak7", {{"dailyStreak", "7"}}, {"--scene", "HOME"}, ""},
+      // Six days in a row up to yesterday; today's daily dive makes the seventh.
+      {"Streak7",
+       {{"dailyStreak", "6"}, {"dailyLast", "2026-01-01"}},
+       {"--daily", "2026-01-02", "--scene", "GAMEPLAY"},
+       kDive},
       // Four divers owned, the fifth (one step back from the first) bought.
       {"AllDivers",
        {{"character1marina", "1"},

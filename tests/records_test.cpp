@@ -1,6 +1,5 @@
 // The records screen: the saves' figures written for the language, the achievements page, the
 // ways there and back (touch, keys), and nothing cut off or spilling out of its box on phones.
-#include "navigation/key_answers.h"
 #include "navigation/records.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +8,14 @@
 #include <vector>
 
 #include "host/ext_init.h"
+#include "navigation/key_answers.h"
 #include "platform/device/device.h"
 #include "platform/device/input.h"
 #include "platform/render/font.h"
 #include "platform/render/ui.h"
 #include "platform/save/prefs.h"
 #include "run/achievements.h"
+#include "run/daily_dive.h"
 #include "tests/menus_support.h"
 
 namespace seaward::test {
@@ -47,6 +48,7 @@ TEST(Records, FiguresFromTheSavesWrittenForTheLanguage) {
                         {"gamesPlayed", 12},
                         {"playSeconds", 7385}});
     sw::Prefs::SetString("dailyDate", "1999-01-01");  // another day's best is not today's
+    sw::Prefs::SetString("dailyLast", game::DailyDive::Today());
     sw::Prefs::SetInt("dailyBest", 300);
     EXPECT_EQ(game::RecordsBoard::Figures(), c.figures);
   }

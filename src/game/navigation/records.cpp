@@ -57,7 +57,7 @@ std::string RecordsBoard::Duration(long long s) {
 
 std::vector<std::string> RecordsBoard::Figures() {
   auto count = [](const char* key) { return (long long)save::ReadCount(key); };
-  const long long streak = Achievements::DayStreak();
+  const long long streak = DailyDive::Streak();  // 0 once a day has been missed
   return {
       Unit("UNIT_M", count(save::kHighMeter)),
       Unit("UNIT_M", DailyDive::BestToday()),

@@ -23,8 +23,6 @@ SW_COMPONENT(AchievementWatch);
 
 namespace {
 
-// The days in a row with a daily dive, as the daily dive keeps them.
-constexpr const char* kDailyStreakKey = "dailyStreak";
 // Play time reaches the saves this often while a run plays (what a run left behind goes in with
 // the next run's, so that a run left paused saves nothing), and when the game closes.
 constexpr double kPlaySaveEvery = 10;
@@ -58,7 +56,8 @@ void Achievements::Earn(const std::string& id) {
   AchievementToast::Intance();
 }
 
-int Achievements::DayStreak() { return Count(kDailyStreakKey); }
+// The longest row the saves hold: the last one, even once a missed day has broken it.
+int Achievements::DayStreak() { return Count(save::kDailyStreak); }
 
 void Achievements::CheckSaves() {
   const int dives = Count(save::kAchievement);

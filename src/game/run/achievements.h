@@ -47,7 +47,7 @@ class Achievements {
   static void Earn(const std::string& id);
   // Earns every goal that the saves now meet.
   static void CheckSaves();
-  // What the day streak reads in the saves (days in a row with a daily dive).
+  // The days in a row with a daily dive up to the last one, as the saves keep it.
   static int DayStreak();
 };
 
