@@ -1,6 +1,6 @@
 // The run manager's own operations: building the run when the scene loads, the reset of the
-// schedule on start, the difficulty tiers, checkpoints, the tutorial hint, the camera shake and
-// the game-time scale. The placing operations are in placement.cpp and hazard_schedule.cpp.
+// schedule on start, the difficulty tiers, checkpoints, the tutorial hint and the camera shake. The
+// placing operations are in placement.cpp and hazard_schedule.cpp.
 #include "run/manager.h"
 
 #include <string>
@@ -22,6 +22,7 @@
 #include "run/counters.h"
 #include "run/daily_dive.h"
 #include "run/falling_antagonist.h"
+#include "run/game_time.h"
 #include "run/helper.h"
 #include "run/ladder.h"
 #include "run/pickups.h"
@@ -83,7 +84,6 @@ void Manager::Describe(S& s) {
       .op("Checkpoint", &Manager::Checkpoint)
       .op("ReInitiateCheckpoint", &Manager::ReInitiateCheckpoint)
       .op("Save", &Manager::Save)
-      .op("SetTimeScale", &Manager::SetTimeScale)
       .op("ShakeCamera", &Manager::ShakeCamera)
       .op("ShowTutorial", &Manager::ShowTutorial)
       .op("RemoveTutorial", &Manager::RemoveTutorial)
@@ -105,6 +105,7 @@ void SetDropInStart(sw::Object& o) {
 }  // namespace
 
 void Manager::Awake() {
+  run_ = GameTime::BeginRun();
   if (Helper::_isIOS10 && REC) REC->SetActive(true);
   current = this;
   NewBest::beaten = false;  // a new run has beaten nothing yet
@@ -328,7 +329,7 @@ void Manager::Save() {
   currCheckpointCount = 0;
 }
 
-void Manager::SetTimeScale(int scale) { sw::Time::SetTimeScale(float(scale)); }
+void Manager::OnDestroy() { GameTime::EndRun(run_); }
 
 void Manager::ShakeCamera() {
   if (shakeDuration <= 0) return;
