@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "host/ext_init.h"
+#include "navigation/achievement_watch.h"
 #include "navigation/key_answers.h"
+#include "platform/builtin/ui.h"
 #include "platform/device/device.h"
 #include "platform/device/input.h"
 #include "platform/render/font.h"
-#include "platform/render/ui.h"
 #include "platform/save/prefs.h"
 #include "run/achievements.h"
 #include "run/daily_dive.h"

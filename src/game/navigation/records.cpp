@@ -1,14 +1,14 @@
 #include "navigation/records.h"
 
-#include "navigation/translator.h"
+#include "platform/builtin/ui.h"
 #include "platform/objects/object.h"
-#include "platform/render/ui.h"
 #include "platform/save/prefs.h"
 #include "platform/scene/resources.h"
 #include "run/achievements.h"
 #include "run/counters.h"
 #include "run/daily_dive.h"
 #include "run/save_keys.h"
+#include "run/translator.h"
 
 namespace game {
 

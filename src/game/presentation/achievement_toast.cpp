@@ -1,15 +1,15 @@
 #include "presentation/achievement_toast.h"
 
-#include "navigation/translator.h"
+#include "platform/builtin/ui.h"
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
-#include "platform/render/ui.h"
 #include "platform/save/prefs.h"
 #include "platform/scene/resources.h"
 #include "platform/time/time.h"
 #include "platform/tween/tween.h"
 #include "run/achievements.h"
 #include "run/save_keys.h"
+#include "run/translator.h"
 
 namespace game {
 
