@@ -1,5 +1,6 @@
 #include "player/player.h"
 
+#include "navigation/key_answers.h"
 #include "platform/base/trace.h"
 #include "platform/builtin/components.h"
 #include "platform/device/input.h"
@@ -128,6 +129,9 @@ void Player::Update() {
                        sw::Input::GetKeyDown("Space") || sw::Input::GetKeyDown("Up");
   const bool keyUp = sw::Input::GetKeyUp("Space") || sw::Input::GetKeyUp("Up");
   const int keySide = sw::Input::GetKeyDown("Left") ? -1 : sw::Input::GetKeyDown("Right") ? 1 : 0;
+  // A dive played on the keyboard: the screens after it show their focus ring from the start.
+  if (keyHeld || keySide != 0) KeyAnswers::keyboard = true;
+  if (sw::Input::GetPointerDown()) KeyAnswers::keyboard = false;
   if (Flying()) {
     if (state == State::jumping && GetComponent<sw::SpriteAnimator>() && y < -0.01f) {
       state = State::falling;

@@ -29,7 +29,8 @@ class Input {
   static bool GetKeyUp(const std::string& name);    // went up this frame
   // The keys the game knows by name; every backend reports its keys by these names.
   static bool IsKeyName(const std::string& name) {
-    for (const char* known : {"Space", "Return", "Up", "Down", "Left", "Right", "Escape", "P"})
+    for (const char* known :
+         {"Space", "Return", "Up", "Down", "Left", "Right", "Escape", "P", "Tab", "Shift"})
       if (name == known) return true;
     return false;
   }
