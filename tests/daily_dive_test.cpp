@@ -28,7 +28,7 @@ using game::DailyDive;
 
 void SetDay(const std::string& day) {
   sw::DeviceInfo d = sw::Device::info();
-  d.localDateTime = day + " 08:15:00";
+  d.localDateTime = d.utcDateTime = day + " 08:15:00";
   sw::Device::Set(d);
 }
 
@@ -104,6 +104,7 @@ TEST(DailyDive, TheDaysBestIsKeptForThatDayAndShownOnHome) {
       sw::Prefs::SetInt(game::save::kDailyBest, c.savedBest);
     }
     DailyDive::active = c.daily;
+    DailyDive::day = "2026-12-24";
     DailyDive::RunEnded(c.metres);
     EXPECT_EQ(DailyDive::BestToday(), c.bestAfter) << c.what;
   }

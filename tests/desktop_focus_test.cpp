@@ -108,6 +108,7 @@ TEST_F(FocusPause, FocusLostDuringTheCountdownCallsItOffAndShowsThePanelAgain) {
   Jump();
   game::OnFocusLost();
   Step(2);
+  game::OnFocusGained();  // a press on the window gives it the focus first
   Click(kResume);
   Step(30);  // the countdown is running
   ASSERT_TRUE(Countdown() && Countdown()->activeSelf());
@@ -122,7 +123,11 @@ TEST_F(FocusPause, FocusLostDuringTheCountdownCallsItOffAndShowsThePanelAgain) {
   Step(600);  // far past the countdown's end
   EXPECT_EQ(sw::Time::timeScale(), 0);
   EXPECT_EQ(Where().y, before.y);
-  // And the panel still resumes.
+  // And the panel still resumes, once the window is back.
+  Click(kResume);
+  Step(10);
+  EXPECT_TRUE(Panel()->activeSelf()) << "a press can not reach a window out of sight";
+  game::OnFocusGained();
   Click(kResume);
   EXPECT_TRUE(Until([] { return sw::Time::timeScale() > 0; }, 400));
 }

@@ -55,7 +55,7 @@ class Schedule : public ::testing::Test {
  protected:
   void SetUp() override {
     seaward::test::Fresh();
-    game::Helper::_screenLimit = {kL, -8};
+    game::Helper::_screenLimit = game::Helper::_fieldLimit = {kL, -8};
     host_ = sw::World::Get().CreateObject("Manager");
     host_->SetActive(false);
     cry_ = host_->AddComponent<sw::AudioSource>();

@@ -28,6 +28,7 @@
 #include "presentation/device_adaptation.h"
 #include "presentation/fading_group.h"
 #include "presentation/screens.h"
+#include "run/game_time.h"
 #include "run/helper.h"
 #include "run/manager.h"
 #include "run/pickups.h"
@@ -1049,10 +1050,11 @@ TEST(Keys, ReturnAnswersEscapeGoesBackAndTheRingShowsTheFocus) {
   EXPECT_TRUE(game::ExtInit::Instance->m_gamepause) << "the countdown runs";
   Step(200);
   At("Canvas/ContinuePanel")->SetActive(true);
-  sw::Time::SetTimeScale(0);
+  game::GameTime::SetPace(game::Pace::ContinueOffer);
   Step(2);
   PressKey("Escape");
-  EXPECT_EQ(sw::Time::timeScale(), 1.0f) << "declined: on to the game-over screen";
+  EXPECT_FALSE(At("Canvas/PausePanel")->activeSelf()) << "Escape is the offer's, not a pause";
+  EXPECT_EQ(game::GameTime::pace(), game::Pace::RunEnd) << "declined: the run is over";
   EXPECT_TRUE(StepUntil([] { return sw::World::Get().activeScene() == "GAMEOVER"; }, 240));
 }
 

@@ -119,7 +119,7 @@ bool Str(const Json& h, const char* key, std::string& out, Reader& r, bool requi
 bool ReadHeader(const Json& h, Replay& out, Reader& r) {
   static const std::set<std::string> known{"seaward_replay", "build",  "digest", "seed",
                                            "scene",          "lang",   "screen", "sets",
-                                           "host",           "device", "saves"};
+                                           "host",           "device", "saves",  "daily"};
   for (const auto& [key, v] : h.items())
     if (!known.count(key)) return r.Fail("the header has an unknown field \"" + key + "\"");
   if (!Str(h, "build", out.build, r) || !Str(h, "digest", out.digest, r) ||
@@ -152,8 +152,11 @@ bool ReadHeader(const Json& h, Replay& out, Reader& r) {
   if (device == h.end() || !device->is_object()) return r.Fail("the header needs a \"device\"");
   if (!Str(*device, "model", out.model, r) || !Str(*device, "os", out.os, r) ||
       !Str(*device, "language", out.language, r) || !Str(*device, "id", out.uniqueId, r) ||
-      !Str(*device, "date", out.date, r))
+      !Str(*device, "date", out.date, r) || !Str(*device, "utc", out.utc, r, false))
     return false;
+  if (!Str(h, "daily", out.daily, r, false)) return false;
+  if (!out.daily.empty() && !IsDay(out.daily))
+    return r.Fail("\"daily\" must be a day as YYYY-MM-DD, not \"" + out.daily + "\"");
   auto saves = h.find("saves");
   if (saves == h.end()) return r.Fail("the header has no \"saves\"");
   return ReadSaves(*saves, out.saves, r, "saves");
@@ -342,7 +345,10 @@ Options ReplayOptions(const Options& cl, const Replay& r) {
   o.screenWidth = r.screenW;
   o.screenHeight = r.screenH;
   o.storeInMemory = true;
-  o.device = sw::DeviceInfo{r.model, r.os, r.language, r.uniqueId, r.screenW, r.screenH, r.date};
+  // An older recording has no UTC clock: its local one stands in, as it did then.
+  o.device = sw::DeviceInfo{r.model,   r.os,      r.language, r.uniqueId,
+                            r.screenW, r.screenH, r.date,     r.utc.empty() ? r.date : r.utc};
+  o.daily = r.daily;
   o.frames = (long long)r.frames.size();
   o.host = r.host;
   return o;
@@ -406,11 +412,13 @@ bool ReplayRecorder::Open(const std::string& file, const Options& o, const std::
   h["screen"] = {d.screenWidth, d.screenHeight};
   h["sets"] = o.sets;
   h["host"] = host;
+  if (!o.daily.empty()) h["daily"] = o.daily;  // the day's tower it dives, whatever the clock
   h["device"] = {{"model", d.model},
                  {"os", d.operatingSystem},
                  {"language", d.systemLanguage},
                  {"id", d.uniqueId},
-                 {"date", sw::Device::LocalDateTime()}};
+                 {"date", sw::Device::LocalDateTime()},
+                 {"utc", sw::Device::UtcDateTime()}};
   h["saves"] = SavesJson(CurrentSaves());
   Line(h);
   return !failed_;

@@ -4,6 +4,7 @@
 #include "host/logger.h"
 #include "host/send_msg_android_util.h"
 #include "navigation/dialogs.h"
+#include "navigation/pause_key.h"
 #include "navigation/ranking_board.h"
 #include "navigation/settings_menu.h"
 #include "navigation/translator.h"
@@ -103,23 +104,15 @@ void ExtCall::ContinueByVideo() {
   if (!sender) return;
   sw::Ref<ExtCall> self(this);
   sender->ClickWatchAdBtn("IsContinuePlay", [self] {
+    // The hearts first: the dive opens only with a heart to lose.
+    if (HealthUI* h = HealthUI::current.get()) h->Init();
     if (Player* p = Player::current.get()) p->Ready();
     // The button sits on the continue panel: the panel goes, not just the button.
     if (self)
       if (sw::Object* panel = self->object().parent()) panel->SetActive(false);
-    if (HealthUI* h = HealthUI::current.get()) h->Init();
   });
 }
 
-void ExtCall::ResumeWithCountdown() {
-  if (ExtInit* ext = ExtInit::Instance.get()) ext->m_gamepause = true;
-  Manager* m = Manager::current.get();
-  if (!m) return;
-  if (m->GamePause) m->GamePause->SetActive(false);
-  if (m->GamepauseText) {
-    m->GamepauseText->SetActive(true);
-    m->GamepauseText->AddComponent<game::GamePause>();
-  }
-}
+void ExtCall::ResumeWithCountdown() { PressResume(); }
 
 }  // namespace game

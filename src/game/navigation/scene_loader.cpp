@@ -53,11 +53,8 @@ void SceneLoader::LeaveThrough(const std::string& lvl) {
 
 sw::Routine SceneLoader::LeaveInRealTime(float wait, std::string lvl) {
   co_await sw::WaitForRealSeconds(wait);
+  // The next scene starts with game time running: the run's time ends with its manager.
   LoadNow(lvl);
-  // The next scene starts with game time running; set at the frame's very end, after the last
-  // step of this one.
-  co_await sw::EndOfFrame();
-  sw::Time::SetTimeScale(1);
 }
 
 void SceneLoader::GotoScene(const std::string& lvl) {

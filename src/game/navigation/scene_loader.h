@@ -25,6 +25,7 @@ class SceneLoader : public sw::Component {
   // press or a lost heart during the exit neither tells the host twice nor changes the target.
   void GotoScene(const std::string& lvl);
   static void GotoGameOverScene(const std::string& lvl);
+  bool Leaving() const { return leaving_; }  // a scene change is under way
 
  private:
   template <class S>

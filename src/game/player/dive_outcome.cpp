@@ -19,6 +19,7 @@
 #include "presentation/ease_animation.h"
 #include "run/counters.h"
 #include "run/daily_dive.h"
+#include "run/game_time.h"
 #include "run/helper.h"
 #include "run/ladder.h"
 #include "run/manager.h"
@@ -156,15 +157,15 @@ sw::Routine Player::Kill() {
   } else if (shortRun) {
     Manager::canContinue = 0;
     OpenContinuePanel();
-    sw::Time::SetTimeScale(0);
+    GameTime::SetPace(Pace::ContinueOffer);
     sw::Prefs::SetInt(save::kIsShowVideo, 1);
     if (ExtInit* hub = ExtInit::Instance.get()) hub->IsOpenHomePause = true;
   } else if (offerPending) {
-    sw::Time::SetTimeScale(0);
+    GameTime::SetPace(Pace::RunEnd);
     sw::Prefs::SetInt(save::kIsShowVideo, 0);
     SceneLoader::GotoGameOverScene("GAMEOVER");
   } else {
-    sw::Time::SetTimeScale(0);
+    GameTime::SetPace(Pace::ContinueOffer);
     Manager::canContinue = 0;
     Manager::canIsOpenComment = 1;
     OpenContinuePanel();

@@ -13,6 +13,7 @@
 #include "platform/time/time.h"
 #include "run/helper.h"
 #include "run/manager.h"
+#include "run/tower_random.h"
 
 namespace game {
 
@@ -20,7 +21,7 @@ SW_COMPONENT(Enemy);
 
 namespace {
 
-float HalfWidth() { return Helper::_screenLimit.x; }
+float HalfWidth() { return Helper::_fieldLimit.x; }
 
 // Both ends of the span well off the centre line, on one side: room for a twin on the other.
 bool OnOneSide(const sw::Vec3& a, const sw::Vec3& b) {
@@ -85,7 +86,7 @@ void Enemy::TurningPointsOf(B& b) {
     case CrossingType::Random:
     default: {
       // A twin keeps to a shorter reach, so the pair does not cross over each other.
-      const float r = sw::Random::Float(0.5f * L, b.isMirror ? L : 1.4f * L);
+      const float r = TowerRandom::Float(0.5f * L, b.isMirror ? L : 1.4f * L);
       b.pointB.x = sw::Clamp(b.pointA.x + d * r, -L, L);
       break;
     }
@@ -100,7 +101,7 @@ bool Enemy::BeginOf(B& b, float step, Twin&& twin, Item&& item) {
   if (random) {
     // The bird sits on its first turning point (already its own place).
     bool twinned = false;
-    if (!b.isMirror && OnOneSide(b.pointA, b.pointB) && sw::Random::Value() < 0.7f) {
+    if (!b.isMirror && OnOneSide(b.pointA, b.pointB) && TowerRandom::Value() < 0.7f) {
       twin();
       twinned = true;
     }
@@ -330,9 +331,9 @@ sw::Vec3 Enemy::ItemPosOf(const B& b) {
   // where the wider gap to the screen edge is.
   float x;
   if (std::fabs(L) - std::fabs(lo) > std::fabs(L) - std::fabs(hi))
-    x = sw::Random::Float(std::min(-L, lo), std::max(-L, lo));
+    x = TowerRandom::Float(std::min(-L, lo), std::max(-L, lo));
   else
-    x = sw::Random::Float(std::min(hi, L), std::max(hi, L));
+    x = TowerRandom::Float(std::min(hi, L), std::max(hi, L));
   const sw::Vec3 here = PosOf(b);
   return {sw::Clamp(x, -L, L), here.y, here.z};
 }
@@ -341,14 +342,14 @@ template <class B>
 void Enemy::SetSpeed(B& b) {
   switch (b.type) {
     case BirdType::Big:
-      b.speed = sw::Random::Float(Manager::BigMin, Manager::BigMax);
+      b.speed = TowerRandom::Float(Manager::BigMin, Manager::BigMax);
       break;
     case BirdType::Small:
-      b.speed = sw::Random::Float(Manager::SmallMin, Manager::SmallMax);
+      b.speed = TowerRandom::Float(Manager::SmallMin, Manager::SmallMax);
       break;
     case BirdType::Medium:
     default:
-      b.speed = sw::Random::Float(Manager::MedMin, Manager::MedMax);
+      b.speed = TowerRandom::Float(Manager::MedMin, Manager::MedMax);
   }
 }
 

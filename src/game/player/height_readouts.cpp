@@ -12,7 +12,9 @@
 #include "platform/time/random.h"
 #include "platform/time/time.h"
 #include "player/player.h"
+#include "run/daily_dive.h"
 #include "run/manager.h"
+#include "run/tower_random.h"
 
 namespace game {
 
@@ -138,7 +140,8 @@ void RealTimeDistance::Init() {
   initialDistance = (c ? c->position().y : 0) - seaLevel;
   factor = initialDistance != 0 ? float(Distance::Value) / initialDistance : 0;
   diverSent = false;
-  keyHeight = sw::Random::Float(0.2f, 0.7f);
+  // The daily tower drew it for this segment; any other run draws it at every try.
+  keyHeight = DailyDive::active ? DailyDive::plan.keyHeight : TowerRandom::Float(0.2f, 0.7f);
 }
 
 void RealTimeDistance::Update() {

@@ -12,6 +12,8 @@
 #include "player/height_readouts.h"
 #include "player/player_state_machine.h"
 #include "run/counters.h"
+#include "run/daily_dive.h"
+#include "run/game_time.h"
 #include "run/helper.h"
 #include "run/manager.h"
 #include "run/save_keys.h"
@@ -69,7 +71,7 @@ void Player::Awake() {
 }
 
 void Player::Start() {
-  playerBorders = Helper::_screenLimit.x;
+  playerBorders = Helper::_fieldLimit.x;  // the field the tower is built in
   if (Manager* m = Manager::current.get()) {
     splash = m->splash;
     dust = m->dust;
@@ -97,8 +99,13 @@ void Player::Init(bool progress) {
 }
 
 void Player::Ready() {
-  sw::Time::SetTimeScale(1);
+  // With no heart left the run is over (or waits on its continue offer), whatever comes back
+  // onto the ladder: no more dives, and the offer's stop stays. Otherwise the offer's stop ends
+  // here; a pause that came meanwhile (during the drop-in) still holds until its Resume.
+  const bool heartLeft = health > 0;
+  if (heartLeft) GameTime::SetPace(Pace::Normal);
   if (RealTimeDistance* meter = RealTimeDistance::current.get()) meter->Init();
+  if (!heartLeft) return;
   GameReady = true;
   diveEnded_ = false;
   Raise(OnIdle, "OnIdle");
@@ -115,7 +122,8 @@ int Player::GetTouchSide() const {
 }
 
 void Player::Update() {
-  if (!GameReady) return;
+  // Stopped, the diver neither moves nor takes a press: a key held on the pause panel is no jump.
+  if (!GameReady || GameTime::Stopped()) return;
   // A touch on the interface (a button) is not play: it neither steers, crouches nor jumps. The
   // diver in the air falls on all the same; no touch holds it there.
   const bool onInterface = sw::Input::IsPointerOverUI();
@@ -150,8 +158,10 @@ void Player::Update() {
     Raise(OnJump, "OnJump");
     state = State::jumping;
     y = jumpPower;
-    Manager::currBombCount += 1;
-    Manager::currBirdCount += 1;
+    if (!DailyDive::active) {  // the daily tower counts one jump a segment, in its plan
+      Manager::currBombCount += 1;
+      Manager::currBirdCount += 1;
+    }
     if (sw::Object* s = shadow.get()) s->SetActive(true);
   }
   moveDirection = {x, y, z};

@@ -69,8 +69,6 @@ void GameOver::Start() { StartRoutine(StartRoutine_()); }
 sw::Routine GameOver::StartRoutine_() {
   // The height the card shows, for the trace of a headless run.
   sw::Trace::Emit("gameover", {{"score", Distance::Value}});
-  // Arriving from a run that stopped game time for its continue offer.
-  sw::Time::SetTimeScale(1);
   EaseIn();
   co_await sw::WaitForSeconds(0.1f);
   SkyIn();
@@ -79,7 +77,6 @@ sw::Routine GameOver::StartRoutine_() {
 void CharacterScreen::Start() { StartRoutine(StartRoutine_()); }
 
 sw::Routine CharacterScreen::StartRoutine_() {
-  sw::Time::SetTimeScale(1);
   EaseIn();
   co_await sw::WaitForSeconds(0.1f);
   SkyIn();
