@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "navigation/settings_menu.h"
+#include "platform/base/statics.h"
+#include "platform/builtin/ui.h"
 #include "platform/device/input.h"
 #include "platform/objects/object.h"
-#include "platform/objects/statics.h"
 #include "platform/objects/world.h"
-#include "platform/render/ui.h"
 #include "platform/time/time.h"
 
 namespace game {
@@ -133,7 +133,6 @@ int KeyAnswers::NextInReadingOrder(int from, int step) const {
 }
 
 void KeyAnswers::Update() {
-  if (sw::Input::GetPointerDown()) keyboard = false;
   if (fresh_) {
     fresh_ = false;
     return;
@@ -152,7 +151,6 @@ void KeyAnswers::Update() {
   const bool arrow = way.x != 0 || way.y != 0;
   const bool press = down("Return") || (down("Space") && !spaceDeaf_);
   const bool escape = down("Escape") && back;
-  if (arrow || tab || press || escape) keyboard = true;
   if ((arrow || tab) && !buttons.empty()) {
     int from = IndexOf(Focused());
     if (from < 0) from = 0;
@@ -173,7 +171,7 @@ void KeyAnswers::Update() {
 void KeyAnswers::Focus(int i) { focus_ = i; }
 
 void KeyAnswers::ShowRing() {
-  sw::Button* b = keyboard ? Focused() : nullptr;
+  sw::Button* b = sw::Input::KeyboardInUse() ? Focused() : nullptr;
   const bool show = b && b->object().activeInHierarchy() && Listening();
   sw::Object* r = ring_.get();
   if (!show) {

@@ -4,17 +4,17 @@
 // one in reading order. Space presses too, but Space is also the jump: a panel that
 // comes into view while a jump key is held, or shortly after a dive ended, is deaf to it, so a
 // player still mashing the jump never picks an answer unseen. Of all the answers in view, the
-// one shown last hears the keys, so a panel over a screen takes them from the screen. Once the
-// player uses the keyboard, a ring shows which button is focused.
+// one shown last hears the keys, so a panel over a screen takes them from the screen. While the
+// keyboard is what the player last pressed (in a dive too), a ring shows which button is focused.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "platform/base/math.h"
+#include "platform/base/statics.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
-#include "platform/objects/statics.h"
 #include "platform/render/texture.h"
 #include "platform/scene/schema.h"
 
@@ -48,9 +48,6 @@ class KeyAnswers : public sw::Component {
   // True while the Escape key that a panel's back answer took is still held: the back key of
   // the screen below must not take it again.
   static bool EscapeTaken();
-  // Whether the keyboard has been used since the pointer last was (in a dive too): from then
-  // on every screen shows its ring from the start.
-  SW_STATIC(bool, keyboard, false);
   // The real time a dive last ended (the water or a hit), and how long after it a panel that
   // comes into view does not take Space as an answer.
   SW_STATIC(double, diveEndedAt, -1e9);
