@@ -362,8 +362,6 @@ void BM_CostTallTowerIdleHour(benchmark::State& state) {
   }
   auto logged = [] {
     size_t n = sw::World::Get().steps().runs();
-    if (auto* c = sw::World::Get().FindObjectOfType<game::CloudField>()) n += c->logged();
-    if (auto* h = sw::World::Get().FindObjectOfType<game::HazardField>()) n += h->logged();
     return double(n);
   };
   int64_t frame = 0;

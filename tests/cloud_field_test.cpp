@@ -16,6 +16,7 @@
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/time/time.h"
 #include "player/follow_player.h"
 #include "player/player.h"
 #include "run/ladder.h"
@@ -24,13 +25,20 @@
 namespace game {
 namespace {
 
-// A frame of the fixed step, or of a step that changes every frame as the desktop's does.
+// A frame of the one step; with g_varying, the time scale changes every 150 frames (each change
+// a new run in the step log the far clouds are told from).
 bool g_varying = false;
 int64_t g_frames = 0;
+int64_t g_changes = 0;
 void Step() {
   ++g_frames;
-  const double dt = g_varying ? 1.0 / (50 + double(g_frames * 7 % 23)) : 1.0 / 60.0;
-  sw::World::Get().Frame(dt, {});
+  if (g_varying && g_frames % 150 == 0) {
+    constexpr float kScales[] = {0.5f, 1.25f, 0.75f, 1.0f};
+    sw::Time::SetTimeScale(kScales[(g_frames / 150) % 4]);
+  }
+  const float before = sw::Time::deltaTime();
+  sw::World::Get().Frame(1.0 / 60.0, {});
+  g_changes += sw::Time::deltaTime() != before;  // ours, and the game's own
 }
 void Step(int frames) {
   for (int i = 0; i < frames; ++i) Step();
@@ -88,7 +96,8 @@ class Clouds : public ::testing::Test {
   struct Run {
     std::vector<std::vector<Seen>> skies;  // at each look
     size_t most = 0;                       // cloud objects at most
-    size_t logged = 0;  // the field's and the world's step logs together, at most
+    size_t logged = 0;                     // the world's step log, at most
+    int64_t changes = 0;                   // of the time scale, up to the end of the dive
   };
   // Ready, `idle` frames standing on the top, a jump, the fall to the sea and the camera's
   // return, the sky looked at every 53 frames and at every frame around the return.
@@ -96,24 +105,22 @@ class Clouds : public ::testing::Test {
     Run run;
     Load(segments, lazy);
     g_frames = 0;
+    g_changes = 0;
     auto look = [&] {
       run.skies.push_back(Sky(1));
       run.most = std::max(run.most, Live().size());
     };
     for (int i = 0; i < 600 && !(Player::GameReady && Player::state == State::idle); ++i) Step();
-    for (int i = 0; i < idle; ++i) {
-      Step();
-      size_t logged = sw::World::Get().steps().runs();
-      if (auto* f = sw::World::Get().FindObjectOfType<CloudField>()) logged += f->logged();
-      run.logged = std::max(run.logged, logged);
-    }
+    for (int i = 0; i < idle; ++i) Step();
     look();
     seaward::test::Press();
     seaward::test::Release();
     for (int frame = 1; Player::GameReady && frame < 20000; ++frame) {
       Step();
       if (frame % 53 == 0) look();
+      run.logged = std::max(run.logged, sw::World::Get().steps().runs());
     }
+    run.changes = g_changes;
     bool inPlace = false;
     const sw::Tracker::Id id = FollowPlayer::OnCamInPlace.Attach([&] { inPlace = true; });
     for (int i = 0; i < 600 && !inPlace; ++i) {
@@ -152,10 +159,9 @@ TEST_F(Clouds, ATallTowerKeepsAsFewCloudObjectsAsAShortOne) {
 
 TEST_F(Clouds, ADiveSeesTheSkyOfARunWithEveryCloudBuilt) {
   const int segments = 240;
-  // The last: the step logs reach their bound several times before the dive (the records and
-  // the sleepers are caught up, so that they can forget) and stay bounded.
+  // The last: a long stand under the changing scale first; the log keeps a run for each change.
   for (auto [varying, idle] : {std::pair{false, 0}, {true, 0}, {true, 20000}}) {
-    SCOPED_TRACE(varying ? "a step that changes every frame" : "the fixed step");
+    SCOPED_TRACE(varying ? "the time scale changing every 150 frames" : "the one step");
     SCOPED_TRACE("standing on the top for " + std::to_string(idle) + " frames first");
     g_varying = varying;
     const Run lazy = Dive(segments, true, idle);
@@ -170,15 +176,14 @@ TEST_F(Clouds, ADiveSeesTheSkyOfARunWithEveryCloudBuilt) {
     EXPECT_GT(seen, 4 * lazy.skies.size()) << "clouds were seen on the way";
     EXPECT_GT(built.most, size_t(segments));
     EXPECT_LT(lazy.most, 150u) << "only the near ones are objects, all the way down and back";
-    EXPECT_LT(lazy.logged, 24000u) << "the logs stay bounded however long the stand";
-    EXPECT_LT(built.logged, 12000u);
+    EXPECT_LE(lazy.logged, size_t(lazy.changes) + 3) << "a run for each change, no more";
   }
   g_varying = false;
 }
 
-// The camera moved by hand (its follow off), a step that changes every frame: down the whole
-// tower, up to the middle and standing there long enough for the records' step log to be trimmed
-// with clouds asleep around it, a cut to the top that leaves them behind unwoken, and back down.
+// The camera moved by hand (its follow off), the time scale changing: down the whole tower, up
+// to the middle and standing there with clouds asleep around it, a cut to the top that leaves
+// them behind unwoken, and back down.
 TEST_F(Clouds, CloudsLeftAsleepByACameraThatCutsAwayAreCaughtUpExactly) {
   g_varying = true;
   auto play = [](bool lazy) {

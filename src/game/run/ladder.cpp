@@ -441,12 +441,6 @@ void Cloud::OnWake(const sw::MissedSteps& missed) {
   through_ += missed.frames();
 }
 
-// Counted the same way, still asleep where it fell asleep.
-bool Cloud::OnCatchUp(const sw::MissedSteps& missed) {
-  OnWake(missed);
-  return true;
-}
-
 void Cloud::CatchUp(float seconds) {
   sw::Object& o = object();
   const sw::WorldFrame parent = o.ParentFrame();
@@ -497,6 +491,10 @@ void CloudField::Start() {
   startFrame_ = sw::Time::frameCount();
   freshMissed_ = 0;
   freshThrough_ = startFrame_;
+  // Every record is accounted up to a frame from here on: the world's log keeps those frames
+  // (it grows by a run only where the time scale changes).
+  sw::World::Get().steps().Hold(startFrame_);
+  held_ = true;
   alphas_.assign(kinds_.size(), 0);
   for (size_t i = 0; i < recs_.size(); ++i) {
     Rec& r = recs_[i];
@@ -539,12 +537,13 @@ bool CloudField::Learn(int kind, int rec) {
 void CloudField::OnDestroy() {
   if (FadingGroup* g = FadingGroup::current.get())
     if (g->unbuilt == &alphas_) g->unbuilt = nullptr;
+  if (held_) sw::World::Get().steps().Release(startFrame_);
+  held_ = false;
 }
 
 void CloudField::Update() {
   const sw::Camera* cam = sw::Camera::main();
   const float dt = sw::Time::deltaTime();
-  log_.Record(sw::Time::frameCount(), dt);
   dt_ = dt;
   watched_ = cam != nullptr;
   camY_ = cam ? cam->object().position().y : 0;
@@ -556,52 +555,6 @@ void CloudField::Update() {
     freshMissed_ = dt;
     freshThrough_ = startFrame_;
   }
-  if (!catchingUp_ && log_.runs() > trimAt_) {
-    catchingUp_ = true;
-    catchUpAt_ = 0;
-    // Each kept record misses a run a frame: a frame's share is half as much again, so that the
-    // catch-up outruns the log and the work is spread thin over the frames.
-    size_t kept = 0;
-    for (const Rec& r : recs_) kept += r.obj < 0 && !r.fresh;
-    catchUpWork_ = 1024 + kept + kept / 2 + recs_.size() / 256;
-  }
-  if (catchingUp_) CatchUp(sw::Time::frameCount());
-}
-
-// A clock whose step changes every frame: a record never made would keep the whole log, so the
-// records count the time they missed up to the last frame, a share a frame (those never made
-// share one count: they fell asleep together), and the log forgets what none needs any more.
-// Counted in two goes or in one, the sum has the same bits.
-void CloudField::CatchUp(int64_t frame) {
-  const int64_t upTo = frame - 1;
-  if (catchUpAt_ == 0 && freshThrough_ >= 0 && freshThrough_ < upTo) {
-    freshMissed_ = sw::MissedSteps(log_, freshThrough_, upTo).Accumulate(freshMissed_);
-    freshThrough_ = upTo;
-  }
-  size_t work = 0;
-  for (; catchUpAt_ < recs_.size() && work < catchUpWork_; ++catchUpAt_) {
-    Rec& r = recs_[catchUpAt_];
-    ++work;
-    if (r.obj >= 0 || r.fresh || !r.d.asleep || r.d.through >= upTo ||
-        !kinds_[size_t(r.kind)].known)
-      continue;
-    work += log_.RunsAfter(r.d.through);
-    r.d.missed = sw::MissedSteps(log_, r.d.through, upTo).Accumulate(r.d.missed);
-    r.d.through = upTo;
-  }
-  if (catchUpAt_ < recs_.size()) return;
-  catchingUp_ = false;
-  int64_t oldest = upTo;
-  for (const Rec& r : recs_)
-    if (r.obj < 0 && kinds_[size_t(r.kind)].known)
-      oldest = std::min(oldest, r.fresh ? freshThrough_ : r.d.through);
-  // And the clouds that are objects asleep now: kept as they are, they are caught up from here
-  // (the world wakes those asleep since long ago).
-  for (const Obj& o : objs_)
-    if (o.rec >= 0 && o.root && o.cloud->asleep()) oldest = std::min(oldest, o.cloud->through());
-  log_.Forget(oldest);
-  // Looked at again once the log has grown by as much again.
-  trimAt_ = log_.runs() + kTrimAt;
 }
 
 size_t CloudField::made() const {
@@ -730,6 +683,13 @@ void CloudField::Make(int ri) {
   if (FadingGroup* g = FadingGroup::current.get()) group = &g->object();
   const int64_t now = sw::Time::frameCount();
   Cloud::Drift d = r.d;
+  const sw::StepLog& log = sw::World::Get().steps();
+  if (r.fresh && now > startFrame_ && freshThrough_ < now - 1) {
+    // What the records never made have missed, counted once for all of them (in two goes or in
+    // one, the sum has the same bits).
+    freshMissed_ = sw::MissedSteps(log, freshThrough_, now - 1).Accumulate(freshMissed_);
+    freshThrough_ = now - 1;
+  }
   if (r.fresh) {
     // Placed at the root as the start placed it, then joined to the fading group at its start.
     root.SetParent(nullptr, false);
@@ -751,7 +711,7 @@ void CloudField::Make(int ri) {
     root.SetParent(group, false);
   }
   if (d.asleep && d.through < now - 1) {
-    sw::MissedSteps missed(log_, d.through, now - 1);
+    sw::MissedSteps missed(log, d.through, now - 1);
     d.missed = missed.Accumulate(d.missed);
     d.through = now - 1;
   }

@@ -171,7 +171,6 @@ class Cloud : public sw::Component {
   void Start() override;
   void Update() override;
   void OnWake(const sw::MissedSteps& missed) override;
-  bool OnCatchUp(const sw::MissedSteps& missed) override;
   bool WentOutOfScreen() const;
 
   // Everything a cloud of the sky field is, for keeping it while it is no object.
@@ -228,7 +227,6 @@ class CloudField : public sw::Component {
   size_t records() const { return recs_.size(); }
   size_t objects() const { return objs_.size(); }  // cloud objects, in use or spare
   size_t made() const;                             // of those, in use
-  size_t logged() const { return log_.runs(); }    // the step log's runs
 
  private:
   struct Kind {
@@ -253,22 +251,16 @@ class CloudField : public sw::Component {
   bool Learn(int kind, int rec);
   void Make(int r);
   void Free(int o);
-  void CatchUp(int64_t frame);  // a frame's share of catching the records up
   std::vector<Kind> kinds_;
   std::vector<Rec> recs_;
   std::vector<int> byY_;  // the records by height
   std::vector<Obj> objs_;
   std::vector<float> alphas_;  // one per kind, pulled by the fading group
-  sw::StepLog log_;
-  static constexpr size_t kTrimAt = 4096;
-  size_t trimAt_ = kTrimAt;  // the log's length at which it is trimmed next
-  int64_t startFrame_ = -1;  // the frame of the clouds' starts
+  int64_t startFrame_ = -1;    // the frame of the clouds' starts
+  bool held_ = false;          // the world's log keeps the frames since
   // What the records never made have missed since (their start's step first), up to a frame.
   float freshMissed_ = 0;
   int64_t freshThrough_ = -1;
-  bool catchingUp_ = false;
-  size_t catchUpAt_ = 0;    // the next record to catch up
-  size_t catchUpWork_ = 0;  // a frame's share, in runs told (and records looked at)
   float camY_ = 0, far_ = 0, screen_ = 0, dt_ = 0;
   bool watched_ = false, stepped_ = false;
   float lastY_ = 0, lastScreen_ = 0;
