@@ -19,6 +19,7 @@
 #include "platform/time/time.h"
 #include "player/follow_player.h"
 #include "player/player.h"
+#include "run/helper.h"
 #include "run/ladder.h"
 #include "tests/harness.h"
 
@@ -215,6 +216,53 @@ TEST_F(Clouds, CloudsLeftAsleepByACameraThatCutsAwayAreCaughtUpExactly) {
   for (size_t i = 0; i < lazy.size(); ++i)
     EXPECT_EQ(lazy[i], built[i]) << "look " << i << " of " << lazy.size();
   g_varying = false;
+}
+
+// One cloud, fast enough to turn at both edges many times over: asleep far from the camera and
+// woken, it is where a cloud that drifted every frame (no camera, so never far) is, to the bit,
+// its heading and its turns included, whatever the scale did meanwhile and however often it
+// slept.
+TEST(CloudDrift, AWokenCloudIsWhereOneThatNeverSleptIs) {
+  struct Case {
+    const char* what;
+    float speed;
+    int frames;
+    std::vector<int> wakes;  // frames at which the camera comes near for a frame
+  } cases[] = {
+      {"one long sleep", 3.1f, 7000, {}},
+      {"woken now and then", 2.3f, 5000, {700, 701, 2500, 4100}},
+      {"slow, across one edge", 0.4f, 9000, {8000}},
+  };
+  for (const Case& c : cases) {
+    auto drift = [&c](bool watched) {
+      seaward::test::Fresh();
+      Helper::_screenLimit = {5.4f, 9.6f};
+      sw::Object* cam = nullptr;
+      if (watched) {
+        cam = sw::World::Get().CreateObject("Camera");
+        cam->AddComponent<sw::Camera>();
+      }
+      sw::Object* o = sw::World::Get().CreateObject("Cloud");
+      o->localPosition = {1.5f, 1000, 0};
+      auto* cloud = o->AddComponent<Cloud>();
+      Cloud::Drift d;
+      d.local = o->localPosition;
+      d.scale = {1, 1, 1};
+      d.speed = c.speed;
+      d.way = {1.5f, 0, -1};
+      cloud->Resume(d);
+      for (int f = 1; f <= c.frames + 1; ++f) {
+        if (f % 170 == 0) sw::Time::SetTimeScale(f % 340 ? 0.6f : 1.3f);
+        const bool near =
+            f == c.frames + 1 || std::find(c.wakes.begin(), c.wakes.end(), f) != c.wakes.end();
+        if (cam) cam->localPosition = {0, near ? 1000.0f : 0.0f, -10};
+        sw::World::Get().Frame(1.0 / 60.0, {});
+      }
+      return std::tuple{Bits(o->localPosition.x), cloud->dir, Bits(cloud->target.x)};
+    };
+    const auto woken = drift(true), awake = drift(false);
+    EXPECT_EQ(woken, awake) << c.what;
+  }
 }
 
 }  // namespace
