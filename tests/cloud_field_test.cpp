@@ -17,10 +17,10 @@
 #include "platform/objects/world.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/time/time.h"
-#include "player/follow_player.h"
-#include "player/player.h"
+#include "run/follow_player.h"
 #include "run/helper.h"
 #include "run/ladder.h"
+#include "run/player.h"
 #include "tests/harness.h"
 
 namespace game {

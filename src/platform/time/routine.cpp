@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/base/check.h"
-#include "platform/objects/component.h"
 #include "platform/time/time.h"
 
 namespace sw {
@@ -129,7 +128,7 @@ MissedSteps SleepWhileFar::await_resume() noexcept {
   return MissedSteps(*log, state_->sleptAfter, state_->wokeUpTo);
 }
 
-std::shared_ptr<RoutineState> RoutineScheduler::Start(Component* owner, Routine r,
+std::shared_ptr<RoutineState> RoutineScheduler::Start(RoutineOwner* owner, Routine r,
                                                       bool keepOnDeactivate) {
   auto s = std::make_shared<RoutineState>();
   s->root = r.Release();
@@ -162,6 +161,7 @@ void RoutineScheduler::ResumeFrame() {
   const int64_t frame = Time::frameCount();
   const double now = Time::timeAsDouble();
   const double real = Time::realtimeAsDouble();
+  const bool moving = Time::timeScale() > 0;
   constexpr double kEps = 1e-6;
   const size_t n = states_.size();  // routines started during this step wait for the next frame
   for (size_t i = 0; i < n; ++i) {
@@ -173,7 +173,8 @@ void RoutineScheduler::ResumeFrame() {
         ready = true;
         break;
       case WaitKind::GameTime:
-        ready = now + kEps >= s->target;
+        // Game time standing still never ends a wait, not even one of no time at all.
+        ready = moving && now + kEps >= s->target;
         break;
       case WaitKind::RealTime:
         ready = real + kEps >= s->target;

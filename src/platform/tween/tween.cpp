@@ -216,6 +216,9 @@ void CompleteNow(TweenState& s) {
 
 void Step(TweenState& s, float scaledDt, float unscaledDt) {
   if (!Live(s) || !s.playing || s.complete) return;
+  // On game time while it stands still (the frame passed, game time did not): not even a
+  // start, a delay's end or a tween of no length completes.
+  if (!s.ignoreTimeScale && !(scaledDt > 0) && unscaledDt > 0) return;
   double dt = s.ignoreTimeScale ? unscaledDt : scaledDt;
   if (!(dt > 0) || !std::isfinite(dt)) dt = 0;
   if (!s.started) {
