@@ -26,11 +26,13 @@ template class Screen<Home>;
 template class Screen<GamePlayScene>;
 template class Screen<GameOver>;
 template class Screen<CharacterScreen>;
+template class Screen<RecordsScreen>;
 
 SW_COMPONENT(Home);
 SW_COMPONENT(GamePlayScene);
 SW_COMPONENT(GameOver);
 SW_COMPONENT(CharacterScreen);
+SW_COMPONENT(RecordsScreen);
 namespace {
 
 void StartMusic() {
@@ -81,6 +83,14 @@ sw::Routine CharacterScreen::StartRoutine_() {
   SkyIn();
   EaseIn();
   co_return;
+}
+
+void RecordsScreen::Start() { StartRoutine(StartRoutine_()); }
+
+sw::Routine RecordsScreen::StartRoutine_() {
+  EaseIn();
+  co_await sw::WaitForSeconds(0.1f);
+  SkyIn();
 }
 
 }  // namespace game
