@@ -71,14 +71,18 @@ TEST(FirstPictures, AScreenOrACameraCutOpensOnTheSettledWorld) {
   const Case cases[] = {
       {"home, after the splash", {}, "", "HOME", 200},
       {"retry", {"--scene", "GAMEOVER"}, "60 click Canvas/Replay\n", "GAMEPLAY", 300},
-      {"game over", {"--scene", "GAMEPLAY", "--set", "RespawnPlayer.win=false"}, Dives(),
-       "GAMEOVER", 700},
-      {"the divers", {"--scene", "HOME"}, "60 click Canvas/Bottom/Characters\n", "CHARACTERS",
-       300},
+      {"game over",
+       {"--scene", "GAMEPLAY", "--set", "RespawnPlayer.win=false"},
+       Dives(),
+       "GAMEOVER",
+       700},
+      {"the divers", {"--scene", "HOME"}, "60 click Canvas/Bottom/Characters\n", "CHARACTERS", 300},
       {"a cut back to a tall tower's top",
        {"--scene", "GAMEPLAY", "--set", "RespawnPlayer.win=false", "--set",
         "Manager.ForceStartingJumpTo=6"},
-       Dives(), nullptr, 400},
+       Dives(),
+       nullptr,
+       400},
   };
   const fs::path dir = seaward::test::TempDir("first-pictures");
   for (const Case& c : cases) {
@@ -90,7 +94,8 @@ TEST(FirstPictures, AScreenOrACameraCutOpensOnTheSettledWorld) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     if (!c.script.empty()) args.insert(args.end(), {"--input", (dir / "in.txt").string()});
     std::vector<std::string> find = args;
-    find.insert(find.end(), {"--frames", std::to_string(c.frames), "--trace", "-", "--trace-frames"});
+    find.insert(find.end(),
+                {"--frames", std::to_string(c.frames), "--trace", "-", "--trace-frames"});
     const auto played = seaward::test::RunGame(find);
     ASSERT_EQ(played.status, 0) << played.err;
     long long first = -1;
@@ -115,10 +120,10 @@ TEST(FirstPictures, AScreenOrACameraCutOpensOnTheSettledWorld) {
       return (dir / file).string() + "@" + std::to_string(frame);
     };
     std::vector<std::string> shoot = args;
-    shoot.insert(shoot.end(), {"--frames", std::to_string(settled + 1), "--screenshot",
-                               at("first.png", first), "--screenshot", at("settled.png", settled),
-                               "--dump", at("first.json", first), "--dump",
-                               at("settled.json", settled)});
+    shoot.insert(shoot.end(),
+                 {"--frames", std::to_string(settled + 1), "--screenshot", at("first.png", first),
+                  "--screenshot", at("settled.png", settled), "--dump", at("first.json", first),
+                  "--dump", at("settled.json", settled)});
     const auto shot = seaward::test::RunGame(shoot);
     ASSERT_EQ(shot.status, 0) << shot.err;
     std::string e;
