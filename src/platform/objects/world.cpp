@@ -42,6 +42,7 @@ void World::SleepComponent(Component* c, Sleeper band, double time) {
   Unfile(c);
   c->asleep_ = true;
   c->sleptAfter_ = lastUpdates_;
+  steps_.Hold(c->sleptAfter_);
   if (time >= 0) {
     c->sleepsByTime_ = true;
     c->timePlace_ = sleepersByTime_.emplace(time, c);
@@ -59,6 +60,7 @@ void World::Unfile(Component* c) {
     sleepers_.Remove(c->place_);
   c->sleepsByTime_ = false;
   c->asleep_ = false;
+  steps_.Release(c->sleptAfter_);
 }
 
 void World::WakeComponent(Component* c) {
@@ -110,7 +112,6 @@ void World::Relist() {
     components_.resize(keep);
   }
   WakeNear(true, false);
-  if (catchUpBefore_ >= 0) CatchUpOldest();
   if (woken_.empty()) return;
   // Back in creation order: the list is kept sorted by it.
   const size_t mid = components_.size();
@@ -124,46 +125,6 @@ void World::Relist() {
   std::sort(components_.begin() + long(mid), components_.end(), byOrder);
   std::inplace_merge(components_.begin(), components_.begin() + long(mid), components_.end(),
                      byOrder);
-}
-
-int64_t World::OldestSleep() const {
-  int64_t oldest = routines_.OldestSleep();
-  for (auto& [y, s] : const_cast<Sleepers&>(sleepers_).all())
-    if (oldest < 0 || s.component->sleptAfter_ < oldest) oldest = s.component->sleptAfter_;
-  for (auto& [t, c] : sleepersByTime_)
-    if (oldest < 0 || c->sleptAfter_ < oldest) oldest = c->sleptAfter_;
-  return oldest;
-}
-
-size_t World::CatchUpWork() const { return 1024 + 2 * SleeperCount(); }
-
-// The components asleep since before the catch-up began, oldest first, told what they missed
-// (or woken as the camera would wake them here), until this frame's share of the work (the runs
-// they are told) is done.
-void World::CatchUpOldest() {
-  waking_.clear();
-  for (auto& [y, s] : sleepers_.all())
-    if (s.component->sleptAfter_ < catchUpBefore_) waking_.push_back(s.component);
-  for (auto& [t, c] : sleepersByTime_)
-    if (c->sleptAfter_ < catchUpBefore_) waking_.push_back(c);
-  if (waking_.empty()) return;
-  std::sort(waking_.begin(), waking_.end(), [](const Component* a, const Component* b) {
-    return a->sleptAfter_ != b->sleptAfter_ ? a->sleptAfter_ < b->sleptAfter_
-                                            : a->order_ < b->order_;
-  });
-  const size_t budget = CatchUpWork();
-  size_t work = 0, n = 0;
-  for (; n < waking_.size() && work < budget; ++n)
-    work += 1 + steps_.RunsAfter(waking_[n]->sleptAfter_);
-  waking_.resize(n);
-  std::sort(waking_.begin(), waking_.end(),
-            [](const Component* a, const Component* b) { return a->order_ < b->order_; });
-  for (Component* c : waking_) {
-    if (c->OnCatchUp(MissedSteps(steps_, c->sleptAfter_, lastUpdates_)))
-      c->sleptAfter_ = lastUpdates_;
-    else
-      WakeComponent(c);
-  }
 }
 
 void World::TakeMoved(std::vector<Object*>& out) {

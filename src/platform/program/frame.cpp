@@ -43,30 +43,11 @@ void World::Frame(double dt, const InputFrame& input) {
 
 void World::RunStep(FrameStep step, double dt, const InputFrame& input) {
   switch (step) {
-    case FrameStep::Clocks: {
+    case FrameStep::Clocks:
       Time::Advance(dt);
-      const int64_t frame = Time::frameCount();
-      steps_.Record(frame, Time::deltaTime());
-      if (SleeperCount() == 0) {
-        steps_.Forget(frame - 1);
-        trimAt_ = kTrimAt;
-        catchUpBefore_ = -1;
-      } else if (catchUpBefore_ < 0 && steps_.runs() > trimAt_) {
-        // A clock whose step changes every frame (the desktop's) and sleepers since long ago: each
-        // one asleep since before now is woken (told what it missed; far, it sleeps again), a
-        // few a frame, oldest first, so that the log can forget what they held.
-        catchUpBefore_ = frame - 1;
-      } else if (catchUpBefore_ >= 0) {
-        const int64_t oldest = OldestSleep();
-        if (oldest < 0 || oldest >= catchUpBefore_) {
-          if (oldest >= 0) steps_.Forget(oldest);
-          // Looked at again once the log has grown by as much again.
-          trimAt_ = steps_.runs() + kTrimAt;
-          catchUpBefore_ = -1;
-        }
-      }
+      steps_.Record(Time::frameCount(), Time::deltaTime());
+      steps_.ForgetUnheld();
       break;
-    }
     case FrameStep::Input:
       Input::BeginFrame(input);
       break;
@@ -113,7 +94,6 @@ void World::RunStep(FrameStep step, double dt, const InputFrame& input) {
     case FrameStep::EndOfFrame:
       Time::clock().inEndOfFrame = true;
       WakeNear(false, true);
-      if (catchUpBefore_ >= 0) routines_.WakeOldest(catchUpBefore_, CatchUpWork());
       routines_.ResumeEndOfFrame();
       Time::clock().inEndOfFrame = false;
       break;
@@ -156,8 +136,6 @@ void World::Reset() {
   unlist_ = false;
   lastUpdates_ = 0;
   steps_.Clear();
-  trimAt_ = kTrimAt;
-  catchUpBefore_ = -1;
   pendingStart_.clear();
   pendingDestroyObjects_.clear();
   pendingDestroyComponents_.clear();
