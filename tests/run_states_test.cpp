@@ -457,12 +457,13 @@ struct Shared {
     }
     lock.store(0);
   }
-  bool AnyFailure() {
+  // Once a sequence has failed, only shorter ones are still looked for.
+  bool Enough(size_t length) {
     int unlocked = 0;
     while (!lock.compare_exchange_weak(unlocked, 1)) unlocked = 0;
-    const bool any = failedDepth != 0;
+    const bool enough = failedDepth != 0 && int(length) >= failedDepth;
     lock.store(0);
-    return any;
+    return enough;
   }
 };
 
@@ -470,7 +471,7 @@ struct Shared {
 // a copy of this process, which goes on to walk from there.
 void Explore(Game& g, std::vector<int>& path, Shared& shared) {
   std::vector<pid_t> aside;  // children walking beside this process, on free workers
-  for (int e = 0; e < int(Events().size()) && !shared.AnyFailure(); ++e) {
+  for (int e = 0; e < int(Events().size()) && !shared.Enough(path.size() + 1); ++e) {
     int free = shared.workers.load();
     const bool beside = free > 0 && shared.workers.compare_exchange_strong(free, free - 1);
     const pid_t pid = fork();
@@ -537,10 +538,7 @@ TEST(RunStates, EverySequenceOfUpToFiveEventsFromEveryStateKeepsTheRunWhole) {
     Explore(g, path, *shared);
     played += shared->played;
     states += shared->states;
-    if (shared->failedDepth) {
-      ADD_FAILURE() << Report(start, *shared);
-      break;
-    }
+    if (shared->failedDepth) ADD_FAILURE() << Report(start, *shared);
   }
   munmap(memory, sizeof(Shared));
   const double seconds =
