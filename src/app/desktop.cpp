@@ -16,13 +16,13 @@
 #include "platform/backends/sdl_window.h"
 #include "platform/base/log.h"
 #include "platform/builtin/components.h"
+#include "platform/builtin/render.h"
 #include "platform/device/device.h"
 #include "platform/device/host.h"
 #include "platform/device/input.h"
 #include "platform/objects/application.h"
 #include "platform/objects/world.h"
 #include "platform/render/draw_list.h"
-#include "platform/render/render.h"
 #include "platform/save/settings_store.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/scene_loader.h"
@@ -134,7 +134,8 @@ bool CheckOtherAssets(const std::string& first, std::string* err) {
       return *err = "sound: " + e, false;
   }
   const std::vector<std::string> present = sw::SceneLibrary::SceneNames();
-  for (const char* name : {"LOADING", "HOME", "GAMEPLAY", "GAMEOVER", "CHARACTERS", "CHARACTERS2"})
+  for (const char* name :
+       {"LOADING", "HOME", "GAMEPLAY", "GAMEOVER", "CHARACTERS", "CHARACTERS2", "RECORDS"})
     if (name != first && std::find(present.begin(), present.end(), name) != present.end())
       if (!sw::SceneLibrary::Validate(name, &e)) return *err = e, false;
   return true;

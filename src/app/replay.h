@@ -100,6 +100,8 @@ struct Replay {
 // The build's name and the digest of the scene data it plays: a replay made with other scene
 // data is a different game.
 std::string BuildName();
+// The digest of the engine's and the game's logic sources this build was made from.
+std::string LogicDigest();
 std::string SceneDataDigest(const std::string& scenesDir);
 
 // The store's values now.

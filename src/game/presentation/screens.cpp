@@ -1,12 +1,12 @@
 #include "presentation/screens.h"
 
 #include "host/ext_init.h"
-#include "platform/base/trace.h"
+#include "platform/base/statics.h"
 #include "platform/objects/object.h"
-#include "platform/objects/statics.h"
 #include "platform/time/time.h"
-#include "player/height_readouts.h"
-#include "presentation/fading_group.h"
+#include "platform/time/trace.h"
+#include "run/fading_group.h"
+#include "run/height_readouts.h"
 #include "run/helper.h"
 
 namespace game {
@@ -26,11 +26,13 @@ template class Screen<Home>;
 template class Screen<GamePlayScene>;
 template class Screen<GameOver>;
 template class Screen<CharacterScreen>;
+template class Screen<RecordsScreen>;
 
 SW_COMPONENT(Home);
 SW_COMPONENT(GamePlayScene);
 SW_COMPONENT(GameOver);
 SW_COMPONENT(CharacterScreen);
+SW_COMPONENT(RecordsScreen);
 namespace {
 
 void StartMusic() {
@@ -77,6 +79,14 @@ sw::Routine GameOver::StartRoutine_() {
 void CharacterScreen::Start() { StartRoutine(StartRoutine_()); }
 
 sw::Routine CharacterScreen::StartRoutine_() {
+  EaseIn();
+  co_await sw::WaitForSeconds(0.1f);
+  SkyIn();
+}
+
+void RecordsScreen::Start() { StartRoutine(StartRoutine_()); }
+
+sw::Routine RecordsScreen::StartRoutine_() {
   EaseIn();
   co_await sw::WaitForSeconds(0.1f);
   SkyIn();

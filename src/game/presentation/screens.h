@@ -1,15 +1,15 @@
 // The screen of each scene: its entry and exit cascades.
 #pragma once
 
+#include "platform/base/statics.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
-#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
-#include "presentation/ease_animation.h"
+#include "run/ease_animation.h"
 
 namespace game {
 
-// The shape the four screens share.
+// The shape the screens share.
 template <class Self>
 class Screen : public sw::Component {
  public:
@@ -52,6 +52,14 @@ class GameOver : public Screen<GameOver> {
 };
 
 class CharacterScreen : public Screen<CharacterScreen> {
+ public:
+  void Start() override;
+
+ private:
+  sw::Routine StartRoutine_();
+};
+
+class RecordsScreen : public Screen<RecordsScreen> {
  public:
   void Start() override;
 
