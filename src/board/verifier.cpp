@@ -83,9 +83,17 @@ Verdict VerifyHere(const std::string& text, const std::string& exe, const std::s
     v.reason = err;
     return v;
   }
-  if (!seaward::CheckReplayBuild(r, "the replay", sw::SceneLibrary::dir(), false, &err, &warning)) {
+  if (!seaward::CheckReplayBuild(r, "the replay", sw::SceneLibrary::Locate(exe), false, &err,
+                                 &warning)) {
     v.kind = Verdict::kRefused;
     v.reason = err;
+    return v;
+  }
+  if (!r.sets.empty()) {
+    // Changed editor values make another game: a sea that never kills, no birds...
+    v.kind = Verdict::kRefused;
+    v.reason = "the run was played with changed game values (" + r.sets.front() +
+               "); the board takes only the game as it ships";
     return v;
   }
   if ((long long)r.frames.size() > kMaxFrames) {
