@@ -7,14 +7,14 @@
 #include <string>
 
 #include "game.h"
+#include "platform/builtin/ui.h"
 #include "platform/device/host.h"
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
-#include "platform/render/ui.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/time/time.h"
-#include "player/player.h"
 #include "run/manager.h"
+#include "run/player.h"
 #include "tests/harness.h"
 
 namespace {

@@ -4,8 +4,17 @@
 // panel and resumes through its countdown. Without a panel to show (or over a screen that is a
 // stop of its own: the continue offer) the game simply goes on when the last of them ends.
 #include "game.h"
+#include "host/ext_init.h"
+#include "host/send_msg_android_util.h"
 #include "navigation/pause_key.h"
+#include "navigation/settings_menu.h"
+#include "platform/base/statics.h"
+#include "platform/objects/object.h"
+#include "platform/objects/world.h"
+#include "platform/time/time.h"
 #include "run/game_time.h"
+#include "run/manager.h"
+#include "run/pickups.h"
 
 namespace game {
 

@@ -7,8 +7,8 @@
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
 #include "platform/scene/scene_loader.h"
-#include "player/height_readouts.h"
-#include "player/player.h"
+#include "run/height_readouts.h"
+#include "run/player.h"
 
 namespace game {
 

@@ -4,10 +4,11 @@
 #include "host/send_msg_android_util.h"
 #include "navigation/scene_loader.h"
 #include "navigation/settings_menu.h"
+#include "platform/builtin/ui.h"
 #include "platform/device/input.h"
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
-#include "platform/render/ui.h"
+#include "platform/time/time.h"
 #include "run/game_time.h"
 #include "run/manager.h"
 

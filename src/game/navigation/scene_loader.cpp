@@ -2,17 +2,18 @@
 
 #include <type_traits>
 
+#include "host/ext_init.h"
 #include "host/send_msg_android_util.h"
 #include "navigation/ranking_board.h"
 #include "platform/base/log.h"
+#include "platform/base/statics.h"
 #include "platform/device/input.h"
-#include "platform/objects/statics.h"
 #include "platform/objects/world.h"
 #include "platform/time/time.h"
-#include "player/player.h"
-#include "presentation/fading_group.h"
 #include "presentation/screens.h"
+#include "run/fading_group.h"
 #include "run/ladder.h"
+#include "run/player.h"
 
 namespace game {
 
@@ -25,6 +26,14 @@ void LoadNow(const std::string& lvl) { sw::World::Get().LoadScene(lvl); }
 SendMsgAndroidUtil* Sender() { return SendMsgAndroidUtil::Instance(); }
 
 }  // namespace
+
+// The services hub, below the menus, leaves for the game-over scene the menus' way.
+[[maybe_unused]] const bool kHubLeavesThroughTheLoader = [] {
+  ExtInit::toGameOver = [] {
+    if (SceneLoader* loader = SceneLoader::current.get()) loader->GotoScene("GAMEOVER");
+  };
+  return true;
+}();
 
 void SceneLoader::Awake() { current.Reset(this); }
 

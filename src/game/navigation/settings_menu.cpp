@@ -4,12 +4,11 @@
 #include "host/send_msg_android_util.h"
 #include "navigation/dialogs.h"
 #include "navigation/pause_key.h"
-#include "navigation/translator.h"
 #include "platform/builtin/components.h"
+#include "platform/builtin/ui.h"
 #include "platform/device/device.h"
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
-#include "platform/render/ui.h"
 #include "platform/save/prefs.h"
 #include "platform/time/time.h"
 #include "presentation/screens.h"
@@ -17,6 +16,7 @@
 #include "run/helper.h"
 #include "run/manager.h"
 #include "run/save_keys.h"
+#include "run/translator.h"
 
 namespace game {
 

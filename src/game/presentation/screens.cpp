@@ -1,12 +1,12 @@
 #include "presentation/screens.h"
 
 #include "host/ext_init.h"
-#include "platform/base/trace.h"
+#include "platform/base/statics.h"
 #include "platform/objects/object.h"
-#include "platform/objects/statics.h"
 #include "platform/time/time.h"
-#include "player/height_readouts.h"
-#include "presentation/fading_group.h"
+#include "platform/time/trace.h"
+#include "run/fading_group.h"
+#include "run/height_readouts.h"
 #include "run/helper.h"
 
 namespace game {

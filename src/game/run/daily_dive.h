@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "platform/base/statics.h"
 #include "platform/objects/component.h"
-#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 
 namespace game {

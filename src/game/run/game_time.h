@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "platform/objects/statics.h"
+#include "platform/base/statics.h"
 
 namespace game {
 

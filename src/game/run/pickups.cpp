@@ -4,17 +4,17 @@
 #include <string>
 
 #include "platform/base/log.h"
+#include "platform/base/statics.h"
 #include "platform/builtin/components.h"
+#include "platform/builtin/ui.h"
 #include "platform/objects/object.h"
-#include "platform/objects/statics.h"
 #include "platform/physics/physics.h"
-#include "platform/render/ui.h"
 #include "platform/save/prefs.h"
 #include "platform/time/time.h"
-#include "player/player.h"
 #include "run/counters.h"
 #include "run/game_time.h"
 #include "run/manager.h"
+#include "run/player.h"
 #include "run/save_keys.h"
 
 namespace game {

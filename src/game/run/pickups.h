@@ -2,9 +2,9 @@
 // power-ups, and the zones that end a dive (the water, and every hazard's hit zone).
 #pragma once
 
+#include "platform/base/statics.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
-#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 
 namespace game {
