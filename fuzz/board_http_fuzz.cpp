@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (v < line.size() && line[v] == ' ') ++v;
     r.headers[Lower(line.substr(0, colon))] = line.substr(v);
   }
-  const size_t body = size_t(in.tellg() < 0 ? std::streamoff(size) : in.tellg());
+  const std::streamoff at = in.tellg();
+  const size_t body = at < 0 ? size : size_t(at);
   r.body = text.substr(std::min(body, text.size()));
   r.address = "127.0.0.1";
   const board::Response answer = service.Handle(r);
