@@ -59,9 +59,8 @@ TEST(DailyCommandLine, TodaysTowerIsTheSameInEveryTimeZoneAtOneInstant) {
     const fs::path dir = TempDir(z.tz[0] == 'U' ? "utc" : z.tz + 8);
     WriteFile(dir / "in.txt", Jumps(60, 4));  // a few dives: the tower grows its first rows
     const auto r = RunGame({"--headless", "--daily", "--data-dir", (dir / "data").string(),
-                            "--input", (dir / "in.txt").string(),
-                            "--frames", "901", "--trace", (dir / "t.jsonl").string(), "--dump",
-                            (dir / "d.json@900").string()},
+                            "--input", (dir / "in.txt").string(), "--frames", "901", "--trace",
+                            (dir / "t.jsonl").string(), "--dump", (dir / "d.json@900").string()},
                            {std::string("LD_PRELOAD=") + kFakeTime,
                             std::string("FAKETIME=@") + z.wall, std::string("TZ=") + z.tz});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -82,10 +81,10 @@ TEST(DailyCommandLine, ADiveAcrossMidnightKeepsItsDayAndItsReplayChecksOut) {
   const fs::path dir = TempDir("midnight");
   // From home's daily button at 23:59:31 UTC; the last heart goes some 50 s later.
   WriteFile(dir / "in.txt", "100 click Canvas/Daily\n" + Jumps(240, 40));
-  const auto run = RunGame({"--headless", "--clock", "2027-01-03 23:59:30", "--scene", "HOME",
-                            "--data-dir", (dir / "data").string(), "--input",
-                            (dir / "in.txt").string(), "--frames", "5000", "--record",
-                            (dir / "r.replay").string(), "--trace", (dir / "t.jsonl").string()});
+  const auto run =
+      RunGame({"--headless", "--clock", "2027-01-03 23:59:30", "--scene", "HOME", "--data-dir",
+               (dir / "data").string(), "--input", (dir / "in.txt").string(), "--frames", "5000",
+               "--record", (dir / "r.replay").string(), "--trace", (dir / "t.jsonl").string()});
   ASSERT_EQ(run.status, 0) << run.err;
   const auto trace = ParseTrace(ReadFile(dir / "t.jsonl"));
   double endedAt = 0;
@@ -108,7 +107,8 @@ TEST(DailyCommandLine, TheGhostChangesNoTraceAndADailyReplayNamesItsDay) {
   ASSERT_EQ(a.status, 0) << a.err;
   ASSERT_NE(Saved(dir / "on", "dailyGhost").find("2027-01-03|"), std::string::npos);
   fs::copy(dir / "on", dir / "off", fs::copy_options::recursive);
-  ASSERT_EQ(RunGame({"prefs", "set", "ghost", "0", "--data-dir", (dir / "off").string()}).status, 0);
+  ASSERT_EQ(RunGame({"prefs", "set", "ghost", "0", "--data-dir", (dir / "off").string()}).status,
+            0);
 
   // Another player dives beside the ghost, then without it: the same trace, frame by frame.
   WriteFile(dir / "b.txt", Jumps(40, 12));

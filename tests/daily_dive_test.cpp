@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "platform/builtin/components.h"
+#include "platform/builtin/ui.h"
 #include "platform/device/device.h"
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
-#include "platform/render/ui.h"
 #include "platform/save/prefs.h"
 #include "platform/time/random.h"
-#include "player/enemy.h"
-#include "player/height_readouts.h"
 #include "run/daily_ghost.h"
+#include "run/enemy.h"
+#include "run/height_readouts.h"
 #include "run/manager.h"
 #include "run/save_keys.h"
 #include "tests/balance_before_tuning.h"

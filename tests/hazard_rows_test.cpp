@@ -13,7 +13,7 @@
 #include "platform/objects/world.h"
 #include "platform/physics/physics.h"
 #include "platform/time/random.h"
-#include "player/enemy.h"
+#include "run/enemy.h"
 #include "run/hazard_field.h"
 #include "run/pickups.h"
 #include "tests/harness.h"

@@ -19,11 +19,11 @@
 #include "platform/save/prefs.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/time/time.h"
-#include "player/enemy.h"
-#include "player/height_readouts.h"
-#include "player/player.h"
+#include "run/enemy.h"
 #include "run/falling_antagonist.h"
+#include "run/height_readouts.h"
 #include "run/manager.h"
+#include "run/player.h"
 #include "run/save_keys.h"
 #include "setup.h"
 
@@ -287,6 +287,10 @@ bool ParseCount(const std::string& s, long long lo, long long hi, long long& v) 
 bool ParseBotOptions(const std::vector<std::string>& args, BotOptions& o, std::string* err) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    static const char* const kKnown[] = {"--policy", "--runs", "--seed",  "--jobs",
+                                         "--frames", "--set",  "--daily", "--screen"};
+    if (std::find(std::begin(kKnown), std::end(kKnown), a) == std::end(kKnown))
+      return *err = "unknown bot option " + a, false;
     if (i + 1 >= args.size()) return *err = a + " needs a value", false;
     const std::string& v = args[++i];
     long long n = 0;
@@ -326,6 +330,11 @@ bool ParseBotOptions(const std::vector<std::string>& args, BotOptions& o, std::s
     }
   }
   return true;
+}
+
+int BotWorkers(const BotOptions& o) {
+  const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+  return std::max(1, std::min({o.jobs > 0 ? o.jobs : cores, cores, o.runs}));
 }
 
 bool PlayBotRun(const BotOptions& bo, unsigned long long seed, const std::string& exe,
@@ -458,11 +467,11 @@ int RunBot(const std::vector<std::string>& args, const std::string& exe, std::os
   if (!ParseBotOptions(args, o, &e)) {
     err << "seaward bot: " << e << "\n"
         << "usage: seaward bot [--policy novice|skilled] [--runs N] [--seed S] [--jobs J]\n"
-           "                   [--set Comp.field=V] [--frames BUDGET]\n";
+           "                   [--set Comp.field=V] [--frames BUDGET] [--daily YYYY-MM-DD]\n"
+           "                   [--screen WxH]\n";
     return 2;
   }
-  int jobs = o.jobs > 0 ? o.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
-  jobs = std::min(jobs, o.runs);
+  const int jobs = BotWorkers(o);
 
   // Runs are independent programs: each worker is a process of its own, since the game's
   // statics are the program's. Lines come out in seed order.

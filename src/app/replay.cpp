@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "logic_digest.h"
 #include "platform/base/file_io.h"
 #include "platform/base/md5.h"
 #include "platform/device/device.h"
@@ -24,8 +25,7 @@ namespace seaward {
 using OJson = nlohmann::ordered_json;
 using Json = nlohmann::json;
 
-// Raised whenever the game's logic changes in a way that plays the same input differently.
-constexpr const char* kLogicVersion = "logic-1";
+std::string LogicDigest() { return SEAWARD_LOGIC_DIGEST; }
 
 std::string BuildName() { return std::string("seaward ") + SEAWARD_BUILD; }
 
@@ -37,7 +37,7 @@ std::string SceneDataDigest(const std::string& scenesDir) {
        it.increment(ec))
     if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
   std::sort(files.begin(), files.end());
-  std::string all = kLogicVersion;
+  std::string all = LogicDigest();
   for (const fs::path& f : files) {
     std::vector<uint8_t> bytes;
     std::string why;
@@ -358,8 +358,8 @@ bool CheckReplayBuild(const Replay& r, const std::string& file, const std::strin
                       bool anyway, std::string* error, std::string* warning) {
   const std::string here = SceneDataDigest(scenesDir);
   if (r.digest == here) return true;
-  const std::string what = file + ": recorded with other scene data (" + r.build + ", digest " +
-                           r.digest + "; this build plays " + here + ")";
+  const std::string what = file + ": recorded with other game logic or scene data (" + r.build +
+                           ", digest " + r.digest + "; this build plays " + here + ")";
   if (!anyway) {
     *error = what + "; it would not play the same run (--replay-anyway plays it regardless)";
     return false;

@@ -28,6 +28,7 @@ struct FrameInput {
   int screenW = 0, screenH = 0;     // the picture's size from this frame on; 0: unchanged
   std::vector<std::string> clicks;  // scripted button presses
   std::vector<std::pair<std::string, std::string>> hosts;  // scripted host messages (op, text)
+  std::vector<std::string> moments;  // a script's moments of the run (page hidden, touch ...)
 };
 
 // A replay's frames as the file holds them: only the frames that bring something new are kept,
@@ -99,6 +100,8 @@ struct Replay {
 // The build's name and the digest of the scene data it plays: a replay made with other scene
 // data is a different game.
 std::string BuildName();
+// The digest of the engine's and the game's logic sources this build was made from.
+std::string LogicDigest();
 std::string SceneDataDigest(const std::string& scenesDir);
 
 // The store's values now.

@@ -14,6 +14,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {PHONE, Phone, blackRows, colourCount, crop, difference, greenDisc, phoneContext, serve,
   site, skyShare, sleep} from './phone.mjs';
+import {hearts} from './hearts.mjs';
 
 const failures = [];
 function check(ok, what) {
@@ -374,6 +375,7 @@ async function main() {
   try {
     await portrait(base, path.join(profile, 'portrait'));
     await buzz(base, path.join(profile, 'buzz'));
+    await hearts(base, path.join(profile, 'hearts'), check);
     await landscape(base, path.join(profile, 'landscape'));
     await privateWindow(base, path.join(profile, 'private'));
   } finally {

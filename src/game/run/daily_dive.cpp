@@ -4,10 +4,9 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "navigation/translator.h"
+#include "platform/builtin/ui.h"
 #include "platform/device/device.h"
 #include "platform/objects/object.h"
-#include "platform/render/ui.h"
 #include "platform/save/prefs.h"
 #include "platform/time/time.h"
 #include "run/daily_ghost.h"
@@ -15,6 +14,7 @@
 #include "run/manager.h"
 #include "run/save_keys.h"
 #include "run/tower_random.h"
+#include "run/translator.h"
 
 namespace game {
 

@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include "platform/base/statics.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
-#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 
 namespace game {

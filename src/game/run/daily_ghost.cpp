@@ -3,15 +3,15 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "navigation/translator.h"
 #include "platform/builtin/components.h"
+#include "platform/builtin/ui.h"
 #include "platform/objects/object.h"
-#include "platform/render/ui.h"
 #include "platform/save/prefs.h"
 #include "platform/time/time.h"
 #include "run/daily_dive.h"
 #include "run/manager.h"
 #include "run/save_keys.h"
+#include "run/translator.h"
 
 namespace game {
 

@@ -3,15 +3,15 @@
 #include <cmath>
 
 #include "platform/base/fmath.h"
-#include "platform/base/trace.h"
 #include "platform/builtin/components.h"
 #include "platform/objects/object.h"
 #include "platform/time/random.h"
 #include "platform/time/time.h"
-#include "player/player.h"
+#include "platform/time/trace.h"
 #include "run/daily_dive.h"
 #include "run/helper.h"
 #include "run/manager.h"
+#include "run/player.h"
 #include "run/tower_random.h"
 
 namespace game {

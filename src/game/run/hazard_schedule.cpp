@@ -10,15 +10,15 @@
 #include "platform/objects/world.h"
 #include "platform/time/random.h"
 #include "platform/time/time.h"
-#include "player/enemy.h"
-#include "player/height_readouts.h"
-#include "player/player.h"
 #include "run/daily_dive.h"
+#include "run/enemy.h"
 #include "run/falling_antagonist.h"
 #include "run/hazard_field.h"
+#include "run/height_readouts.h"
 #include "run/helper.h"
 #include "run/ladder.h"
 #include "run/manager.h"
+#include "run/player.h"
 #include "run/tower_random.h"
 
 namespace game {

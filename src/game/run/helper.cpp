@@ -1,10 +1,10 @@
 #include "run/helper.h"
 
+#include "platform/base/statics.h"
 #include "platform/builtin/components.h"
 #include "platform/device/device.h"
 #include "platform/device/input.h"
 #include "platform/objects/object.h"
-#include "platform/objects/statics.h"
 #include "platform/scene/resources.h"
 #include "platform/time/time.h"
 #include "run/manager.h"

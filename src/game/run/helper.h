@@ -8,9 +8,9 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/base/math.h"
+#include "platform/base/statics.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
-#include "platform/objects/statics.h"
 #include "platform/render/texture.h"
 #include "platform/scene/schema.h"
 

@@ -1,30 +1,31 @@
 // The run manager's own operations: building the run when the scene loads, the reset of the
-// schedule on start, the difficulty tiers, checkpoints, the tutorial hint, the camera shake and
-// the game-time scale. The placing operations are in placement.cpp and hazard_schedule.cpp.
+// schedule on start, the difficulty tiers, checkpoints, the tutorial hint and the camera shake. The
+// placing operations are in placement.cpp and hazard_schedule.cpp.
 #include "run/manager.h"
 
 #include <string>
 
 #include "platform/base/log.h"
+#include "platform/base/statics.h"
 #include "platform/builtin/components.h"
+#include "platform/builtin/ui.h"
 #include "platform/objects/object.h"
-#include "platform/objects/statics.h"
 #include "platform/objects/world.h"
-#include "platform/render/ui.h"
 #include "platform/save/prefs.h"
 #include "platform/time/random.h"
 #include "platform/time/time.h"
-#include "player/height_readouts.h"
-#include "player/player.h"
-#include "presentation/best_height.h"
-#include "presentation/ease_animation.h"
-#include "presentation/fading_group.h"
+#include "run/best_height.h"
 #include "run/counters.h"
 #include "run/daily_dive.h"
+#include "run/ease_animation.h"
+#include "run/fading_group.h"
 #include "run/falling_antagonist.h"
+#include "run/game_time.h"
+#include "run/height_readouts.h"
 #include "run/helper.h"
 #include "run/ladder.h"
 #include "run/pickups.h"
+#include "run/player.h"
 #include "run/save_keys.h"
 #include "run/tower_random.h"
 
@@ -83,7 +84,6 @@ void Manager::Describe(S& s) {
       .op("Checkpoint", &Manager::Checkpoint)
       .op("ReInitiateCheckpoint", &Manager::ReInitiateCheckpoint)
       .op("Save", &Manager::Save)
-      .op("SetTimeScale", &Manager::SetTimeScale)
       .op("ShakeCamera", &Manager::ShakeCamera)
       .op("ShowTutorial", &Manager::ShowTutorial)
       .op("RemoveTutorial", &Manager::RemoveTutorial)
@@ -105,6 +105,7 @@ void SetDropInStart(sw::Object& o) {
 }  // namespace
 
 void Manager::Awake() {
+  run_ = GameTime::BeginRun();
   if (Helper::_isIOS10 && REC) REC->SetActive(true);
   current = this;
   NewBest::beaten = false;  // a new run has beaten nothing yet
@@ -329,7 +330,7 @@ void Manager::Save() {
   currCheckpointCount = 0;
 }
 
-void Manager::SetTimeScale(int scale) { sw::Time::SetTimeScale(float(scale)); }
+void Manager::OnDestroy() { GameTime::EndRun(run_); }
 
 void Manager::ShakeCamera() {
   if (shakeDuration <= 0) return;

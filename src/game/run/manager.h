@@ -11,9 +11,9 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/base/math.h"
+#include "platform/base/statics.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
-#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 
 namespace game {
@@ -112,8 +112,9 @@ class Manager : public sw::Component {
   template <class S>
   static void Describe(S& s);
 
-  void Awake() override;  // the creation sequence
-  void Start() override;  // starts the start routine
+  void Awake() override;      // the creation sequence
+  void Start() override;      // starts the start routine
+  void OnDestroy() override;  // the run's game time ends with it
 
   // Run operations (manager.cpp).
   void UpdateDifficulty(int dist);
@@ -124,7 +125,6 @@ class Manager : public sw::Component {
   void Checkpoint();
   void ReInitiateCheckpoint();
   void Save();
-  void SetTimeScale(int scale);
   void ShakeCamera();
   void ShowTutorial();
   void RemoveTutorial();
@@ -141,6 +141,7 @@ class Manager : public sw::Component {
   void PlanDive();
 
  private:
+  int run_ = 0;                       // this run's number with the owner of game time
   friend struct HazardScheduleProbe;  // the schedule's tests reach the single steps
   // A copy of a template at a world position (none for an empty template).
   static sw::Object* PlaceCopy(const sw::Prefab& p, sw::Vec3 at);

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/objects/statics.h"
+#include "platform/base/statics.h"
 #include "platform/time/random.h"
 
 namespace game {
