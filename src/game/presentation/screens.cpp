@@ -26,11 +26,13 @@ template class Screen<Home>;
 template class Screen<GamePlayScene>;
 template class Screen<GameOver>;
 template class Screen<CharacterScreen>;
+template class Screen<RecordsScreen>;
 
 SW_COMPONENT(Home);
 SW_COMPONENT(GamePlayScene);
 SW_COMPONENT(GameOver);
 SW_COMPONENT(CharacterScreen);
+SW_COMPONENT(RecordsScreen);
 namespace {
 
 void StartMusic() {
@@ -77,6 +79,14 @@ sw::Routine GameOver::StartRoutine_() {
 void CharacterScreen::Start() { StartRoutine(StartRoutine_()); }
 
 sw::Routine CharacterScreen::StartRoutine_() {
+  EaseIn();
+  co_await sw::WaitForSeconds(0.1f);
+  SkyIn();
+}
+
+void RecordsScreen::Start() { StartRoutine(StartRoutine_()); }
+
+sw::Routine RecordsScreen::StartRoutine_() {
   EaseIn();
   co_await sw::WaitForSeconds(0.1f);
   SkyIn();
