@@ -344,22 +344,74 @@ async function landscape(base, profile) {
   }
 }
 
-// --- a private window: no IndexedDB -------------------------------------------------------------
-async function privateWindow(base, profile) {
-  const context = await phoneContext(profile);
-  await context.addInitScript(() => Object.defineProperty(window, 'indexedDB', {get: () => undefined}));
-  const phone = await Phone.open(context, 'private');
-  try {
-    await phone.page.goto(base);
-    check(await phone.waitForScene(['HOME'], 30000), 'no IndexedDB: the game still plays');
-    const said = await phone.js(`[...document.querySelectorAll('div')].filter((d) =>
-        d.textContent.includes('Progress will not be kept')).length`);
-    check(said === 1, `no IndexedDB: the page says once that progress will not be kept (${said})`);
-    const others = phone.problems.filter((p) => !p.includes('no browser storage for the saves') &&
-        !p.includes('could not read the saves') && !p.includes('keeps no saves here'));
-    check(others.length === 0, `no IndexedDB: nothing else goes wrong${others.length ? ': ' + others.join(' | ') : ''}`);
-  } finally {
-    await context.close();
+// --- browsers that keep nothing ----------------------------------------------------------------
+// Every way IndexedDB can be missing or refuse, each made by a script that runs before the page's
+// own: the game starts, plays a dive and says once, on the page, that progress will not be kept.
+const refusals = [
+  {name: 'no IndexedDB (a private window)',
+    init: () => Object.defineProperty(window, 'indexedDB', {get: () => undefined})},
+  {name: 'reading indexedDB throws (a sandboxed frame)',
+    init: () => Object.defineProperty(window, 'indexedDB', {get: () => {
+      throw new DOMException('Access to the IndexedDB API is denied in this context.', 'SecurityError');
+    }})},
+  {name: 'open() throws',
+    init: () => { IDBFactory.prototype.open = function() {
+      throw new DOMException('The user denied permission to access the database.', 'UnknownError');
+    }; }},
+  // A real failed open: the browser aborts the database's creation, the request's error event.
+  {name: 'open() fails',
+    init: () => {
+      const open = IDBFactory.prototype.open;
+      IDBFactory.prototype.open = function(...args) {
+        const request = open.apply(this, args);
+        request.addEventListener('upgradeneeded', () => request.transaction.abort());
+        return request;
+      };
+    }},
+  {name: 'the disk is full (every write over quota)',
+    init: () => { IDBObjectStore.prototype.put = function() {
+      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    }; }},
+];
+const expectedWarnings = ['no browser storage for the saves', 'could not read the saves',
+  'keeps no saves here', 'did not keep the saves'];
+
+async function storage(base, profile) {
+  for (const [i, refusal] of refusals.entries()) {
+    const context = await phoneContext(`${profile}-${i}`);
+    await context.addInitScript(refusal.init);
+    const phone = await Phone.open(context, `storage-${i}`);
+    const what = refusal.name;
+    try {
+      await phone.page.goto(base);
+      if (!check(await phone.waitForScene(['HOME'], 30000), `${what}: the game starts`)) {
+        console.log(`page says: ${await phone.js(`document.getElementById('status')?.textContent`)}`);
+        continue;
+      }
+      const notice = `[...document.querySelectorAll('div')].some((d) =>
+          d.textContent.includes('Progress will not be kept'))`;
+      let shown = await phone.js(notice);
+      await sleep(1200);
+      await phone.tapOn('Canvas/Play');
+      check(await phone.waitForScene(['GAMEPLAY'], 10000), `${what}: a run starts`);
+      await sleep(2500);
+      // A dive saves its outcome (into the sea or hit), whichever way it goes.
+      const before = await phone.frames();
+      await jump(phone);
+      shown = shown || await phone.waitFor(notice, 3000);
+      await sleep(1000);
+      check((await phone.frames()) > before + 30, `${what}: the game plays on through a dive`);
+      // The notice goes after a few seconds: the page counts how often it came up.
+      const said = await phone.js('Module.seawardSavesNotices');
+      check(said === 1 && shown, `${what}: the page says once that progress will not be kept (${said})`);
+      const others = phone.problems.filter((p) => !expectedWarnings.some((w) => p.includes(w)));
+      const warned = phone.problems.length - others.length;
+      check(others.length === 0 && warned >= 1 && warned <= 2,
+          `${what}: the console says why (${warned} lines), nothing else goes wrong${
+            others.length ? ': ' + others.join(' | ') : ''}`);
+    } finally {
+      await context.close();
+    }
   }
 }
 
@@ -372,10 +424,11 @@ async function main() {
   const base = `http://127.0.0.1:${server.address().port}/`;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'seaward-phone-'));
   try {
-    await portrait(base, path.join(profile, 'portrait'));
-    await buzz(base, path.join(profile, 'buzz'));
-    await landscape(base, path.join(profile, 'landscape'));
-    await privateWindow(base, path.join(profile, 'private'));
+    // SEAWARD_WEB_ONLY=storage,sound runs only those parts (to try one while working on it).
+    const only = (process.env.SEAWARD_WEB_ONLY || '').split(',').filter(Boolean);
+    const parts = {portrait, buzz, landscape, storage};
+    for (const [name, part] of Object.entries(parts))
+      if (!only.length || only.includes(name)) await part(base, path.join(profile, name));
   } finally {
     server.close();
     fs.rmSync(profile, {recursive: true, force: true});
