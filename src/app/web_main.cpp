@@ -95,12 +95,14 @@ EM_JS(void, seaward_page_replay_ready, (const char* file), {
   link.style.cssText = 'position:fixed;left:8px;bottom:8px;z-index:10;color:#fff;font:14px sans-serif';
   document.body.appendChild(link);
 });
-// When each scene first came on screen, in ms since the page was opened.
+// When each scene first came on screen, in ms since the page was opened; the page's own scripts
+// hear of each change as a "seawardscene" event.
 EM_JS(void, seaward_page_scene, (const char* name), {
   var scene = UTF8ToString(name);
   Module['seawardScene'] = scene;
   var at = Module['seawardSceneAt'] || (Module['seawardSceneAt'] = {});
   if (!(scene in at)) at[scene] = performance.now();
+  window.dispatchEvent(new CustomEvent('seawardscene', {detail: scene}));
 });
 // The main thread's time for one frame (game, drawing, handing it to WebGL), a moving average.
 EM_JS(void, seaward_page_work, (double ms), {

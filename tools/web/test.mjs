@@ -415,6 +415,93 @@ async function storage(base, profile) {
   }
 }
 
+// --- a new build reaches a phone that has the old one --------------------------------------------
+// Build A is visited and kept by the service worker; build B is published (the same game marked
+// B: a new worker version, a line in the page and the script); the phone comes back to the page.
+// B installs in the background and is offered on the home screen; a tap there reloads into B,
+// and from then on everything comes from B's cache alone.
+function publishable(dir, mark) {
+  fs.mkdirSync(dir, {recursive: true});
+  for (const f of ['index.html', 'seaward.js', 'seaward.wasm', 'seaward.data', 'sw.js',
+    'manifest.webmanifest', 'icons', 'licences'])
+    fs.cpSync(path.join(site, f), path.join(dir, f), {recursive: true});
+  if (!mark) return dir;
+  const edit = (f, change) => fs.writeFileSync(path.join(dir, f), change(fs.readFileSync(path.join(dir, f), 'utf8')));
+  edit('sw.js', (t) => t.replace(/const VERSION = '([^']*)'/, `const VERSION = '$1-${mark}'`));
+  edit('index.html', (t) => t.replace('<head>', `<head>\n<meta name="seaward-build" content="${mark}">`));
+  edit('seaward.js', (t) => `${t}\n// build ${mark}\n`);
+  return dir;
+}
+
+async function update(_base, profile) {
+  const a = publishable(`${profile}-site-a`), b = publishable(`${profile}-site-b`, 'B');
+  let published = a;
+  const server = await serve(() => published);
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const context = await phoneContext(profile);
+  // Counts the page's own checks for a new build.
+  await context.addInitScript(() => {
+    const update = ServiceWorkerRegistration.prototype.update;
+    window.seawardChecks = [];
+    ServiceWorkerRegistration.prototype.update = function() {
+      window.seawardChecks.push(document.visibilityState);
+      return update.call(this);
+    };
+  });
+  const phone = await Phone.open(context, 'update');
+  const build = () => phone.js(`document.querySelector('meta[name=seaward-build]')?.content || 'A'`);
+  const offered = `getComputedStyle(document.getElementById('update')).display !== 'none'`;
+  try {
+    await phone.page.goto(base);
+    check(await phone.waitFor('navigator.serviceWorker && navigator.serviceWorker.controller !== null', 20000) &&
+        await phone.waitForScene(['HOME'], 20000), 'update: build A is kept by its service worker');
+    check(!(await phone.js(offered)), 'update: nothing offered while the build is the newest');
+    check(await phone.waitFor('window.seawardChecks.length === 1', 5000),
+        'update: the page looks for a new build when it starts');
+    published = b;
+    const asked = server.requests.length;
+    // The phone comes back to the page (another app was in front).
+    await phone.hide();
+    await sleep(300);
+    await phone.show();
+    check(await phone.waitFor(`window.seawardChecks.join() === 'visible,visible'`, 3000),
+        'update: and again when it is shown again');
+    // Headless Chromium starts a service worker job asked for by a page's own task only once a
+    // devtools evaluation asks for one too (a phone's browser starts it at once): the test asks
+    // as the page did.
+    await phone.js(`navigator.serviceWorker.getRegistration().then((r) => r.update()).then(() => true)`);
+    check(server.requests.slice(asked).includes('/sw.js'), 'update: a new sw.js was fetched');
+    check(await phone.waitFor(offered, 20000), 'update: B installs and is offered on the home screen');
+    const frames = await phone.frames();
+    await sleep(500);
+    check((await build()) === 'A' && (await phone.frames()) > frames,
+        'update: the game plays on in A until the player accepts');
+    const shot = await phone.shot('offered');
+    const at = await phone.js(`(() => { const r = document.getElementById('update').getBoundingClientRect();
+        return {x: r.x + r.width / 2, y: r.y + r.height / 2, text: document.getElementById('update').textContent}; })()`);
+    check(at.text.includes('A new version is ready — tap to update') && colourCount(shot) > 8,
+        `update: the offer says "A new version is ready — tap to update"`);
+    await phone.tap(at.x, at.y);
+    check(await phone.waitFor(`document.querySelector('meta[name=seaward-build]')?.content === 'B'`, 20000) &&
+        await phone.waitForScene(['HOME'], 20000), 'update: a tap on it reloads into B');
+    const kept = await phone.js(`(async () => {
+      const names = (await caches.keys()).filter((n) => n.startsWith('seaward-'));
+      const cache = names.length === 1 ? await caches.open(names[0]) : null;
+      const script = cache ? await (await cache.match('seaward.js')).text() : '';
+      const page = cache ? await (await cache.match('index.html')).text() : '';
+      return {names, script: script.includes('// build B'), page: page.includes('content="B"'),
+        worker: navigator.serviceWorker.controller && navigator.serviceWorker.controller.scriptURL};
+    })()`);
+    check(kept.names.length === 1 && kept.names[0].endsWith('-B') && kept.script && kept.page,
+        `update: only B's cache is left, and it holds B (${kept.names.join(', ')})`);
+    check(!(await phone.js(offered)), 'update: nothing more is offered');
+    noProblems(phone);
+  } finally {
+    await context.close();
+    server.close();
+  }
+}
+
 async function main() {
   if (!fs.existsSync(path.join(site, 'seaward.wasm'))) {
     console.error(`no ${site}/seaward.wasm: run make web first`);
@@ -426,7 +513,7 @@ async function main() {
   try {
     // SEAWARD_WEB_ONLY=storage,sound runs only those parts (to try one while working on it).
     const only = (process.env.SEAWARD_WEB_ONLY || '').split(',').filter(Boolean);
-    const parts = {portrait, buzz, landscape, storage};
+    const parts = {portrait, buzz, landscape, storage, update};
     for (const [name, part] of Object.entries(parts))
       if (!only.length || only.includes(name)) await part(base, path.join(profile, name));
   } finally {
