@@ -91,14 +91,14 @@ TEST(EaseAnimation, FadeFromKeepsTheSpritesColourAndRestoresItsAlpha) {
   EXPECT_EQ(r->color, (sw::Color{1, 0.5f, 0.2f, 1}));
 }
 
-TEST(EaseAnimation, RestartLoopsAddTheChangeAgainAndYoyoComesBack) {
+TEST(EaseAnimation, RestartLoopsAddTheChangeAgainAndPingPongComesBack) {
   struct Case {
     LoopingType loop;
     int times;
     float endX;
   };
-  for (const Case& c : {Case{LoopingType::Restart, 3, 3}, Case{LoopingType::Yoyo, 2, 0},
-                        Case{LoopingType::Yoyo, 3, 1}}) {
+  for (const Case& c : {Case{LoopingType::Restart, 3, 3}, Case{LoopingType::PingPong, 2, 0},
+                        Case{LoopingType::PingPong, 3, 1}}) {
     Fresh();
     sw::Object* o = Make("Mover");
     o->SetActive(false);

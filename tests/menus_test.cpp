@@ -14,6 +14,7 @@
 #include "navigation/dialogs.h"
 #include "navigation/key_answers.h"
 #include "navigation/ranking_board.h"
+#include "navigation/scene_loader.h"
 #include "navigation/settings_menu.h"
 #include "navigation/translator.h"
 #include "platform/builtin/components.h"
@@ -836,17 +837,34 @@ TEST(Ranking, KeepsTheTenBestBestFirstAndReadsPastDamage) {
   EXPECT_EQ(game::RankingBoard::Parse("7 a;9 b"), (std::vector<Run>{{9, "b"}, {7, "a"}}));
 }
 
-TEST(Ranking, GameOverEntersTheRunAndTheButtonOpensTheBoard) {
+// A run is entered once, as it ends: the game-over screen shown again (back from the divers'
+// screen, three times) adds no copies of it.
+TEST(Ranking, TheRunEndedIsEnteredOnceAndTheButtonOpensTheBoard) {
   Boot();
   sw::DeviceInfo device = sw::Device::info();
   device.localDateTime = "2026-01-01 12:00:00";
   sw::Device::Set(device);
   sw::Prefs::SetString("ranking", "152 2026-12-24");
+  Load("GAMEPLAY");
+  Step(5);
   game::Distance::Value = 84;
-  Load("GAMEOVER");
+  game::SceneLoader::current->GotoScene("GAMEOVER");
+  ASSERT_TRUE(StepUntil([] { return sw::World::Get().activeScene() == "GAMEOVER"; }));
   Step(2);
-  EXPECT_EQ(sw::Prefs::GetString("ranking"), "152 2026-12-24;84 2026-01-01")
-      << "the run just ended, dated by the device";
+  const std::string once = "152 2026-12-24;84 2026-01-01";
+  EXPECT_EQ(sw::Prefs::GetString("ranking"), once) << "the run just ended, dated by the device";
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    Step(60);
+    Click("Canvas/Characters");
+    ASSERT_TRUE(StepUntil([] { return sw::World::Get().activeScene() == "CHARACTERS2"; }));
+    Step(60);
+    Click("Canvas/Back");
+    ASSERT_TRUE(StepUntil([] { return sw::World::Get().activeScene() == "GAMEOVER"; }));
+    Step(2);
+    EXPECT_EQ(sw::Prefs::GetString("ranking"), once);
+  }
+  Step(60);
   sw::Object* panel = At("Canvas/Ranking/Panel");
   EXPECT_FALSE(panel->activeSelf());
   Step(60);
@@ -1038,6 +1056,71 @@ TEST(Keys, ReturnAnswersEscapeGoesBackAndTheRingShowsTheFocus) {
   PressKey("Escape");
   EXPECT_EQ(sw::Time::timeScale(), 1.0f) << "declined: on to the game-over screen";
   EXPECT_TRUE(StepUntil([] { return sw::World::Get().activeScene() == "GAMEOVER"; }, 240));
+}
+
+// Space is the jump as well as an answer: a player still mashing it after a death never
+// accepts the continue offer or presses whatever is ringed on the game-over screen, nor answers
+// a panel that came up while the jump was held. Return answers all of them.
+TEST(Keys, TheJumpKeyNeverAnswersAPanelMeantToBeRead) {
+  // Space every few frames from the hit on, for `frames` frames.
+  const auto mash = [](int frames) {
+    for (int i = 0; i < frames; i += 6) {
+      PressKey("Space");
+      Step(4);
+    }
+  };
+  const auto inScene = [](const char* name) {
+    return [name] { return sw::World::Get().activeScene() == name; };
+  };
+  const auto dieInADive = [] {
+    Load("GAMEPLAY");
+    ASSERT_TRUE(StepUntil([] { return game::Player::GameReady; }));
+    game::Player::health = 1;
+    game::Player::current->Die(false);
+  };
+
+  // The continue offer, up half a second after the hit.
+  Boot();
+  ASSERT_TRUE(QuietTower(0));
+  dieInADive();
+  game::Distance::Value = 50;
+  game::Manager::canContinue = 2;
+  mash(240);
+  sw::Object* offer = At("Canvas/ContinuePanel");
+  ASSERT_TRUE(offer->activeSelf());
+  EXPECT_EQ(sw::Time::timeScale(), 0.0f);
+  EXPECT_EQ(game::ExtInit::Instance->resurgenceVideo, 0) << "Space did not take the offer";
+  PressKey("Return");
+  EXPECT_EQ(game::ExtInit::Instance->resurgenceVideo, 1) << "Return does: the video is asked for";
+
+  // The game-over screen after the last heart: nothing ringed is pressed, Return retries.
+  Boot();
+  ASSERT_TRUE(QuietTower(0));
+  dieInADive();
+  ASSERT_TRUE(StepUntil(inScene("GAMEOVER"), 240));
+  mash(360);
+  EXPECT_EQ(sw::World::Get().activeScene(), "GAMEOVER");
+  EXPECT_FALSE(At("Canvas/Ranking/Panel")->activeSelf());
+  PressKey("Return");
+  EXPECT_TRUE(StepUntil(inScene("GAMEPLAY"), 240)) << "Return presses Retry";
+
+  // The pause panel, opened while the diver crouches on Space.
+  Boot();
+  Load("GAMEPLAY");
+  ASSERT_TRUE(StepUntil([] { return game::Player::GameReady; }));
+  sw::InputFrame crouch;
+  crouch.keys.push_back({"Space", true});
+  Step(1, crouch);
+  Click("Canvas/PauseButton");
+  Step(2);
+  ASSERT_TRUE(At("Canvas/PausePanel")->activeSelf());
+  sw::InputFrame letGo;
+  letGo.keys.push_back({"Space", false});
+  Step(1, letGo);
+  mash(60);
+  EXPECT_TRUE(At("Canvas/PausePanel")->activeSelf()) << "the crouch's Space does not resume";
+  PressKey("Return");
+  EXPECT_FALSE(At("Canvas/PausePanel")->activeSelf());
 }
 
 TEST(ExitDialog, BackKeyOpensNoClosesYesQuits) {

@@ -152,7 +152,7 @@ TEST(Replays, ARunPlayedInTheWindowReplaysHeadlessToTheSameEndAndSaves) {
     steps = steps || f.dt != 1.0 / 60.0;
     for (const sw::KeyEvent& k : f.input.keys) jumped = jumped || (k.name == "Space" && !k.down);
   }
-  EXPECT_TRUE(steps) << "the window's steps are its measured frame times";
+  EXPECT_FALSE(steps) << "the window plays the game's one step, whatever its frame times";
   EXPECT_TRUE(jumped);
 
   const auto saved = StoreAt(dir / "data");
@@ -196,6 +196,9 @@ TEST(Replays, ABrokenReplayIsNamedWithWhatIsWrongAndNothingIsSaved) {
       {"a step of nothing", replace(good, "\"f\":160", "\"f\":160,\"dt\":0"), "\"dt\""},
       {"no seed", replace(good, "\"seed\":1,", ""), "\"seed\""},
       {"empty", "", "empty"},
+      // A count no line backs: read as it claims, it would ask for gigabytes.
+      {"an end it cannot hold", replace(good, "\"end\":900", "\"end\":100000000"), "cannot hold"},
+      {"a frame far past the last", replace(good, "\"f\":560", "\"f\":99999999"), "cannot hold"},
   };
   for (const Case& c : cases) {
     const fs::path file = dir / "bad.replay";
@@ -208,6 +211,22 @@ TEST(Replays, ABrokenReplayIsNamedWithWhatIsWrongAndNothingIsSaved) {
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << c.what << "\n" << o.err;
     EXPECT_FALSE(fs::exists(data)) << c.what;
   }
+}
+
+TEST(Replays, AQuietRunLongerThanTheLongestSilenceReplaysFromAFewLines) {
+  const fs::path dir = TempDir("quiet");
+  const long long frames = seaward::ReplayFrames::kMostQuiet * 2 + 500;
+  const auto o =
+      RunGame({"--headless", "--scene", "GAMEPLAY", "--frames", std::to_string(frames), "--record",
+               (dir / "run.replay").string(), "--data-dir", (dir / "data").string()});
+  ASSERT_EQ(o.status, 0) << o.err;
+  seaward::Replay r;
+  std::string err;
+  ASSERT_TRUE(seaward::LoadReplay((dir / "run.replay").string(), r, &err)) << err;
+  EXPECT_EQ(r.frames.size(), size_t(frames));
+  EXPECT_LE(r.frames.lines(), 4u) << "memory follows the file's lines";
+  const auto replayed = RunGame({"--headless", "--replay", (dir / "run.replay").string()});
+  EXPECT_EQ(replayed.status, 0) << replayed.err;
 }
 
 TEST(Replays, OtherSceneDataRefusesUnlessAskedAndThePlayersStoreIsNeverTouched) {

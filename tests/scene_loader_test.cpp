@@ -7,6 +7,7 @@
 #include "platform/builtin/components.h"
 #include "platform/objects/world.h"
 #include "platform/scene/schema.h"
+#include "platform/time/time.h"
 #include "tests/harness.h"
 
 namespace {
@@ -243,6 +244,27 @@ TEST(SceneData, OverridesApplyToEveryComponentOfTheKind) {
   sw::World::Get().LoadSceneNow("OVR");
   EXPECT_EQ(sw::World::Get().FindByName("A")->GetComponent<Wired>()->count, 20);
   EXPECT_EQ(sw::World::Get().FindByName("B")->GetComponent<Wired>()->count, 20);
+}
+
+// The loop modes keep the numbers the scene files carry, and ignoreTimeScale plays on real time.
+TEST(SceneData, ATweenAnimationsLoopTypeNumbersKeepTheirMeaning) {
+  struct Case {
+    int loopType;
+    float endX;  // two cycles of +1 from 0
+  } cases[] = {{0, 1}, {1, 0}, {2, 2}};
+  for (const Case& c : cases) {
+    Write("LOOP.json", R"({"objects": [{"name": "M", "components": [{"type": "TweenAnimation",
+        "kind": 0, "endValue": [1, 0, 0], "duration": 0.25, "ease": 1, "loops": 2,
+        "relative": true, "autoPlay": true, "ignoreTimeScale": true, "loopType": )" +
+                           std::to_string(c.loopType) + "}]}]}");
+    seaward::test::Fresh(Dir());
+    sw::World::Get().LoadSceneNow("LOOP");
+    sw::Time::SetTimeScale(0);
+    seaward::test::Step(60);
+    sw::Object* m = sw::World::Get().FindByName("M");
+    ASSERT_NE(m, nullptr);
+    EXPECT_NEAR(m->localPosition.x, c.endX, 1e-4) << "loopType " << c.loopType;
+  }
 }
 
 }  // namespace

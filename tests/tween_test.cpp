@@ -64,7 +64,7 @@ const Action kComplete = [](Tween& tw, FloatTarget&) { tw.Complete(); };
 
 std::function<void(Tween&)> Linear(std::function<void(Tween&)> more = nullptr) {
   return [more](Tween& t) {
-    t.SetEase(ease::kLinear);
+    t.Ease(ease::kLinear);
     if (more) more(t);
   };
 }
@@ -93,7 +93,7 @@ const std::vector<FloatCase>& FloatCases() {
        0,
        10,
        1,
-       Linear([](Tween& t) { t.SetDelay(0.5f); }),
+       Linear([](Tween& t) { t.Delay(0.5f); }),
        {At(0.25f, 0), At(0.25f, 0), At(0.5f, 5), At(0.5f, 10)},
        1,
        false,
@@ -102,7 +102,7 @@ const std::vector<FloatCase>& FloatCases() {
        0,
        10,
        1,
-       Linear([](Tween& t) { t.SetDelay(0.5f); }),
+       Linear([](Tween& t) { t.Delay(0.5f); }),
        {At(0.75f, 2.5f, nullptr, 0.25f)},
        0,
        true,
@@ -111,7 +111,7 @@ const std::vector<FloatCase>& FloatCases() {
        0,
        10,
        1,
-       Linear([](Tween& t) { t.SetDelay(0.5f); }),
+       Linear([](Tween& t) { t.Delay(0.5f); }),
        {At(0.25f, 0), At(0.25f, 4, MoveTo(4)), At(0.5f, 7), At(0.5f, 10)},
        1,
        false,
@@ -121,7 +121,7 @@ const std::vector<FloatCase>& FloatCases() {
        0,
        10,
        0,
-       [](Tween& t) { t.SetDelay(0.5f); },
+       [](Tween& t) { t.Delay(0.5f); },
        {At(0.4f, 0), At(0.2f, 10)},
        1,
        false,
@@ -130,7 +130,7 @@ const std::vector<FloatCase>& FloatCases() {
        0,
        10,
        1,
-       Linear([](Tween& t) { t.SetLoops(3); }),
+       Linear([](Tween& t) { t.Loop(3); }),
        {At(0.5f, 5), At(0.6f, 1), At(1, 1), At(0.9f, 10)},
        1,
        false,
@@ -139,7 +139,7 @@ const std::vector<FloatCase>& FloatCases() {
        0,
        10,
        1,
-       Linear([](Tween& t) { t.SetLoops(2); }),
+       Linear([](Tween& t) { t.Loop(2); }),
        {At(1, 0), At(1, 10)},
        1,
        false,
@@ -148,34 +148,34 @@ const std::vector<FloatCase>& FloatCases() {
        0,
        10,
        1,
-       Linear([](Tween& t) { t.SetLoops(2); }),
+       Linear([](Tween& t) { t.Loop(2); }),
        {At(0.6f, 6, nullptr, 0.6f), At(0.6f, 2, nullptr, 0.2f)},
        0,
        true,
        false},
-      {"yoyo with 2 loops ends at the start",
+      {"ping-pong with 2 loops ends at the start",
        0,
        10,
        1,
-       Linear([](Tween& t) { t.SetLoops(2, LoopType::Yoyo); }),
+       Linear([](Tween& t) { t.Loop(2, LoopType::PingPong); }),
        {At(0.5f, 5), At(0.75f, 7.5f), At(0.75f, 0)},
        1,
        false,
        false},
-      {"yoyo with 3 loops ends at the end",
+      {"ping-pong with 3 loops ends at the end",
        0,
        10,
        1,
-       Linear([](Tween& t) { t.SetLoops(3, LoopType::Yoyo); }),
+       Linear([](Tween& t) { t.Loop(3, LoopType::PingPong); }),
        {At(1.25f, 7.5f), At(1, 2.5f), At(0.75f, 10)},
        1,
        false,
        false},
-      {"yoyo retraces the eased path backwards",
+      {"ping-pong retraces the eased path backwards",
        0,
        10,
        1,
-       [](Tween& t) { t.SetLoops(2, LoopType::Yoyo); },
+       [](Tween& t) { t.Loop(2, LoopType::PingPong); },
        {At(1.25f, 9.375f)},
        0,
        true,
@@ -184,7 +184,7 @@ const std::vector<FloatCase>& FloatCases() {
        0,
        1,
        1,
-       Linear([](Tween& t) { t.SetRelative(true).SetLoops(3, LoopType::Incremental); }),
+       Linear([](Tween& t) { t.Relative(true).Loop(3, LoopType::Incremental); }),
        {At(1, 1), At(0.5f, 1.5f), At(1.5f, 3)},
        1,
        false,
@@ -193,7 +193,7 @@ const std::vector<FloatCase>& FloatCases() {
        2,
        5,
        1,
-       Linear([](Tween& t) { t.SetLoops(2, LoopType::Incremental); }),
+       Linear([](Tween& t) { t.Loop(2, LoopType::Incremental); }),
        {At(1.5f, 6.5f), At(0.5f, 8)},
        1,
        false,
@@ -202,16 +202,16 @@ const std::vector<FloatCase>& FloatCases() {
        0,
        10,
        1,
-       Linear([](Tween& t) { t.SetLoops(-1); }),
+       Linear([](Tween& t) { t.Loop(-1); }),
        {At(0.5f, 5), At(100.25f, 7.5f)},
        0,
        true,
        false},
-      {"endless yoyo keeps its direction across a long hitch",
+      {"endless ping-pong keeps its direction across a long hitch",
        0,
        10,
        1,
-       Linear([](Tween& t) { t.SetLoops(-1, LoopType::Yoyo); }),
+       Linear([](Tween& t) { t.Loop(-1, LoopType::PingPong); }),
        {At(3.25f, 7.5f)},
        0,
        true,
@@ -220,7 +220,7 @@ const std::vector<FloatCase>& FloatCases() {
        0,
        10,
        0,
-       [](Tween& t) { t.SetLoops(-1); },
+       [](Tween& t) { t.Loop(-1); },
        {At(0.1f, 10), At(0.1f, 10)},
        0,
        true,
@@ -229,7 +229,7 @@ const std::vector<FloatCase>& FloatCases() {
        0,
        10,
        1,
-       Linear([](Tween& t) { t.SetLoops(3); }),
+       Linear([](Tween& t) { t.Loop(3); }),
        {At(50, 10)},
        1,
        false,
@@ -238,7 +238,7 @@ const std::vector<FloatCase>& FloatCases() {
        0,
        10,
        1,
-       Linear([](Tween& t) { t.SetAutoKill(false); }),
+       Linear([](Tween& t) { t.KeepAtEnd(); }),
        {At(1, 10), At(1, 10)},
        1,
        true,
@@ -256,7 +256,7 @@ const std::vector<FloatCase>& FloatCases() {
        0,
        10,
        1,
-       Linear([](Tween& t) { t.SetUpdate(true); }),
+       Linear([](Tween& t) { t.RealTime(true); }),
        {Times(0, 0.5f, 5), Times(0.5f, 0, 5), Times(0, 0.5f, 10)},
        1,
        false,
@@ -274,7 +274,7 @@ const std::vector<FloatCase>& FloatCases() {
        0,
        10,
        1,
-       Linear([](Tween& t) { t.SetDelay(0.5f).Pause(); }),
+       Linear([](Tween& t) { t.Delay(0.5f).Pause(); }),
        {At(1, 0), At(0.5f, 0, kPlay), At(0.5f, 5)},
        0,
        true,
@@ -301,7 +301,7 @@ const std::vector<FloatCase>& FloatCases() {
        0,
        5,
        1,
-       Linear([](Tween& t) { t.SetDelay(1).SetRelative(true); }),
+       Linear([](Tween& t) { t.Delay(1).Relative(true); }),
        {At(0.5f, 0), At(0, 8,
                         [](Tween& tw, FloatTarget& t) {
                           t.value = 3;
@@ -310,11 +310,11 @@ const std::vector<FloatCase>& FloatCases() {
        1,
        false,
        false},
-      {"complete of a yoyo lands where the last cycle ends",
+      {"complete of a ping-pong lands where the last cycle ends",
        0,
        10,
        1,
-       Linear([](Tween& t) { t.SetLoops(2, LoopType::Yoyo); }),
+       Linear([](Tween& t) { t.Loop(2, LoopType::PingPong); }),
        {At(0.5f, 5), At(0, 0, kComplete)},
        1,
        false,
@@ -323,7 +323,7 @@ const std::vector<FloatCase>& FloatCases() {
        0,
        1,
        1,
-       Linear([](Tween& t) { t.SetRelative(true).SetLoops(3, LoopType::Incremental); }),
+       Linear([](Tween& t) { t.Relative(true).Loop(3, LoopType::Incremental); }),
        {At(0.5f, 0.5f), At(0, 3, kComplete)},
        1,
        false,
@@ -332,7 +332,7 @@ const std::vector<FloatCase>& FloatCases() {
        0,
        10,
        1,
-       Linear([](Tween& t) { t.SetAutoKill(false); }),
+       Linear([](Tween& t) { t.KeepAtEnd(); }),
        {At(0, 10, kComplete), At(0.5f, 10)},
        1,
        true,
@@ -341,7 +341,7 @@ const std::vector<FloatCase>& FloatCases() {
        0,
        10,
        1,
-       Linear([](Tween& t) { t.SetLoops(-1); }),
+       Linear([](Tween& t) { t.Loop(-1); }),
        {At(0.25f, 2.5f), At(0.25f, 5, kComplete)},
        0,
        true,
@@ -350,7 +350,7 @@ const std::vector<FloatCase>& FloatCases() {
        0,
        10,
        1,
-       Linear([](Tween& t) { t.SetLoops(-1); }),
+       Linear([](Tween& t) { t.Loop(-1); }),
        {At(0.25f, 2.5f), At(0.25f, 2.5f, kKillComplete)},
        0,
        false,
@@ -359,7 +359,7 @@ const std::vector<FloatCase>& FloatCases() {
        2,
        3,
        1,
-       Linear([](Tween& t) { t.SetRelative(true); }),
+       Linear([](Tween& t) { t.Relative(true); }),
        {At(0.5f, 3.5f), At(0.5f, 5)},
        1,
        false,
@@ -398,12 +398,12 @@ TEST(Tween, EveryValueTypeMovesEachChannel) {
   Vec2 v2{0, 10};
   Vec3 v3{1, 2, 3};
   Color col{0, 0, 0, 1};
-  engine.To([&] { return v2; }, [&](Vec2 v) { v2 = v; }, Vec2{10, 0}, 1).SetEase(ease::kLinear);
+  engine.To([&] { return v2; }, [&](Vec2 v) { v2 = v; }, Vec2{10, 0}, 1).Ease(ease::kLinear);
   engine.To([&] { return v3; }, [&](Vec3 v) { v3 = v; }, Vec3{3, 2, -1}, 1)
-      .SetEase(ease::kLinear)
-      .SetRelative(true);
+      .Ease(ease::kLinear)
+      .Relative(true);
   engine.To([&] { return col; }, [&](Color c) { col = c; }, Color{1, 0.5f, 0.25f, 0}, 1)
-      .SetEase(ease::kLinear);
+      .Ease(ease::kLinear);
   engine.Update(0.5f, 0.5f);
   EXPECT_EQ(v2, (Vec2{5, 5}));
   EXPECT_EQ(v3, (Vec3{2.5f, 3, 2.5f}));
@@ -437,7 +437,7 @@ TEST(Tween, RotateTurnsTheShortWay) {
     engine
         .Rotate([&] { return rot; }, [&](Vec3 v) { rot = v; },
                 Vec3{axes[0].to, axes[1].to, axes[2].to}, 1)
-        .SetEase(ease::kLinear);
+        .Ease(ease::kLinear);
     float got[3][3];
     for (int step = 0; step < 3; ++step) {
       engine.Update(step == 0 ? 0.25f : step == 1 ? 0.25f : 0.5f, 0);
@@ -457,8 +457,8 @@ TEST(Tween, RotateTurnsTheShortWay) {
   TweenEngine engine;
   Vec3 rot{0, 0, 10};
   engine.Rotate([&] { return rot; }, [&](Vec3 v) { rot = v; }, Vec3{0, 0, 360}, 1)
-      .SetEase(ease::kLinear)
-      .SetRelative(true);
+      .Ease(ease::kLinear)
+      .Relative(true);
   engine.Update(0.5f, 0.5f);
   EXPECT_FLOAT_EQ(rot.z, 190);
   engine.Update(0.5f, 0.5f);
@@ -534,7 +534,7 @@ TEST(Tween, ShakeCentresOnWhereTheTargetIsAfterTheDelay) {
   Vec3 pos{0, 0, 0};
   Tween t = engine.Shake([&] { return pos; }, [&](Vec3 v) { pos = v; }, 0.5f, 1, 20, 90, true,
                          [](float a, float b) { return (a + b) / 3; });
-  t.SetDelay(0.2f);
+  t.Delay(0.2f);
   engine.Update(0.1f, 0.1f);
   pos = {4, 4, 1};
   for (int i = 0; i < 5; ++i) engine.Update(0.1f, 0.1f);
@@ -552,7 +552,7 @@ TEST(Tween, ExpiredLinkRemovesTheTweenSilently) {
     FloatTarget target;
     auto token = std::make_shared<int>(0);
     int completions = 0;
-    Tween t = FloatTween(engine, target, 10, 1).SetDelay(0.15f).SetLink(token).OnComplete([&] {
+    Tween t = FloatTween(engine, target, 10, 1).Delay(0.15f).LiveWith(token).OnComplete([&] {
       ++completions;
     });
     for (int i = 0; i < expireAfterFrames; ++i) engine.Update(0.1f, 0.1f);
@@ -573,7 +573,7 @@ TEST(Tween, ExpiredLinkRemovesTheTweenSilently) {
   TweenEngine engine;
   FloatTarget target;
   auto token = std::make_shared<int>(0);
-  FloatTween(engine, target, 10, 1).SetLink(token);
+  FloatTween(engine, target, 10, 1).LiveWith(token);
   engine.Update(1, 1);
   EXPECT_EQ(target.value, 10);
 }
@@ -609,7 +609,7 @@ TEST(Tween, CallbacksMayCreateAndKillTweensDuringUpdate) {
     TweenEngine engine;
     FloatTarget a, b;
     FloatTween(engine, a, 1, 0.5f).OnComplete([&] {
-      FloatTween(engine, b, 10, 1).SetEase(ease::kLinear);
+      FloatTween(engine, b, 10, 1).Ease(ease::kLinear);
     });
     engine.Update(0.5f, 0.5f);
     EXPECT_EQ(b.sets, 0);
@@ -671,7 +671,7 @@ TEST(Tween, CallbacksMayCreateAndKillTweensDuringUpdate) {
     FloatTarget a;
     int calls = 0;
     Tween t;
-    t = FloatTween(engine, a, 1, 0.1f).SetAutoKill(false).OnComplete([&] {
+    t = FloatTween(engine, a, 1, 0.1f).KeepAtEnd().OnComplete([&] {
       ++calls;
       t.Complete();
       t.Kill(true);
@@ -691,7 +691,7 @@ TEST(Tween, CallbacksMayCreateAndKillTweensDuringUpdate) {
                 if (pumps++ == 0) engine.Update(0.5f, 0.5f);
               },
               1, 1);
-    FloatTween(engine, b, 10, 1).SetEase(ease::kLinear);
+    FloatTween(engine, b, 10, 1).Ease(ease::kLinear);
     engine.Update(0.1f, 0.1f);
     EXPECT_EQ(pumps, 1);
     EXPECT_FLOAT_EQ(b.value, 1);
@@ -723,7 +723,7 @@ TEST(Tween, CallbacksMayCreateAndKillTweensDuringUpdate) {
 
 TEST(Tween, HandlesAreSafeWhenEmptyOrDead) {
   Tween empty;
-  empty.SetEase(ease::kInBack).SetDelay(1).SetLoops(3).SetAutoKill(false).SetRelative(true);
+  empty.Ease(ease::kInBack).Delay(1).Loop(3).KeepAtEnd().Relative(true);
   empty.Pause();
   empty.Play();
   empty.Complete();
@@ -742,7 +742,7 @@ TEST(Tween, HandlesAreSafeWhenEmptyOrDead) {
                          std::function<float()>{}, [](float) {}, 1, 1)
                      .IsActive());
 
-    Tween t = FloatTween(engine, target, 10, 1).SetEase(ease::kLinear);
+    Tween t = FloatTween(engine, target, 10, 1).Ease(ease::kLinear);
     Tween copy = t;
     copy.Pause();  // copies share one tween
     EXPECT_FALSE(t.IsPlaying());
@@ -750,7 +750,7 @@ TEST(Tween, HandlesAreSafeWhenEmptyOrDead) {
     engine.Update(1, 1);
     EXPECT_FALSE(copy.IsActive());
     // A finished tween cannot be brought back through an old handle.
-    copy.SetLoops(5).Play();
+    copy.Loop(5).Play();
     copy.Complete();
     engine.Update(1, 1);
     EXPECT_EQ(target.sets, 1);

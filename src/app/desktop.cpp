@@ -32,15 +32,11 @@
 #include "replay.h"
 #include "screenshot.h"
 #include "setup.h"
+#include "step_pacer.h"
 
 namespace seaward {
 
 namespace {
-
-// The longest step the game logic takes in one frame. A frame that took longer (the window was
-// dragged, the machine was busy) is played as this much, so the character never tunnels through
-// a bird or the water after a hitch.
-constexpr double kMaxStep = 1.0 / 15.0;
 
 // Vsync that does not wait (virtual displays, some drivers) shows as frames well shorter than the
 // screen's refresh; after this many in a row the loop keeps time itself.
@@ -214,88 +210,104 @@ int RunDesktop(const Options& cl, const std::string& exe) {
   const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
   Uint64 last = SDL_GetPerformanceCounter();
   bool selfTimed = !HasVsync(window->renderer());
-  int fastFrames = 0;  // frames in a row that a waiting vsync could not have given
+  int fastFrames = 0;  // pictures in a row that a waiting vsync could not have given
   bool focusPaused = false;
   sw::InputFrame input;
   QuickTaps taps;
+  StepPacer pacer;
+  PendingInput pending;
   sw::DrawList list;
   sw::World::Get().drawStep = [&list] { sw::BuildDrawList(list); };
   FrameInput in;
   std::vector<std::string> clicks;
   int pictureW = sw::Device::info().screenWidth, pictureH = sw::Device::info().screenHeight;
-  long long played = 0;
+  long long played = 0;     // game steps played
   bool shotFailed = false;  // a screenshot asked for and not written: the game ends with exit 2
+  bool assetsChecked = false;
 
   int status = 0;
-  for (long long frame = 1; !shotFailed; ++frame) {
+  for (long long picture = 1; !shotFailed; ++picture) {
     window->PollInput(input);
-    taps.Split(input);
     if (input.quitRequested || sw::Application::quitRequested()) break;
-    if (replaying && frame > (long long)replay.frames.size()) break;
+    if (replaying && played >= (long long)replay.frames.size()) break;
 
     const Uint64 now = SDL_GetPerformanceCounter();
     const double measured = double(now - last) / double(ticksPerSecond);
     last = now;
-    const int fps = sw::Time::targetFrameRate() > 0 ? sw::Time::targetFrameRate() : 60;
-    const double dt = frame == 1 || measured <= 0 ? 1.0 / fps : std::min(measured, kMaxStep);
-    if (!selfTimed && frame > 1) {
+    if (!selfTimed && picture > 1) {
       fastFrames = measured < ShortestVsyncFrame(window->window()) ? fastFrames + 1 : 0;
       if (fastFrames > kFastFramesToDistrustVsync) {
         selfTimed = true;
-        sw::Debug::Log("vsync does not wait here: the game keeps " + std::to_string(fps) +
-                       " frames a second itself");
+        sw::Debug::Log("vsync does not wait here: the game keeps 60 frames a second itself");
       }
     }
 
     const Uint32 flags = SDL_GetWindowFlags(window->window());
-    if (replaying) {
-      in = replay.frames[size_t(frame - 1)];
-      if (in.focus) audio->SetPaused(in.focus < 0);
-    } else {
-      in = FrameInput{};
-      in.dt = dt;
-      in.input = input;
+    if (!replaying) {
+      FrameInput seen;
+      seen.input = input;
       if (input.focusLost && !focusPaused) {
-        in.focus = -1;
+        seen.focus = -1;
         audio->SetPaused(true);
         focusPaused = true;
       } else if (focusPaused && (flags & SDL_WINDOW_INPUT_FOCUS) &&
                  !(flags & SDL_WINDOW_MINIMIZED)) {
-        in.focus = 1;
+        seen.focus = 1;
         audio->SetPaused(false);
         focusPaused = false;
       }
       if (window->PictureWidth() != pictureW || window->PictureHeight() != pictureH) {
-        pictureW = in.screenW = window->PictureWidth();
-        pictureH = in.screenH = window->PictureHeight();
+        pictureW = seen.screenW = window->PictureWidth();
+        pictureH = seen.screenH = window->PictureHeight();
       }
+      pending.Add(seen);
     }
-    PlayFrame(in, clicks);
-    played = frame;
-    recorder.Frame(frame, in);
-    for (const FrameShot& s : o.screenshots) {
-      if (s.frame != frame) continue;
-      std::string e;
-      if (!SaveScreenshot(list, s.file, &e)) {
-        std::cerr << "seaward: screenshot: " << e << "\n";
-        shotFailed = true;
+
+    // The steps that have come due since the last picture; the last of them (or one a
+    // screenshot is asked of) builds the picture, and a picture with none shows the last again.
+    const int steps = pacer.Steps(measured);
+    for (int i = 0; i < steps && !shotFailed; ++i) {
+      if (replaying && played >= (long long)replay.frames.size()) break;
+      const long long step = played + 1;
+      if (replaying) {
+        in = replay.frames[size_t(step - 1)];
+        if (in.focus) audio->SetPaused(in.focus < 0);
+      } else {
+        in = pending.Take();
+        in.dt = kGameStep;
+        taps.Split(in.input);
+      }
+      const bool shot = std::any_of(o.screenshots.begin(), o.screenshots.end(),
+                                    [step](const FrameShot& s) { return s.frame == step; });
+      PlayFrame(in, clicks, i == steps - 1 || shot);
+      played = step;
+      recorder.Frame(step, in);
+      for (const FrameShot& s : o.screenshots) {
+        if (s.frame != step) continue;
+        std::string e;
+        if (!SaveScreenshot(list, s.file, &e)) {
+          std::cerr << "seaward: screenshot: " << e << "\n";
+          shotFailed = true;
+        }
       }
     }
     window->Present(list);
     log.Tick();
-    // The first frame is on the screen: now what the later screens need.
-    if (frame == 1 && !CheckOtherAssets(first, &err)) {
-      std::cerr << "seaward: " << err << "\n";
-      status = 2;
-      break;
+    // The first picture is on the screen: now what the later screens need.
+    if (!assetsChecked && played > 0) {
+      assetsChecked = true;
+      if (!CheckOtherAssets(first, &err)) {
+        std::cerr << "seaward: " << err << "\n";
+        status = 2;
+        break;
+      }
     }
 
     // Keep time ourselves when nothing waits for the screen: no vsync, vsync that returns at
     // once, or a minimised window that presents nowhere.
-    // A replay is watched at the pace it was played.
-    if (selfTimed || replaying || (flags & SDL_WINDOW_MINIMIZED)) {
+    if (selfTimed || (flags & SDL_WINDOW_MINIMIZED)) {
       const double spent = double(SDL_GetPerformanceCounter() - now) / double(ticksPerSecond);
-      const double wait = (replaying ? in.dt : 1.0 / fps) - spent;
+      const double wait = kGameStep - spent;
       if (wait > 0) SDL_Delay(Uint32(wait * 1000.0));
     }
   }

@@ -1,5 +1,7 @@
 #include "play_frame.h"
 
+#include <functional>
+
 #include "game/game.h"
 #include "platform/device/device.h"
 #include "platform/device/host.h"
@@ -42,13 +44,21 @@ void ScriptFrame(InputScript& script, long long frame, FrameInput& in) {
   }
 }
 
-void PlayFrame(const FrameInput& in, std::vector<std::string>& clicks) {
+void PlayFrame(const FrameInput& in, std::vector<std::string>& clicks, bool draw) {
   if (in.screenW > 0) sw::Device::SetScreenSize(in.screenW, in.screenH);
   if (in.focus < 0) game::OnFocusLost();
   if (in.focus > 0) game::OnFocusGained();
   for (const auto& [op, text] : in.hosts) sw::Host::Post("", op, text);
   clicks = in.clicks;
-  sw::World::Get().Frame(in.dt, in.input);
+  sw::World& world = sw::World::Get();
+  if (draw) {
+    world.Frame(in.dt, in.input);
+  } else {
+    std::function<void()> picture = std::move(world.drawStep);
+    world.drawStep = nullptr;
+    world.Frame(in.dt, in.input);
+    world.drawStep = std::move(picture);
+  }
   clicks.clear();
 }
 

@@ -16,7 +16,8 @@ void ScriptFrame(InputScript& script, long long frame, FrameInput& in);
 
 // Hands `in` to the game and plays the frame: the picture's size, the window's focus and the
 // host's messages first, then the frame itself, whose input stage presses the scripted buttons
-// (`clicks` is what the world's input hook reads).
-void PlayFrame(const FrameInput& in, std::vector<std::string>& clicks);
+// (`clicks` is what the world's input hook reads). Without `draw` the frame builds no picture
+// (a window that plays several steps before it shows one draws only the last).
+void PlayFrame(const FrameInput& in, std::vector<std::string>& clicks, bool draw = true);
 
 }  // namespace seaward

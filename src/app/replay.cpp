@@ -219,6 +219,14 @@ bool ReadFrame(const Json& j, long long& frame, FrameInput& in, Reader& r) {
   return true;
 }
 
+// A stretch longer than any recording leaves without a line.
+bool Quiet(Reader& r, long long from, long long to) {
+  return r.Fail("frames " + std::to_string(from + 1) + " to " + std::to_string(to) +
+                " have no line: a recording writes one at least every " +
+                std::to_string(ReplayFrames::kMostQuiet) +
+                " frames, so the file cannot hold the frames it says it played");
+}
+
 }  // namespace
 
 bool ParseReplay(const std::string& text, const std::string& file, Replay& out,
@@ -232,7 +240,6 @@ bool ParseReplay(const std::string& text, const std::string& file, Replay& out,
   long long lastFrame = 0, endFrames = 0;
   double dt = 1.0 / 60.0;
   sw::InputFrame pointer;
-  std::vector<std::pair<long long, FrameInput>> sparse;
   while (std::getline(in, line)) {
     ++r.line;
     if (ended) return r.Fail("a line after the end line");
@@ -257,6 +264,7 @@ bool ParseReplay(const std::string& text, const std::string& file, Replay& out,
           e.get<long long>() > 100000000)
         return r.Fail("\"end\" must be the number of frames played, at least the last frame's");
       endFrames = e.get<long long>();
+      if (endFrames - lastFrame > ReplayFrames::kMostQuiet) return Quiet(r, lastFrame, endFrames);
       for (const auto& [key, v] : j.items())
         if (key != "end" && key != "scene" && key != "saves")
           return r.Fail("the end line has an unknown field \"" + key + "\"");
@@ -279,31 +287,30 @@ bool ParseReplay(const std::string& text, const std::string& file, Replay& out,
     if (!j.contains("p")) f.input.pointerPressed = f.input.pointerReleased = false;
     dt = f.dt;
     pointer = f.input;
+    if (frame - lastFrame > ReplayFrames::kMostQuiet) return Quiet(r, lastFrame, frame);
     lastFrame = frame;
-    sparse.emplace_back(frame, std::move(f));
+    out.frames.Add(frame, std::move(f));
   }
   r.line = 0;
   if (!ended)
     return r.Fail("truncated: it has no end line (the recording stopped before the run ended)");
   if (!text.empty() && text.back() != '\n') return r.Fail("truncated: the last line is cut");
-  out.frames.resize(size_t(endFrames));
-  double step = 1.0 / 60.0;
-  sw::InputFrame held;
-  size_t next = 0;
-  for (long long frame = 1; frame <= endFrames; ++frame) {
-    FrameInput& f = out.frames[size_t(frame - 1)];
-    if (next < sparse.size() && sparse[next].first == frame) {
-      f = std::move(sparse[next].second);
-      ++next;
-      step = f.dt;
-      held = f.input;
-    } else {
-      f.dt = step;
-      f.input.pointerHeld = held.pointerHeld;
-      f.input.pointerPos = held.pointerPos;
-    }
-  }
+  out.frames.SetCount(endFrames);
   return true;
+}
+
+FrameInput ReplayFrames::operator[](size_t i) const {
+  const long long frame = (long long)i + 1;
+  auto after = std::upper_bound(lines_.begin(), lines_.end(), frame,
+                                [](long long f, const auto& line) { return f < line.first; });
+  if (after == lines_.begin()) return FrameInput{};
+  const auto& [at, in] = *(after - 1);
+  if (at == frame) return in;
+  FrameInput f;
+  f.dt = in.dt;
+  f.input.pointerHeld = in.input.pointerHeld;
+  f.input.pointerPos = in.input.pointerPos;
+  return f;
 }
 
 bool LoadReplay(const std::string& file, Replay& out, std::string* error) {
@@ -462,7 +469,11 @@ void ReplayRecorder::Frame(long long frame, const FrameInput& in) {
   lastDt_ = in.dt;
   lastPointer_ = p;
   lastPointer_.keys.clear();
-  if (news) Line(j);
+  // A quiet run still writes a line now and then: the reader refuses longer silences.
+  if (news || frame - lastLine_ >= ReplayFrames::kMostQuiet) {
+    Line(j);
+    lastLine_ = frame;
+  }
 }
 
 void ReplayRecorder::Finish(long long frames) {

@@ -4,6 +4,7 @@
 // described in docs/replays.md.
 #pragma once
 
+#include <cstddef>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -29,6 +30,47 @@ struct FrameInput {
   std::vector<std::pair<std::string, std::string>> hosts;  // scripted host messages (op, text)
 };
 
+// A replay's frames as the file holds them: only the frames that bring something new are kept,
+// and a frame between them is made when it is asked for (the same step and the pointer held where
+// it was), so that memory follows the file's lines and not the number of frames it says it played.
+class ReplayFrames {
+ public:
+  // The longest stretch of frames a replay may pass over without a line. The recorder writes a
+  // bare frame line when a run stays quiet that long, so a count beyond it is one no recording
+  // made: it is refused instead of played for hours.
+  static constexpr long long kMostQuiet = 60 * 60 * 10;  // ten minutes at 60 frames a second
+
+  size_t size() const { return size_t(count_); }
+  bool empty() const { return count_ == 0; }
+  // Frame i + 1.
+  FrameInput operator[](size_t i) const;
+  size_t lines() const { return lines_.size(); }
+
+  class iterator {
+   public:
+    using value_type = FrameInput;
+    using difference_type = std::ptrdiff_t;
+    iterator(const ReplayFrames* f, size_t i) : frames_(f), i_(i) {}
+    FrameInput operator*() const { return (*frames_)[i_]; }
+    iterator& operator++() { return ++i_, *this; }
+    bool operator==(const iterator& o) const { return i_ == o.i_; }
+
+   private:
+    const ReplayFrames* frames_;
+    size_t i_;
+  };
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, size()}; }
+
+  // Filled by the reader, in rising frame order.
+  void Add(long long frame, FrameInput in) { lines_.emplace_back(frame, std::move(in)); }
+  void SetCount(long long frames) { count_ = frames; }
+
+ private:
+  std::vector<std::pair<long long, FrameInput>> lines_;
+  long long count_ = 0;
+};
+
 // One saved value as the store holds it.
 struct SavedValue {
   bool isInt = true;
@@ -45,8 +87,8 @@ struct Replay {
   unsigned long long seed = 1;
   int screenW = 1080, screenH = 1920;
   std::vector<std::string> sets;
-  Saves saves;                     // at the start
-  std::vector<FrameInput> frames;  // frames[i] is frame i + 1
+  Saves saves;          // at the start
+  ReplayFrames frames;  // frames[i] is frame i + 1
   // How the recording ended.
   std::string endScene;
   Saves endSaves;
@@ -97,6 +139,7 @@ class ReplayRecorder {
   std::string file_;
   double lastDt_ = 1.0 / 60.0;
   sw::InputFrame lastPointer_;
+  long long lastLine_ = 0;
   bool failed_ = false;
 };
 

@@ -4,10 +4,12 @@
 
 #include "game/game.h"
 #include "host/dev_host.h"
+#include "platform/backends/sdl_clipboard.h"
 #include "platform/base/log.h"
 #include "platform/device/device.h"
 #include "platform/device/host.h"
 #include "platform/device/input.h"
+#include "platform/device/share.h"
 #include "platform/objects/statics.h"
 #include "platform/objects/world.h"
 #include "platform/save/prefs.h"
@@ -65,6 +67,11 @@ bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
     sw::Debug::LogWarning(report);
   }
   sw::Prefs::Use(std::move(store));
+  // A share's picture goes into the data folder beside the saves, its words to the clipboard
+  // where a window has one; saves kept only in memory have no folder to put it in, and an
+  // application around the game (Android) has its own ways, which no message asks of it.
+  const bool ownShare = !o.storeInMemory && HostKind(o) != "app";
+  sw::Share::SetSender(ownShare ? sw::SaveToFolder(dir, sw::SdlCopyText) : sw::Share::Sender());
 
   sw::DeviceInfo d;
   if (o.device) d = *o.device;

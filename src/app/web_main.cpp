@@ -1,6 +1,7 @@
 // The browser's seaward: the same game in a phone's browser. The page (tools/web/index.html)
 // gives a full-screen canvas; the browser calls Tick once per animation frame, and each tick plays
-// one frame of the game with the time that really passed, as the desktop window does.
+// the game steps that have come due since the last one, as the desktop window does
+// (step_pacer.h).
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -15,6 +16,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/backends/sdl_window.h"
 #include "platform/backends/web_audio.h"
+#include "platform/backends/web_share.h"
 #include "platform/base/log.h"
 #include "platform/builtin/components.h"
 #include "platform/device/device.h"
@@ -27,8 +29,10 @@
 #include "platform/render/ui.h"
 #include "platform/save/settings_store_web.h"
 #include "platform/time/time.h"
+#include "quick_taps.h"
 #include "replay.h"
 #include "setup.h"
+#include "step_pacer.h"
 
 #if __has_include("host/dev_host.h")
 #include "host/dev_host.h"
@@ -36,11 +40,6 @@
 #endif
 
 namespace {
-
-// The longest step the game logic takes in one frame. The browser stops animation frames in a
-// hidden tab; coming back must not play that whole time at once and tunnel the character
-// through a bird or the water.
-constexpr double kMaxStep = 1.0 / 15.0;
 
 // The page's loading line, and the first frame's sign for the page (and its tests) that the
 // game is up. Module.seawardFrames counts the frames shown, Module.seawardScene names the scene
@@ -312,13 +311,17 @@ struct App {
   sw::InputFrame input;
   sw::DrawList list;
   double lastMs = 0;
-  double frame = 0;
+  double frame = 0;     // game steps played
+  double pictures = 0;  // pictures shown
   bool paused = false;  // the page was hidden or lost focus; the game shows its pause panel
   bool hidden = false;  // set by the page's handlers the moment the page is hidden
   std::string scene;    // what the page was last told is on screen
   int backPresses = 0;  // the phone's back button, not yet given to the game
   bool backHeld = false;
   seaward::ReplayRecorder recorder;
+  seaward::StepPacer pacer;
+  seaward::PendingInput pending;
+  seaward::QuickTaps taps;
   int focusChange = 0;  // -1 lost, +1 back since the last frame (for the replay)
   int pictureW = 0, pictureH = 0;
 };
@@ -419,6 +422,7 @@ bool Start(App& app) {
 
   InstallHost();
   sw::Device::SetVibrator([](int ms) { seaward_page_vibrate(ms); });
+  sw::Share::SetSender(sw::WebShare());
   sw::World::Get().drawStep = [&app] { sw::BuildDrawList(app.list); };
   sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());
   app.pictureW = app.window->PictureWidth();
@@ -466,9 +470,6 @@ void Tick(void* data) {
   const double now = emscripten_get_now();
   const double measured = (now - app.lastMs) / 1000.0;
   app.lastMs = now;
-  ++app.frame;
-  const int fps = sw::Time::targetFrameRate() > 0 ? sw::Time::targetFrameRate() : 60;
-  const double dt = app.frame == 1 || measured <= 0 ? 1.0 / fps : std::min(measured, kMaxStep);
 
   const Uint32 flags = SDL_GetWindowFlags(app.window->window());
   // Held sideways the game is out of sight under the page's cover: paused as if hidden.
@@ -482,24 +483,36 @@ void Tick(void* data) {
     app.focusChange = 1;
   }
 
-  sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());
-  sw::World::Get().Frame(dt, app.input);
-  app.audio->Pump();
-  if (app.recorder.active()) {
-    seaward::FrameInput in;
-    in.dt = dt;
-    in.input = app.input;
-    in.focus = app.focusChange;
-    if (app.window->PictureWidth() != app.pictureW || app.window->PictureHeight() != app.pictureH) {
-      app.pictureW = in.screenW = app.window->PictureWidth();
-      app.pictureH = in.screenH = app.window->PictureHeight();
-    }
-    app.recorder.Frame((long long)app.frame, in);
-    if (sw::World::Get().activeScene() == "GAMEOVER") {
-      app.recorder.Finish((long long)app.frame);
-      seaward_page_replay_ready("/tmp/seaward.replay");
+  seaward::FrameInput seen;
+  seen.input = app.input;
+  seen.focus = app.focusChange;
+  if (app.window->PictureWidth() != app.pictureW || app.window->PictureHeight() != app.pictureH) {
+    app.pictureW = seen.screenW = app.window->PictureWidth();
+    app.pictureH = seen.screenH = app.window->PictureHeight();
+  }
+  app.pending.Add(seen);
+  // The steps come due since the last animation frame (a hidden tab gets none, and coming back
+  // plays at most a few); the last of them builds the picture.
+  const int steps = app.pacer.Steps(measured);
+  for (int i = 0; i < steps; ++i) {
+    seaward::FrameInput in = app.pending.Take();
+    in.dt = seaward::kGameStep;
+    app.taps.Split(in.input);
+    ++app.frame;
+    sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());
+    std::function<void()> picture;
+    if (i < steps - 1) picture = std::move(sw::World::Get().drawStep);
+    sw::World::Get().Frame(in.dt, in.input);
+    if (picture) sw::World::Get().drawStep = std::move(picture);
+    if (app.recorder.active()) {
+      app.recorder.Frame((long long)app.frame, in);
+      if (sw::World::Get().activeScene() == "GAMEOVER") {
+        app.recorder.Finish((long long)app.frame);
+        seaward_page_replay_ready("/tmp/seaward.replay");
+      }
     }
   }
+  app.audio->Pump();
   app.focusChange = 0;
   app.window->Present(app.list);
   seaward_page_work(emscripten_get_now() - now);
@@ -507,7 +520,7 @@ void Tick(void* data) {
     app.scene = sw::World::Get().activeScene();
     seaward_page_scene(app.scene.c_str());
   }
-  seaward_page_frame_shown(app.frame);
+  seaward_page_frame_shown(++app.pictures);
   ShowClock(app);
 
   if (sw::Application::quitRequested()) {

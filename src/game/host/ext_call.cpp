@@ -43,8 +43,7 @@ sw::Routine ExtCall::StartRoutine_() {
 
 void ExtCall::DisableRemoveAds() {
   if (auto* b = object().GetComponent<sw::Button>()) b->interactable = false;
-  if (auto* image = object().GetComponent<sw::Image>())
-    sw::DOFade(image, 0.2f, 0.1f).SetUpdate(true);
+  if (auto* image = object().GetComponent<sw::Image>()) sw::Fade(image, 0.2f, 0.1f).RealTime();
 }
 
 void ExtCall::Execute() {

@@ -3,10 +3,12 @@
 #include <sstream>
 
 #include "host/logger.h"
+#include "navigation/dialogs.h"
 #include "navigation/scene_loader.h"
 #include "navigation/translator.h"
 #include "platform/base/log.h"
 #include "platform/device/device.h"
+#include "platform/device/share.h"
 #include "platform/objects/object.h"
 #include "platform/objects/statics.h"
 #include "platform/objects/world.h"
@@ -16,6 +18,7 @@
 #include "player/height_readouts.h"
 #include "presentation/ease_animation.h"
 #include "run/counters.h"
+#include "run/helper.h"
 #include "run/manager.h"
 #include "run/save_keys.h"
 
@@ -97,9 +100,41 @@ void ExtInit::Share() {
   for (std::string piece; std::getline(in, piece, '|');) pieces.push_back(piece);
   // A translation without its "|" still shares the height, with nothing after it.
   while (pieces.size() < 2) pieces.emplace_back();
-  const std::string text = pieces[0] + std::to_string(Distance::Value) + pieces[1] + "|" +
-                           Translator::Translate("TAVRINTITLE");
-  sw::Debug::Log("分享的文字：" + text);
+  const std::string words = pieces[0] + std::to_string(Distance::Value) + pieces[1];
+  const std::string title = Translator::Translate("TAVRINTITLE");
+  sw::Debug::Log("分享的文字：" + words + "|" + title);
+
+  // The picture of the height goes with the words; the player is told what became of them.
+  const sw::ShareOutcome out =
+      sw::Share::Send({Helper::Create(Distance::Value), words, title, ShareFileName()});
+  std::string said;
+  switch (out.kind) {
+    case sw::ShareOutcome::Kind::Saved:
+      sw::Debug::Log("share: the picture is in " + out.where);
+      said = Translator::Translate("SHARESAVED");
+      if (const size_t at = said.find("{0}"); at != std::string::npos)
+        said.replace(at, 3, out.where);
+      if (out.textCopied) said += "\n" + Translator::Translate("SHARECOPIED");
+      break;
+    case sw::ShareOutcome::Kind::Failed:
+      sw::Debug::LogWarning("share: " + out.error);
+      said = Translator::Translate("SHAREFAILED");
+      break;
+    case sw::ShareOutcome::Kind::Handed:  // the device's own share sheet says the rest
+    case sw::ShareOutcome::Kind::Unavailable:
+      break;
+  }
+  if (!said.empty())
+    if (TipMessage* tip = TipMessage::Intance()) tip->Tip(said, 4);
+}
+
+std::string ExtInit::ShareFileName() {
+  // "YYYY-MM-DD HH:MM:SS" -> "share-YYYYMMDD-HHMMSS.png"
+  std::string digits;
+  for (char c : sw::Device::LocalDateTime())
+    if (c >= '0' && c <= '9') digits += c;
+  if (digits.size() < 14) digits.resize(14, '0');
+  return "share-" + digits.substr(0, 8) + "-" + digits.substr(8, 6) + ".png";
 }
 
 void ExtInit::ShowLeaderboards() { Logger::LogError("开始展示排行榜了"); }

@@ -49,7 +49,11 @@ class ExtInit : public sw::Component {
   void playVideoAwardClose();
   void ShowVideo();
   void GameOverImmediately();
+  // Hands the share picture of the height and its words to the device, and says what became of
+  // them (the file written, the words copied).
   void Share();
+  // "share-YYYYMMDD-HHMMSS.png", of the local time now.
+  static std::string ShareFileName();
   void ShowLeaderboards();
   void SetLeaderboards();
   void SetAchievement();

@@ -8,6 +8,7 @@
 #include "platform/objects/statics.h"
 #include "platform/objects/world.h"
 #include "platform/render/ui.h"
+#include "platform/time/time.h"
 
 namespace game {
 
@@ -26,10 +27,14 @@ bool KeyAnswers::EscapeTaken() {
   return g_escapeTaken;
 }
 
+void KeyAnswers::DiveEnded() { diveEndedAt = sw::Time::realtimeAsDouble(); }
+
 void KeyAnswers::OnEnable() {
   g_shown.push_back(this);
   fresh_ = true;
   focus_ = -1;
+  const bool jumpHeld = sw::Input::GetKey("Space") || sw::Input::GetKey("Up");
+  spaceDeaf_ = jumpHeld || sw::Time::realtimeAsDouble() - diveEndedAt < kJumpKeyDeafAfterDive;
 }
 
 void KeyAnswers::OnDisable() {
@@ -77,7 +82,7 @@ void KeyAnswers::Update() {
   const int step = (down("Right") || down("Down") || down("Tab")) ? 1
                    : (down("Left") || down("Up"))                 ? -1
                                                                   : 0;
-  const bool press = down("Return") || down("Space");
+  const bool press = down("Return") || (down("Space") && !spaceDeaf_);
   const bool escape = down("Escape") && back;
   if (step || press || escape) keyboard = true;
   if (step && !buttons.empty()) {

@@ -1,8 +1,10 @@
-// Keyboard answers for a screen or a panel: Return or Space presses the focused button (the
-// default answer until the player moves the focus), Escape presses the back button, the arrows
-// and Tab move the focus along the buttons. Of all the answers in view, the one shown last
-// hears the keys, so a panel over a screen takes them from the screen. Once the player uses
-// the keyboard, a ring shows which button is focused.
+// Keyboard answers for a screen or a panel: Return presses the focused button (the default
+// answer until the player moves the focus), Escape presses the back button, the arrows and Tab
+// move the focus along the buttons. Space presses too, but Space is also the jump: a panel that
+// comes into view while a jump key is held, or shortly after a dive ended, is deaf to it, so a
+// player still mashing the jump never picks an answer unseen. Of all the answers in view, the
+// one shown last hears the keys, so a panel over a screen takes them from the screen. Once the
+// player uses the keyboard, a ring shows which button is focused.
 #pragma once
 
 #include <memory>
@@ -46,6 +48,11 @@ class KeyAnswers : public sw::Component {
   static bool EscapeTaken();
   // Whether the keyboard has been used since the pointer last was.
   SW_STATIC(bool, keyboard, false);
+  // The real time a dive last ended (the water or a hit), and how long after it a panel that
+  // comes into view does not take Space as an answer.
+  SW_STATIC(double, diveEndedAt, -1e9);
+  static constexpr double kJumpKeyDeafAfterDive = 2.5;
+  static void DiveEnded();
 
  private:
   bool Listening() const;
@@ -53,7 +60,8 @@ class KeyAnswers : public sw::Component {
   void ShowRing();
   sw::Button* Focused() const;
   int focus_ = -1;
-  bool fresh_ = true;  // the frame it came into view: the key that opened it is not an answer
+  bool fresh_ = true;       // the frame it came into view: the key that opened it is not an answer
+  bool spaceDeaf_ = false;  // came into view while the jump might still be meant for the dive
   sw::Ref<sw::Object> ring_;
 };
 

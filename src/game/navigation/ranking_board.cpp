@@ -56,8 +56,9 @@ void RankingBoard::Record(int height, const std::string& date) {
   sw::Prefs::SetString(save::kRanking, Format(runs));
 }
 
+void RankingBoard::RunEnded() { Record(Distance::Value, GameConfig::AcquireCurrentDataTime()); }
+
 void RankingBoard::Start() {
-  if (recordRun) Record(Distance::Value, GameConfig::AcquireCurrentDataTime());
   if (sw::Object* p = panel.get(); p && !p->activeSelf()) return;
   Fill();
 }
@@ -71,7 +72,7 @@ void RankingBoard::Open() {
   p->SetActive(true);
   const sw::Vec3 size = p->localScale;
   p->localScale = size * 0.85f;
-  sw::DOScale(p, size, 0.25f).SetEase(27).SetUpdate(true);
+  sw::ScaleTo(p, size, 0.25f).Ease(27).RealTime();
 }
 
 void RankingBoard::Close() {

@@ -23,7 +23,6 @@ class RankingBoard : public sw::Component {
   std::vector<sw::Ref<sw::Text>> rows;   // "1.  152M", best first
   std::vector<sw::Ref<sw::Text>> dates;  // the day beside each row
   sw::Ref<sw::Text> empty;               // shown while no run has been kept
-  bool recordRun = false;                // the game-over screen enters the run just ended
 
   static constexpr size_t kKept = 10;
 
@@ -39,7 +38,6 @@ class RankingBoard : public sw::Component {
         .field("rows", &RankingBoard::rows)
         .field("dates", &RankingBoard::dates)
         .field("empty", &RankingBoard::empty)
-        .field("recordRun", &RankingBoard::recordRun)
         .op("Open", &RankingBoard::Open)
         .op("Close", &RankingBoard::Close);
   }
@@ -54,6 +52,9 @@ class RankingBoard : public sw::Component {
   static std::vector<Run> Kept();
   // Enters a run; it stays only if it is among the ten best (a tie goes after the older run).
   static void Record(int height, const std::string& date);
+  // Enters the run that has just ended, dated by the device: called once, as the dive's scene
+  // gives way to the game-over screen (that screen can be left and shown again, the run stays one).
+  static void RunEnded();
 
  private:
   void Fill();

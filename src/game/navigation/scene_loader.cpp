@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "host/send_msg_android_util.h"
+#include "navigation/ranking_board.h"
 #include "platform/base/log.h"
 #include "platform/device/input.h"
 #include "platform/objects/statics.h"
@@ -43,7 +44,7 @@ void SceneLoader::LeaveThrough(const std::string& lvl) {
   // fade too, plays in real time and the game behind it stays frozen, so nothing of the dive
   // runs on, saves or ends it.
   if (std::is_same_v<S, GamePlayScene> && sw::Time::timeScale() <= 0) {
-    if (FadingGroup* sky = FadingGroup::current.get()) sky->tweener.SetUpdate(true);
+    if (FadingGroup* sky = FadingGroup::current.get()) sky->tweener.RealTime();
     StartRoutine(LeaveInRealTime(screen->easeOut->CompletionWait(), lvl));
     return;
   }
@@ -82,6 +83,7 @@ void SceneLoader::GotoScene(const std::string& lvl) {
     sw::Debug::Log("Player.OnGameOver :" +
                    std::to_string(Player::OnGameOver.Count() + ClimbedLadder::QuietMarkers()));
     if (Player::OnGameOver.HasHandlers()) Player::Raise(Player::OnGameOver, "OnGameOver");
+    if (lvl == "GAMEOVER") RankingBoard::RunEnded();
     LeaveThrough<GamePlayScene>(lvl);
     if (auto* s = Sender()) s->GameOver();
   } else if (active == "GAMEOVER") {
@@ -95,6 +97,7 @@ void SceneLoader::GotoScene(const std::string& lvl) {
 
 void SceneLoader::GotoGameOverScene(const std::string& lvl) {
   if (Player::OnGameOver.HasHandlers()) Player::Raise(Player::OnGameOver, "OnGameOver");
+  RankingBoard::RunEnded();
   LoadNow(lvl);
 }
 

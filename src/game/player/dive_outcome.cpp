@@ -5,6 +5,7 @@
 #include "host/ext_init.h"
 #include "host/logger.h"
 #include "host/send_msg_android_util.h"
+#include "navigation/key_answers.h"
 #include "navigation/scene_loader.h"
 #include "navigation/settings_menu.h"
 #include "platform/base/log.h"
@@ -63,6 +64,7 @@ void Player::Finish(bool died) {
 
 void Player::Die(bool explode) {
   diveEnded_ = true;
+  KeyAnswers::DiveEnded();
   GameReady = false;
   if (sw::Object* fx = (explode ? explosion : dust).get()) {
     fx->SetPosition(object().position());
@@ -77,6 +79,7 @@ void Player::Die(bool explode) {
 
 void Player::Win() {
   diveEnded_ = true;
+  KeyAnswers::DiveEnded();
   Raise(OnSplash, "OnSplash");
   VibrateSwitch::OnSplash();
   GameReady = false;

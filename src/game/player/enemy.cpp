@@ -29,18 +29,6 @@ bool OnOneSide(const sw::Vec3& a, const sw::Vec3& b) {
 
 constexpr int64_t kWorthARound = 64;
 
-float DrawnSpeed(BirdType type) {
-  switch (type) {
-    case BirdType::Big:
-      return sw::Random::Float(Manager::BigMin, Manager::BigMax);
-    case BirdType::Small:
-      return sw::Random::Float(Manager::SmallMin, Manager::SmallMax);
-    case BirdType::Medium:
-    default:
-      return sw::Random::Float(Manager::MedMin, Manager::MedMax);
-  }
-}
-
 // The same place to the bit (a round repeats only from exactly where it began).
 bool SameBits(const sw::Vec3& a, const sw::Vec3& b) {
   return std::memcmp(&a.x, &b.x, sizeof(float)) == 0 &&
@@ -120,7 +108,7 @@ bool Enemy::BeginOf(B& b, float step, Twin&& twin, Item&& item) {
   } else if (b.cross != CrossingType::Full) {
     item();
   }
-  b.speed = DrawnSpeed(b.type);
+  SetSpeed(b);
   // To pointB first, then back and forth for ever: a move at once, then one at the end of every
   // frame.
   LegOf(b).toB = true;
@@ -217,8 +205,6 @@ void Enemy::BeginLegOf(B& b) {
   leg.target = leg.toB ? b.pointB : b.pointA;
 }
 
-void Enemy::BeginLeg() { BeginLegOf(*this); }
-
 bool Enemy::Tick(float step) { return TickOf(*this, step); }
 
 template <class B>
@@ -238,10 +224,6 @@ bool Enemy::TickOf(B& b, float step) {
   }
   SetPosOf(b, sw::MoveTowards(p, leg.target, step));
   return true;
-}
-
-int64_t Enemy::RoundFrames(float step) {
-  return RoundOf(pointA, pointB, step, roundStep_, roundFrames_);
 }
 
 int64_t Enemy::RoundOf(sw::Vec3 a, sw::Vec3 b, float step, float& cachedStep, int64_t& cached) {
@@ -355,7 +337,20 @@ sw::Vec3 Enemy::ItemPosOf(const B& b) {
   return {sw::Clamp(x, -L, L), here.y, here.z};
 }
 
-void Enemy::SetSpeed() { speed = DrawnSpeed(type); }
+template <class B>
+void Enemy::SetSpeed(B& b) {
+  switch (b.type) {
+    case BirdType::Big:
+      b.speed = sw::Random::Float(Manager::BigMin, Manager::BigMax);
+      break;
+    case BirdType::Small:
+      b.speed = sw::Random::Float(Manager::SmallMin, Manager::SmallMax);
+      break;
+    case BirdType::Medium:
+    default:
+      b.speed = sw::Random::Float(Manager::MedMin, Manager::MedMax);
+  }
+}
 
 template <class B, class Place>
 void Enemy::ItemOf(const B& b, Place&& place) {

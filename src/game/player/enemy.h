@@ -58,7 +58,6 @@ class Enemy : public sw::Component {
   void PlaceAmirroredEnemy();
   bool MirrorSpaceAvailable() const;
   sw::Vec3 GetItemPos() const;
-  void SetSpeed();
   void HandleItemPlacement();
 
   // The two turning points of the crossing pattern, from the bird's place and heading now.
@@ -104,6 +103,9 @@ class Enemy : public sw::Component {
   // The flight's steps, the same for a bird and for a kept one.
   template <class B, class Twin, class Item>
   static bool BeginOf(B& b, float step, Twin&& twin, Item&& item);
+  // Draws the speed from the range of the bird's class, as the ranges stand now.
+  template <class B>
+  static void SetSpeed(B& b);
   template <class B>
   static void TurningPointsOf(B& b);
   template <class B>
@@ -131,11 +133,9 @@ class Enemy : public sw::Component {
   // frame's move (false once the bird has nowhere to go); Ticks is `n` frames at one step, the
   // same bits as `n` Ticks, skipping whole rounds (there and back) once the bird is back on
   // pointA: from there the flight repeats itself exactly while the step stays the same.
-  void BeginLeg();
   bool Tick(float step);
   bool Ticks(int64_t n, float step);
   bool CatchUp(const sw::MissedSteps& missed);
-  int64_t RoundFrames(float step);
   bool Far(float& y, float& reach) const;
   sw::SpriteRenderer* sprite_ = nullptr;
   Leg leg_;

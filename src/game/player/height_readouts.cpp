@@ -105,15 +105,15 @@ void Distance::Show() {
 void Distance::Fade() {
   if (faded || myValue >= Value) return;
   sw::Text* label = myTextIndex < int(dist.size()) ? dist[myTextIndex].get() : nullptr;
-  sw::DOFade(label, 0.5f, kFadeTime);
-  sw::DOFade(ParentLabel(label), 0.5f, kFadeTime);
+  sw::Fade(label, 0.5f, kFadeTime);
+  sw::Fade(ParentLabel(label), 0.5f, kFadeTime);
   faded = true;
 }
 
 void Distance::OnGameOver() {
   sw::Text* label = myTextIndex < int(dist.size()) ? dist[myTextIndex].get() : nullptr;
-  sw::DOFade(label, 0, kFadeTime);
-  sw::DOFade(ParentLabel(label), 0, kFadeTime);
+  sw::Fade(label, 0, kFadeTime);
+  sw::Fade(ParentLabel(label), 0, kFadeTime);
 }
 
 // RealTimeDistance: the live meter, which also times the falling hazards.

@@ -43,11 +43,11 @@ sw::Routine NewBest::Show() {
   b->localScale = {0, 0, size.z};
   co_await sw::WaitForRealSeconds(delay);
   if (!badge) co_return;
-  sw::DOScale(b, size, 0.45f).SetEase(27).SetUpdate(true);
+  sw::ScaleTo(b, size, 0.45f).Ease(27).RealTime();
   if (auto* audio = GetComponent<sw::AudioSource>(); audio && sound) audio->PlayOneShot(sound);
   co_await sw::WaitForRealSeconds(0.5f);
   if (!badge) co_return;
-  sw::DOScale(b, size * 1.08f, 0.6f).SetEase(4).SetLoops(-1, sw::LoopType::Yoyo).SetUpdate(true);
+  sw::ScaleTo(b, size * 1.08f, 0.6f).Ease(4).Loop(-1, sw::LoopType::PingPong).RealTime();
 }
 
 }  // namespace game

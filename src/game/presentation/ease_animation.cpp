@@ -151,13 +151,13 @@ sw::Routine EaseAnimation::EnumExecute(bool ITS) {
                     [o, type](sw::Vec3 v) { WriteQuantity(*o, type, v); }, target, duration);
       break;
   }
-  t.SetEase(easeType)
+  t.Ease(easeType)
       .OnComplete([this] { OnTweenComplete(); })
-      .SetAutoKill(autoKill)
-      .SetUpdate(ITS)
-      .SetLink(LifetimeToken());
-  // The tween engine numbers its loop modes as the scene data does: 1 yoyo, 2 incremental.
-  if (loopType != LoopingType::None) t.SetLoops(loopTimes, sw::LoopType(int(loopType)));
+      .KeepAtEnd(!autoKill)
+      .RealTime(ITS)
+      .LiveWith(LifetimeToken());
+  // The tween engine numbers its loop modes as the scene data does: 1 ping-pong, 2 incremental.
+  if (loopType != LoopingType::None) t.Loop(loopTimes, sw::LoopType(int(loopType)));
   // A tween kept after its end does nothing more once it is no longer the animation's own: those
   // that ended are let go, so a hint told to hide on every frame of a long press costs no more
   // than one.

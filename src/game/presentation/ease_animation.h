@@ -22,7 +22,7 @@ enum class AnimType : int {
 };
 enum class PlayTrigger : int { OnCall = 0, OnStart = 1, OnEnable = 2 };
 enum class AnimDirection : int { To = 0, From = 1 };
-enum class LoopingType : int { None = 0, Yoyo = 1, Restart = 2 };
+enum class LoopingType : int { None = 0, PingPong = 1, Restart = 2 };
 enum class AnimatorPlayTrigger : int { OnCall = 0, OnStart = 1, OnEnable = 2 };
 
 class EaseAnimation : public sw::Component {

@@ -58,8 +58,8 @@ void FadingGroup::Fade(float value, float duration, bool from0) {
           .tweens()
           .To([] { return g_transparency; }, [](float t) { g_transparency = t; }, value, duration)
           .OnComplete([this] { Done(); })
-          .SetUpdate(true)
-          .SetLink(LifetimeToken());
+          .RealTime()
+          .LiveWith(LifetimeToken());
 }
 
 void FadingGroup::Done() {

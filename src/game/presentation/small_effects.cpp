@@ -25,9 +25,9 @@ void FadeOnJump::OnDisable() {
 }
 
 // Both fades run in game time, so a slow-motion power-up stretches them too.
-void FadeOnJump::OnIdle() { sw::DOFade(GetComponent<sw::SpriteRenderer>(), 1, 0); }
+void FadeOnJump::OnIdle() { sw::Fade(GetComponent<sw::SpriteRenderer>(), 1, 0); }
 
-void FadeOnJump::OnJump() { sw::DOFade(GetComponent<sw::SpriteRenderer>(), 0.5f, 0.7f); }
+void FadeOnJump::OnJump() { sw::Fade(GetComponent<sw::SpriteRenderer>(), 0.5f, 0.7f); }
 
 void PlayOnEnable::OnEnable() {
   if (auto* t = GetComponent<sw::TweenAnimation>()) t->Play();

@@ -67,14 +67,14 @@ void SteerHint::Update() {
 void SteerHint::Show() {
   showing_ = true;
   fade_.Kill();
-  fade_ = sw::DOFade(Group(*this), 1, fadeIn).SetUpdate(true);
+  fade_ = sw::Fade(Group(*this), 1, fadeIn).RealTime();
 }
 
 void SteerHint::Hide() {
   if (!showing_) return;
   showing_ = false;
   fade_.Kill();
-  fade_ = sw::DOFade(Group(*this), 0, fadeOut).SetUpdate(true);
+  fade_ = sw::Fade(Group(*this), 0, fadeOut).RealTime();
 }
 
 }  // namespace game

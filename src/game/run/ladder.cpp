@@ -400,8 +400,8 @@ void Cloud::Step(float dt, bool watched, float camY, float far) {
   const sw::WorldFrame parent = o.ParentFrame();
   const sw::Vec3 from = parent.ToWorld(o.localPosition);
   o.localPosition = parent.ToLocal(sw::MoveTowards(from, target, speed * dt));
-  const sw::Vec3 p = parent.ToWorld(o.localPosition);
-  if (OutOfScreen(p.x)) {
+  if (WentOutOfScreen()) {
+    const sw::Vec3 p = o.position();
     dir = -dir;
     target = {float(dir) * (Helper::_screenLimit.x + 3), p.y, p.z};
   }
@@ -469,12 +469,11 @@ void Cloud::CatchUp(float seconds) {
   o.localPosition = parent.ToLocal(p);
 }
 
-bool Cloud::OutOfScreen(float x) const {
+bool Cloud::WentOutOfScreen() const {
   const float edge = Helper::_screenLimit.x + 2;
+  const float x = object().position().x;
   return dir == -1 ? x < -edge : x > edge;
 }
-
-bool Cloud::WentOutOfScreen() const { return OutOfScreen(object().position().x); }
 
 }  // namespace game
 

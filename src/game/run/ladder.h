@@ -191,7 +191,6 @@ class Cloud : public sw::Component {
   bool asleep() const { return asleep_; }
 
  private:
-  bool OutOfScreen(float x) const;
   // Far from the camera (more than three screens up or down) a cloud does not move frame by
   // frame: it sleeps (out of the frame's updates), counts the game time it missed and, once the
   // camera comes near, goes the whole way at once, turning at the edges as it would have.

@@ -331,8 +331,8 @@ void Manager::SetTimeScale(int scale) { sw::Time::SetTimeScale(float(scale)); }
 void Manager::ShakeCamera() {
   if (shakeDuration <= 0) return;
   if (sw::Camera* cam = sw::Camera::main())
-    sw::DOShakePosition(&cam->object(), shakeDuration, shakeStrength, shakeVibrato, shakeRandomness,
-                        shakeSmoothFadeOut);
+    sw::Shake(&cam->object(), shakeDuration, shakeStrength, shakeVibrato, shakeRandomness,
+              shakeSmoothFadeOut);
 }
 
 void Manager::ShowTutorial() {

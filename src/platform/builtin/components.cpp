@@ -160,7 +160,7 @@ void SetAlpha(Component* c, float a) {
   if (float* field = AlphaField(c)) *field = a;
 }
 
-Tween DOFade(Component* c, float alpha, float duration) {
+Tween Fade(Component* c, float alpha, float duration) {
   if (!c) return {};
   Ref<Component> ref(c);
   float* field = AlphaField(c);
@@ -171,53 +171,53 @@ Tween DOFade(Component* c, float alpha, float duration) {
             if (ref && field) *field = a;
           },
           alpha, duration)
-      .SetLink(c->LifetimeToken());
+      .LiveWith(c->LifetimeToken());
 }
 
-Tween DOMove(Object* o, Vec3 world, float duration) {
+Tween MoveTo(Object* o, Vec3 world, float duration) {
   return World::Get()
       .tweens()
       .To([o] { return o->position(); }, [o](Vec3 v) { o->SetPosition(v); }, world, duration)
-      .SetLink(o->LifetimeToken());
+      .LiveWith(o->LifetimeToken());
 }
 
-Tween DOLocalMove(Object* o, Vec3 local, float duration) {
+Tween LocalMoveTo(Object* o, Vec3 local, float duration) {
   return World::Get()
       .tweens()
       .To([o]() -> Vec3 { return o->localPosition; }, [o](Vec3 v) { o->localPosition = v; }, local,
           duration)
-      .SetLink(o->LifetimeToken());
+      .LiveWith(o->LifetimeToken());
 }
 
-Tween DOScale(Object* o, Vec3 s, float duration) {
+Tween ScaleTo(Object* o, Vec3 s, float duration) {
   return World::Get()
       .tweens()
       .To([o]() -> Vec3 { return o->localScale; }, [o](Vec3 v) { o->localScale = v; }, s, duration)
-      .SetLink(o->LifetimeToken());
+      .LiveWith(o->LifetimeToken());
 }
 
-Tween DOLocalRotate(Object* o, Vec3 e, float duration) {
+Tween RotateTo(Object* o, Vec3 e, float duration) {
   return World::Get()
       .tweens()
       .Rotate([o]() -> Vec3 { return o->localEuler; }, [o](Vec3 v) { o->localEuler = v; }, e,
               duration)
-      .SetLink(o->LifetimeToken());
+      .LiveWith(o->LifetimeToken());
 }
 
-Tween DOShakePosition(Object* o, float duration, float strength, int vibrato, float randomness,
-                      bool fadeOut) {
+Tween Shake(Object* o, float duration, float strength, int vibrato, float randomness,
+            bool fadeOut) {
   return World::Get()
       .tweens()
       .Shake([o]() -> Vec3 { return o->localPosition; }, [o](Vec3 v) { o->localPosition = v; },
              duration, strength, vibrato, randomness, fadeOut,
              [](float a, float b) { return Random::Float(a, b); })
-      .SetLink(o->LifetimeToken());
+      .LiveWith(o->LifetimeToken());
 }
 
-Tween DOFloat(std::function<float()> get, std::function<void(float)> set, float end, float duration,
-              std::weak_ptr<void> link) {
+Tween TweenFloat(std::function<float()> get, std::function<void(float)> set, float end,
+                 float duration, std::weak_ptr<void> link) {
   auto t = World::Get().tweens().To(std::move(get), std::move(set), end, duration);
-  if (!link.expired()) t.SetLink(std::move(link));
+  if (!link.expired()) t.LiveWith(std::move(link));
   return t;
 }
 
@@ -264,20 +264,20 @@ void TweenAnimation::Play() {
   switch (kind) {
     case LocalMove:
       o->localPosition = start;
-      t = DOLocalMove(o, end, duration);
+      t = LocalMoveTo(o, end, duration);
       break;
     case Scale:
       o->localScale = start;
-      t = DOScale(o, end, duration);
+      t = ScaleTo(o, end, duration);
       break;
     case Rotate:
       o->localEuler = start;
-      t = DOLocalRotate(o, end, duration);
+      t = RotateTo(o, end, duration);
       break;
     case AnchorMove:
       if (auto* r = GetComponent<RectTransform>()) {
         r->anchoredPosition = {start.x, start.y};
-        t = DOAnchorPos(r, {end.x, end.y}, duration);
+        t = AnchorTo(r, {end.x, end.y}, duration);
       }
       break;
     case Fade: {
@@ -286,13 +286,13 @@ void TweenAnimation::Play() {
         if (dynamic_cast<SpriteRenderer*>(c.get()) || dynamic_cast<Image*>(c.get()) ||
             dynamic_cast<Text*>(c.get()) || dynamic_cast<CanvasGroup*>(c.get())) {
           SetAlpha(c.get(), a0);
-          t = DOFade(c.get(), a1, duration);
+          t = sw::Fade(c.get(), a1, duration);  // Fade alone names the kind here
         }
       break;
     }
   }
-  t.SetEase(ease).SetDelay(delay).SetUpdate(ignoreTimeScale).SetAutoKill(false);
-  if (loops != 1) t.SetLoops(loops, LoopType(loopType));
+  t.Ease(ease).Delay(delay).RealTime(ignoreTimeScale).KeepAtEnd();
+  if (loops != 1) t.Loop(loops, LoopType(loopType));
   tween_ = t;
 }
 

@@ -147,7 +147,7 @@ class TweenAnimation : public Component {
   float delay = 0;
   int ease = 6;
   int loops = 1;
-  int loopType = 0;  // 0 restart, 1 yoyo, 2 incremental
+  int loopType = 0;  // LoopType: 0 restart, 1 ping-pong, 2 incremental
   bool relative = false;
   bool from = false;  // tween from endValue back to the value at creation
   bool autoPlay = false;
@@ -178,17 +178,17 @@ class TweenAnimation : public Component {
   Tween tween_;
 };
 
-// Tween helpers on objects, in the engine's usual names. All die with their object.
-Tween DOMove(Object* o, Vec3 world, float duration);
-Tween DOLocalMove(Object* o, Vec3 local, float duration);
-Tween DOScale(Object* o, Vec3 scale, float duration);
-Tween DOLocalRotate(Object* o, Vec3 euler, float duration);
-Tween DOShakePosition(Object* o, float duration, float strength, int vibrato, float randomness,
-                      bool fadeOut);
-Tween DOFloat(std::function<float()> get, std::function<void(float)> set, float end, float duration,
-              std::weak_ptr<void> link);
+// Tweens of an object's place, size, turn and shake, and of a component's alpha. All die with
+// their object (TweenFloat: with `link`, when given).
+Tween MoveTo(Object* o, Vec3 world, float duration);
+Tween LocalMoveTo(Object* o, Vec3 local, float duration);
+Tween ScaleTo(Object* o, Vec3 scale, float duration);
+Tween RotateTo(Object* o, Vec3 euler, float duration);
+Tween Shake(Object* o, float duration, float strength, int vibrato, float randomness, bool fadeOut);
+Tween TweenFloat(std::function<float()> get, std::function<void(float)> set, float end,
+                 float duration, std::weak_ptr<void> link);
 // Alpha of a sprite renderer, an image, a text label or a canvas group.
-Tween DOFade(Component* c, float alpha, float duration);
+Tween Fade(Component* c, float alpha, float duration);
 float GetAlpha(Component* c);
 void SetAlpha(Component* c, float a);
 // The alpha GetAlpha and SetAlpha read and write on that component (null: none; GetAlpha then

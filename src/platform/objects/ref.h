@@ -13,7 +13,6 @@ class Lifetime {
   Lifetime(const Lifetime&) = delete;
   Lifetime& operator=(const Lifetime&) = delete;
   std::weak_ptr<void> LifetimeToken() const { return token_; }
-  bool Alive() const { return token_ != nullptr; }
 
  protected:
   void EndLifetime() { token_.reset(); }

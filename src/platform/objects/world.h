@@ -186,7 +186,7 @@ class World {
   std::unique_ptr<Physics> physics_;
 };
 
-// Free helpers in the engine's usual names.
+// Making and removing objects without going through World::Get().
 Object* Instantiate(const std::string& templateName, Vec3 position, Object* parent = nullptr);
 inline void Destroy(Object* o) { World::Get().Destroy(o); }
 inline void DontDestroyOnLoad(Object* o) { World::Get().DontDestroyOnLoad(o); }

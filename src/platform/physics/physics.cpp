@@ -7,6 +7,7 @@
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
 #include "platform/scene/schema.h"
+#include "platform/time/time.h"
 
 namespace sw {
 
@@ -360,6 +361,15 @@ void Physics::Step() {
     }
   }
   contacts_ = std::move(now);
+  // Stopped: nothing may happen to the dive, so what touched waits for time to move on.
+  if (Time::timeScale() <= 0) {
+    held_.insert(held_.end(), begun.begin(), begun.end());
+    return;
+  }
+  if (!held_.empty()) {
+    begun.insert(begun.begin(), held_.begin(), held_.end());
+    held_.clear();
+  }
   // Both sides hear each new contact, the mover's side first.
   for (auto& [a, b] : begun) {
     auto tell = [](Object* self, Object* other) {

@@ -22,6 +22,7 @@
 
 #include "platform/base/math.h"
 #include "platform/objects/component.h"
+#include "platform/objects/ref.h"
 
 namespace sw {
 
@@ -119,8 +120,11 @@ class Physics {
   void Remove(Collider* c);
   void AddBody(Rigidbody* b);
   void RemoveBody(Rigidbody* b);
-  void Step();  // finds new contacts and tells both sides
-  size_t ContactCount() const { return contacts_.size(); }
+  // Finds new contacts and tells both sides. While game time stands still (scale 0) the new
+  // contacts are kept, not told: they are told on the first step that finds time moving again,
+  // before that step's own, in the order they began.
+  void Step();
+  size_t HeldContacts() const { return held_.size(); }
   void Refile(Collider* c) { unfiled_.push_back(c); }  // filed again before the next step
   size_t LastLookedAt() const { return lookedAt_; }    // shapes a body was tested against last step
   const std::vector<Rigidbody*>& bodies() const { return bodies_; }
@@ -147,6 +151,7 @@ class Physics {
   size_t lookedAt_ = 0;
   std::vector<Rigidbody*> bodies_;
   std::set<std::pair<uint64_t, uint64_t>> contacts_;
+  std::vector<std::pair<Ref<Object>, Ref<Object>>> held_;  // begun while time stood still
   uint64_t nextId_ = 1;
   uint64_t reserved_ = 0;
 };

@@ -351,12 +351,12 @@ void UiInput::Process() {
   }
 }
 
-Tween DOAnchorPos(RectTransform* r, Vec2 to, float duration) {
+Tween AnchorTo(RectTransform* r, Vec2 to, float duration) {
   return World::Get()
       .tweens()
       .To([r] { return r->anchoredPosition; }, [r](Vec2 v) { r->anchoredPosition = v; }, to,
           duration)
-      .SetLink(r->LifetimeToken());
+      .LiveWith(r->LifetimeToken());
 }
 
 }  // namespace sw

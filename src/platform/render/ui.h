@@ -185,6 +185,6 @@ class UiInput {
 std::vector<Canvas*> RootCanvases();
 
 class Tween;
-Tween DOAnchorPos(RectTransform* r, Vec2 to, float duration);
+Tween AnchorTo(RectTransform* r, Vec2 to, float duration);
 
 }  // namespace sw

@@ -23,8 +23,6 @@ class Event {
   std::vector<Call> calls;
   void AddListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
   void Invoke();
-  bool HasAny() const { return !calls.empty() || !listeners_.empty(); }
-  size_t ListenerCount() const { return listeners_.size(); }
 
  private:
   std::vector<std::function<void()>> listeners_;

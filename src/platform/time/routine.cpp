@@ -162,6 +162,7 @@ void RoutineScheduler::ResumeFrame() {
   const int64_t frame = Time::frameCount();
   const double now = Time::timeAsDouble();
   const double real = Time::realtimeAsDouble();
+  const bool moving = Time::timeScale() > 0;
   constexpr double kEps = 1e-6;
   const size_t n = states_.size();  // routines started during this step wait for the next frame
   for (size_t i = 0; i < n; ++i) {
@@ -173,7 +174,8 @@ void RoutineScheduler::ResumeFrame() {
         ready = true;
         break;
       case WaitKind::GameTime:
-        ready = now + kEps >= s->target;
+        // Game time standing still never ends a wait, not even one of no time at all.
+        ready = moving && now + kEps >= s->target;
         break;
       case WaitKind::RealTime:
         ready = real + kEps >= s->target;

@@ -43,7 +43,7 @@ struct TweenState {
   bool started = false;
   bool playing = true;
   bool complete = false;
-  bool autoKill = true;
+  bool keepAtEnd = false;
   bool ignoreTimeScale = false;
   bool relative = false;
   bool hasLink = false;
@@ -144,7 +144,7 @@ void ShakeOffset(const TweenState& s, float f, float out[4]) {
 }
 
 void Apply(TweenState& s) {
-  bool backwards = s.loopType == LoopType::Yoyo && (s.cycle & 1) != 0;
+  bool backwards = s.loopType == LoopType::PingPong && (s.cycle & 1) != 0;
   float f;
   if (s.duration <= 0) {
     f = backwards ? 0.0f : 1.0f;
@@ -187,7 +187,7 @@ bool AdvanceTime(TweenState& s, double dt) {
     return true;
   }
   s.cycle += static_cast<int64_t>(std::min(passed, 1e15));
-  // Only an endless tween gets here; keep the parity yoyo needs and stay far from overflow.
+  // Only an endless tween gets here; keep the parity a ping-pong needs and stay far from overflow.
   if (s.cycle > (int64_t{1} << 60)) s.cycle = (int64_t{1} << 40) + (s.cycle & 1);
   s.cycleTime = std::fmod(s.cycleTime, s.duration);
   return false;
@@ -198,7 +198,7 @@ void Finish(TweenState& s) {
   std::function<void()> fn = std::move(s.onComplete);
   s.onComplete = nullptr;
   if (fn) fn();
-  if (Live(s) && s.autoKill) s.alive = false;
+  if (Live(s) && !s.keepAtEnd) s.alive = false;
 }
 
 void CompleteNow(TweenState& s) {
@@ -216,6 +216,9 @@ void CompleteNow(TweenState& s) {
 
 void Step(TweenState& s, float scaledDt, float unscaledDt) {
   if (!Live(s) || !s.playing || s.complete) return;
+  // On game time while it stands still (the frame passed, game time did not): not even a
+  // start, a delay's end or a tween of no length completes.
+  if (!s.ignoreTimeScale && !(scaledDt > 0) && unscaledDt > 0) return;
   double dt = s.ignoreTimeScale ? unscaledDt : scaledDt;
   if (!(dt > 0) || !std::isfinite(dt)) dt = 0;
   if (!s.started) {
@@ -261,7 +264,7 @@ TweenState* Tween::Peek() const {
   return state_;
 }
 
-Tween& Tween::SetEase(int easeCode, float overshootOrAmplitude, float period) {
+Tween& Tween::Ease(int easeCode, float overshootOrAmplitude, float period) {
   TweenState* s = Peek();
   if (!s) return *this;
   s->ease = easeCode;
@@ -270,14 +273,14 @@ Tween& Tween::SetEase(int easeCode, float overshootOrAmplitude, float period) {
   return *this;
 }
 
-Tween& Tween::SetDelay(float seconds) {
+Tween& Tween::Delay(float seconds) {
   TweenState* s = Peek();
   if (!s) return *this;
   if (!s->started) s->delay = seconds > 0 ? seconds : 0;
   return *this;
 }
 
-Tween& Tween::SetLoops(int loops, LoopType type) {
+Tween& Tween::Loop(int loops, LoopType type) {
   TweenState* s = Peek();
   if (!s) return *this;
   s->loops = loops == -1 ? -1 : std::max(loops, 1);
@@ -293,21 +296,21 @@ Tween& Tween::OnComplete(std::function<void()> fn) {
   return *this;
 }
 
-Tween& Tween::SetAutoKill(bool autoKill) {
+Tween& Tween::KeepAtEnd(bool keep) {
   TweenState* s = Peek();
   if (!s) return *this;
-  s->autoKill = autoKill;
+  s->keepAtEnd = keep;
   return *this;
 }
 
-Tween& Tween::SetUpdate(bool ignoreTimeScale) {
+Tween& Tween::RealTime(bool realTime) {
   TweenState* s = Peek();
   if (!s) return *this;
-  s->ignoreTimeScale = ignoreTimeScale;
+  s->ignoreTimeScale = realTime;
   return *this;
 }
 
-Tween& Tween::SetLink(std::weak_ptr<void> lifetime) {
+Tween& Tween::LiveWith(std::weak_ptr<void> lifetime) {
   TweenState* s = Peek();
   if (!s) return *this;
   s->link = std::move(lifetime);
@@ -315,7 +318,7 @@ Tween& Tween::SetLink(std::weak_ptr<void> lifetime) {
   return *this;
 }
 
-Tween& Tween::SetRelative(bool relative) {
+Tween& Tween::Relative(bool relative) {
   TweenState* s = Peek();
   if (!s) return *this;
   if (!s->started) s->relative = relative;

@@ -15,7 +15,8 @@
 
 namespace sw {
 
-enum class LoopType { Restart = 0, Yoyo = 1, Incremental = 2 };
+// The numbers are the ones scene data uses (TweenAnimation.loopType).
+enum class LoopType { Restart = 0, PingPong = 1, Incremental = 2 };
 
 class TweenEngine;
 namespace detail {
@@ -28,25 +29,24 @@ class Tween {
  public:
   Tween() = default;
 
-  Tween& SetEase(int easeCode, float overshootOrAmplitude = ease::kDefaultOvershoot,
-                 float period = 0);
+  Tween& Ease(int easeCode, float overshootOrAmplitude = ease::kDefaultOvershoot, float period = 0);
   // Only before the tween has started; a negative delay counts as none.
-  Tween& SetDelay(float seconds);
-  // loops counts cycles (a yoyo there-and-back is 2); -1 loops for ever, anything else below 1
+  Tween& Delay(float seconds);
+  // loops counts cycles (a ping-pong there-and-back is 2); -1 loops for ever, anything else below 1
   // means a single cycle. Incremental: every cycle starts where the last ended and adds the same
   // change again. Shakes treat Incremental as Restart.
-  Tween& SetLoops(int loops, LoopType type = LoopType::Restart);
+  Tween& Loop(int loops, LoopType type = LoopType::Restart);
   // Called once when the last cycle ends, or on Complete / Kill(true). Never for -1 loops.
   Tween& OnComplete(std::function<void()> fn);
-  // Default true. A tween that is not auto-killed stays alive (IsActive and IsComplete) after
-  // completing, holding its end value, until killed.
-  Tween& SetAutoKill(bool autoKill);
+  // Default false: a tween dies when it completes. A kept one stays alive (IsActive and
+  // IsComplete) after completing, holding its end value, until killed.
+  Tween& KeepAtEnd(bool keep = true);
   // true: advances with unscaled (real) time, so pause menus can animate while the game is frozen.
-  Tween& SetUpdate(bool ignoreTimeScale);
+  Tween& RealTime(bool realTime = true);
   // The tween dies silently (no setter call, no OnComplete) once this expires: the target is gone.
-  Tween& SetLink(std::weak_ptr<void> lifetime);
+  Tween& LiveWith(std::weak_ptr<void> lifetime);
   // End value = start value + the given end. Read when the tween starts, so set it before.
-  Tween& SetRelative(bool relative);
+  Tween& Relative(bool relative = true);
 
   void Pause();
   void Play();
