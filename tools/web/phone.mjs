@@ -10,7 +10,9 @@ import {chromium} from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, '../..');
-export const site = path.join(root, 'build/web');
+// SEAWARD_WEB_SITE=dir plays another build (another checkout's, to compare figures).
+export const site = process.env.SEAWARD_WEB_SITE ? path.resolve(process.env.SEAWARD_WEB_SITE) :
+    path.join(root, 'build/web');
 export const shots = process.env.SEAWARD_WEB_SHOTS || path.join(root, 'build/web-shots');
 export const PHONE = {width: 390, height: 844};
 export const RATIO = 3;

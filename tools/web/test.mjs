@@ -22,6 +22,10 @@ function check(ok, what) {
   return ok;
 }
 
+// How many of the game's sounds are playing now (a paused one keeps its place but plays not).
+const playingVoices = `Object.values((window.Module && Module.seawardAudioVoices) || {})
+    .filter((v) => v.node).length`;
+
 async function jump(phone, onCrouch) {
   const {width: W, height: H} = PHONE;
   await phone.touch('touchStart', W / 2, H / 2);
@@ -105,15 +109,14 @@ async function portrait(base, profile) {
     check(await phone.waitForScene(['GAMEPLAY'], 10000), 'a tap on the home screen starts a run');
     await phone.waitFor(`Module.seawardAudio && Module.seawardAudio.state === 'running'`, 1000);
     const sound = await phone.audio();
-    const blocks = await phone.js('Module.seawardAudioBlocks');
     check(sound === 'running', `sound is on after the first touch (${sound})`);
 
     const f0 = await phone.frames();
     await sleep(1000);
     const fps = (await phone.frames()) - f0;
     check(fps >= 10, `the game runs (${fps} frames in a second)`);
-    const queued = (await phone.js('Module.seawardAudioBlocks')) - blocks;
-    check(queued >= 60, `the sound is queued as it plays (${queued} blocks in a second)`);
+    const playing = await phone.js(playingVoices);
+    check(playing >= 1, `the music plays on the browser's audio thread (${playing} sounds playing)`);
     // The run fades in.
     await sleep(1500);
     const ready = await phone.shot('ready');
@@ -162,9 +165,13 @@ async function portrait(base, profile) {
     const paused = await phone.shot('paused');
     const resume = greenDisc(paused);
     check(resume !== null, 'back: the pause panel is up with its green button to go on');
+    await sleep(500);
+    const under = await phone.js(playingVoices);
+    check(under === 0, `back: the music stays paused under the pause panel (${under} sounds playing)`);
     if (resume) {
       await phone.tap(resume.x, resume.y);
       check(await phone.waitFor('Module.seawardTimeScale > 0', 6000), 'its button takes the game on');
+      check(await phone.waitFor(`${playingVoices} >= 1`, 2000), 'and the music with it');
     }
     await sleep(4000);
 
@@ -502,6 +509,157 @@ async function update(_base, profile) {
   }
 }
 
+// --- the whole screen ---------------------------------------------------------------------------
+// A phone with a notch (47 px) and a gesture bar (34 px), as the browser reports them to CSS: the
+// world is drawn behind both, the interface keeps out of them. Full screen is asked for again on
+// the first touch on a menu after the player left it, never in a dive; the screen is kept awake
+// while a run plays and let go when it pauses or the page is hidden.
+const NOTCH = {top: 47, bottom: 34, left: 0, right: 0};
+async function wholeScreen(base, profile) {
+  const context = await phoneContext(profile);
+  const phone = await Phone.open(context, 'notch');
+  const full = () => phone.js('document.fullscreenElement !== null');
+  try {
+    await phone.cdp.send('Emulation.setSafeAreaInsetsOverride', {insets: NOTCH});
+    await phone.page.goto(base);
+    check(await phone.waitForScene(['HOME'], 30000), 'notch: the home screen comes up');
+    await sleep(1500);
+    const insets = await phone.js('Module.seawardInsets');
+    check(JSON.stringify(insets) === JSON.stringify([0, 47, 0, 34]), `notch: the page reads the insets (${insets})`);
+    const home = await phone.shot('home');
+    check(blackRows(home) === 0, `notch: the world fills behind the notch and the bar (${blackRows(home)} black rows)`);
+    check(skyShare(crop(home, PHONE.width / 2, NOTCH.top / 2, PHONE.width, NOTCH.top)) > 0.5,
+        'notch: sky behind the notch');
+    // Every button of the home screen wholly clear of both (the game's own test checks each
+    // screen's buttons at many insets).
+    const clear = [];
+    for (const path of ['Canvas/Top/Sound', 'Canvas/Play', 'Canvas/Bottom/Settings', 'Canvas/Bottom/Characters']) {
+      const at = await phone.where(path);
+      if (at && at.y - at.h / 2 >= NOTCH.top && at.y + at.h / 2 <= PHONE.height - NOTCH.bottom) clear.push(path);
+      else console.log(`     ${path}: ${JSON.stringify(at)}`);
+    }
+    check(clear.length === 4, 'notch: the interface keeps clear of the notch and the gesture bar');
+    const sound = await phone.where('Canvas/Top/Sound');
+    check(sound && sound.y - sound.h / 2 < NOTCH.top + 30, `notch: the top row sits just below the notch (${
+      sound ? (sound.y - sound.h / 2).toFixed(0) : '?'} px down)`);
+
+    await phone.tapOn('Canvas/Play');
+    check(await phone.waitForScene(['GAMEPLAY'], 10000), 'notch: a run starts');
+    check(await phone.waitFor(`Module.seawardWakeLock === 'held'`, 3000), 'the screen is kept on while a run plays');
+    check(await full(), 'the first touch asks for full screen');
+    await sleep(2000);
+    await phone.shot('dive');
+    await phone.js('document.exitFullscreen()');
+    await phone.waitFor('document.fullscreenElement === null', 2000);
+    await jump(phone);
+    await sleep(300);
+    check(!(await full()), 'a touch in a dive does not ask for full screen');
+    await sleep(1500);
+    await phone.tapOn('Canvas/PauseButton');
+    check(await phone.waitFor(`Module.seawardWakeLock === 'released'`, 3000), 'paused: the screen may sleep');
+    await sleep(800);
+    const resume = await phone.where('Canvas/PausePanel/Window/Resume');
+    if (resume) await phone.tap(resume.x, resume.y);
+    check(await phone.waitFor('document.fullscreenElement !== null', 2000),
+        'the next touch on a menu (the pause panel) asks for full screen again');
+    check(await phone.waitFor(`Module.seawardWakeLock === 'held'`, 8000), 'playing again: kept on again');
+    await phone.hide();
+    check(await phone.waitFor(`Module.seawardWakeLock === 'released'`, 2000), 'hidden: let go');
+    await phone.show();
+    await sleep(500);
+    // Back, the run waits on its pause panel (or, hidden as the run had no panel up, goes on).
+    const back = await phone.js('({scale: Module.seawardTimeScale, lock: Module.seawardWakeLock})');
+    check((back.scale === 0) === (back.lock === 'released'),
+        `back: kept on only if the run plays (time scale ${back.scale}, ${back.lock})`);
+    noProblems(phone);
+  } finally {
+    await context.close();
+  }
+}
+
+// --- sound through slow frames -------------------------------------------------------------------
+// The phone at ratio 3 with its processor slowed six times, a run playing: a meter on the game's
+// sound (an AudioWorklet on the audio thread, added by the test) counts every stretch of 10 ms or
+// more where the music fell silent. None while it plays, none through a 150 ms frame, none
+// when the game starts a sound.
+const meter = `registerProcessor('seaward-gap-meter', class extends AudioWorkletProcessor {
+  constructor() { super(); this.silent = 0; this.gaps = []; this.heard = 0; this.port.onmessage = () =>
+    this.port.postMessage({gaps: this.gaps, heard: this.heard}); }
+  process(inputs) {
+    const ch = inputs[0] && inputs[0][0];
+    const n = ch ? ch.length : 128;
+    let loud = false;
+    for (let i = 0; ch && i < n && !loud; i++) loud = Math.abs(ch[i]) > 1e-4;
+    if (loud) {
+      if (this.heard && this.silent >= sampleRate / 100) this.gaps.push(1000 * this.silent / sampleRate);
+      this.silent = 0; this.heard += n;
+    } else {
+      this.silent += n;
+    }
+    return true;
+  }
+});`;
+
+// Everything the page sends to the speakers also goes to one gain, where the meter listens.
+function tapSpeakers() {
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function(to, ...rest) {
+    const made = connect.call(this, to, ...rest);
+    if (to instanceof AudioDestinationNode) {
+      const ctx = to.context;
+      if (!ctx.seawardTap) ctx.seawardTap = ctx.createGain();
+      window.seawardTapped = ctx;
+      connect.call(this, ctx.seawardTap);
+    }
+    return made;
+  };
+}
+
+async function sound(base, profile) {
+  const context = await phoneContext(profile);
+  await context.addInitScript(tapSpeakers);
+  const phone = await Phone.open(context, 'sound');
+  try {
+    await phone.page.goto(base);
+    await phone.waitForScene(['HOME'], 30000);
+    await sleep(1500);
+    await phone.tapOn('Canvas/Play');
+    if (!check(await phone.waitForScene(['GAMEPLAY'], 10000) &&
+        await phone.waitFor('window.seawardTapped', 3000), 'sound: a run plays its music')) return;
+    const ok = await phone.js(`(async () => {
+      const ctx = window.seawardTapped;
+      await ctx.audioWorklet.addModule(URL.createObjectURL(new Blob([${JSON.stringify(meter)}],
+          {type: 'text/javascript'})));
+      const node = new AudioWorkletNode(ctx, 'seaward-gap-meter');
+      ctx.seawardTap.connect(node);
+      window.seawardMeter = () => new Promise((resolve) => {
+        node.port.onmessage = (e) => resolve(e.data);
+        node.port.postMessage('read');
+      });
+      return true;
+    })()`);
+    if (!check(ok === true, 'sound: the meter listens')) return;
+    await phone.cdp.send('Emulation.setCPUThrottlingRate', {rate: 6});
+    const f0 = await phone.frames();
+    const t0 = Date.now();
+    await sleep(1500);
+    await jump(phone);  // crouch, jump and steer: sounds started in the middle of it all
+    await sleep(500);
+    // One frame of 150 ms on the main thread.
+    await phone.js('(() => { const end = performance.now() + 150; while (performance.now() < end); })()');
+    await sleep(1000);
+    const fps = ((await phone.frames()) - f0) / ((Date.now() - t0) / 1000);
+    await phone.cdp.send('Emulation.setCPUThrottlingRate', {rate: 1});
+    const heard = await phone.js('window.seawardMeter()');
+    check(heard.heard > 0 && heard.gaps.length === 0,
+        `sound: no gap at ratio 3 under a 6x slower processor (${fps.toFixed(1)} frames a second, ` +
+        `${(heard.heard / (await phone.js('window.seawardTapped.sampleRate'))).toFixed(1)} s heard, gaps: ${heard.gaps.map((g) => g.toFixed(0) + ' ms').join(' ') || 'none'})`);
+    noProblems(phone);
+  } finally {
+    await context.close();
+  }
+}
+
 async function main() {
   if (!fs.existsSync(path.join(site, 'seaward.wasm'))) {
     console.error(`no ${site}/seaward.wasm: run make web first`);
@@ -513,7 +671,7 @@ async function main() {
   try {
     // SEAWARD_WEB_ONLY=storage,sound runs only those parts (to try one while working on it).
     const only = (process.env.SEAWARD_WEB_ONLY || '').split(',').filter(Boolean);
-    const parts = {portrait, buzz, landscape, storage, update};
+    const parts = {portrait, buzz, landscape, storage, update, sound, wholeScreen};
     for (const [name, part] of Object.entries(parts))
       if (!only.length || only.includes(name)) await part(base, path.join(profile, name));
   } finally {

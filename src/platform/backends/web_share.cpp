@@ -43,7 +43,7 @@ EM_JS(int, seaward_page_share,
         if (file && navigator.share && navigator.canShare && navigator.canShare({files : [file]})) {
           shares.push({how : 'sheet', name : fileName, text : words, bytes : size});
           navigator.share({files : [file], text : words, title : head}).catch(function(e) {
-            if (!e || e.name != = 'AbortError') offer();  // refused, not cancelled by the player
+            if (!e || e.name != 'AbortError') offer();  // refused, not cancelled by the player
           });
           return 1;
         }

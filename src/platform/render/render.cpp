@@ -212,6 +212,61 @@ void DrawUi(Object* o, float scale, float groupAlpha, DrawList& out) {
 
 }  // namespace
 
+namespace {
+// The area of a quad inside the screen (the quad clipped to it edge by edge).
+double AreaOnScreen(const DrawQuad& q, float W, float H) {
+  std::vector<Vec2> poly, next;
+  for (const DrawVertex& v : q.v) poly.push_back({v.x, v.y});
+  auto clip = [&](auto inside, auto cross) {
+    next.clear();
+    for (size_t i = 0; i < poly.size(); ++i) {
+      const Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+      if (inside(a)) next.push_back(a);
+      if (inside(a) != inside(b)) next.push_back(cross(a, b));
+    }
+    poly.swap(next);
+  };
+  auto atX = [](float x) {
+    return [x](Vec2 a, Vec2 b) { return Vec2{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
+  };
+  auto atY = [](float y) {
+    return [y](Vec2 a, Vec2 b) { return Vec2{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+  };
+  clip([](Vec2 p) { return p.x >= 0; }, atX(0));
+  clip([W](Vec2 p) { return p.x <= W; }, atX(W));
+  clip([](Vec2 p) { return p.y >= 0; }, atY(0));
+  clip([H](Vec2 p) { return p.y <= H; }, atY(H));
+  double area = 0;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+    area += double(a.x) * b.y - double(b.x) * a.y;
+  }
+  return std::fabs(area) / 2;
+}
+}  // namespace
+
+DrawStats MeasureDrawList(const DrawList& list) {
+  DrawStats s;
+  const float W = float(list.screenWidth), H = float(list.screenHeight);
+  if (W <= 0 || H <= 0) return s;
+  const double screen = double(W) * H;
+  double written = list.clearCovered ? 0 : screen, blended = 0;
+  const Texture* last = nullptr;
+  for (const DrawQuad& q : list.quads) {
+    if (q.color.a <= 0) continue;
+    const double area = AreaOnScreen(q, W, H);
+    if (area <= 0) continue;
+    ++s.quads;
+    written += area;
+    if (!q.opaque) blended += area;
+    if (s.quads > 1 && q.texture != last) ++s.textureSwitches;
+    last = q.texture;
+  }
+  s.overdraw = written / screen;
+  s.blendedShare = written > 0 ? blended / written : 0;
+  return s;
+}
+
 void BuildDrawList(DrawList& out) {
   out.Clear();
   out.screenWidth = Screen::width();
