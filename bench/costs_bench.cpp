@@ -14,20 +14,21 @@
 
 #include "app/options.h"
 #include "app/setup.h"
+#include "platform/base/statics.h"
+#include "platform/builtin/render.h"
 #include "platform/device/input_state.h"
 #include "platform/objects/object.h"
-#include "platform/objects/statics.h"
 #include "platform/objects/world.h"
+#include "platform/program/program.h"
 #include "platform/render/draw_list.h"
-#include "platform/render/render.h"
 #include "platform/save/prefs.h"
 #include "platform/save/settings_store.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/time/sleepers.h"
 #include "platform/tween/tween.h"
-#include "player/player.h"
 #include "run/hazard_field.h"
 #include "run/ladder.h"
+#include "run/player.h"
 
 namespace {
 

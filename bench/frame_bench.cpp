@@ -1,8 +1,10 @@
 // The cost of the frame loop itself: objects with an updating component and a running routine.
 #include <benchmark/benchmark.h>
 
-#include "platform/objects/statics.h"
+#include "platform/base/statics.h"
+#include "platform/device/input_state.h"
 #include "platform/objects/world.h"
+#include "platform/program/program.h"
 #include "platform/time/routine.h"
 
 namespace {

@@ -9,12 +9,14 @@
 
 #include "app/options.h"
 #include "app/setup.h"
+#include "platform/base/statics.h"
+#include "platform/device/input_state.h"
 #include "platform/objects/object.h"
-#include "platform/objects/statics.h"
 #include "platform/objects/world.h"
+#include "platform/program/program.h"
 #include "platform/scene/scene_loader.h"
-#include "player/enemy.h"
-#include "player/player.h"
+#include "run/enemy.h"
+#include "run/player.h"
 
 namespace {
 

@@ -14,10 +14,12 @@
 #include "app/options.h"
 #include "app/setup.h"
 #include "platform/backends/sdl_render.h"
-#include "platform/objects/statics.h"
+#include "platform/base/statics.h"
+#include "platform/builtin/render.h"
+#include "platform/device/input_state.h"
 #include "platform/objects/world.h"
+#include "platform/program/program.h"
 #include "platform/render/draw_list.h"
-#include "platform/render/render.h"
 #include "platform/scene/scene_loader.h"
 
 namespace {

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/objects/statics.h"
+#include "platform/base/statics.h"
 #include "platform/objects/world.h"
+#include "platform/program/program.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/scene_loader.h"
 

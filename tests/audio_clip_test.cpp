@@ -233,6 +233,9 @@ TEST(DecodeOgg, RefusesWhatIsNotAWholeVorbisFile) {
       {"a WAV", GoodMono()},
       {"Ogg magic then junk", junk},
       {"the first pages only", Bytes(tone.begin(), tone.begin() + 120)},
+      // Cut with whole sound pages in it: the decoder alone would play the first half.
+      {"cut in half", Bytes(tone.begin(), tone.begin() + long(tone.size() / 2))},
+      {"cut by one byte", Bytes(tone.begin(), tone.end() - 1)},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -1,9 +1,13 @@
 // `seaward bot` plays whole runs through the player's own input and writes one JSON line a run:
 // the same seeds give the same lines however many workers play them, the skilled player that
 // steers goes further than the one that never does, and a run that will not end is stopped.
+#include "app/bot.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/run_game.h"
@@ -66,21 +70,44 @@ TEST(Bot, ARunOverItsFrameBudgetIsStoppedAndSaysSo) {
   }
 }
 
-TEST(Bot, BadArgumentsEndWithStatusTwo) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--policy", "expert"},
-                                               {"--runs", "0"},
-                                               {"--jobs", "x"},
-                                               {"--set", "nodot"},
-                                               {"--runs"},
-                                               {"--frobnicate", "1"}}) {
-    int status = 0;
-    const auto runs = Bot(args, &status);
-    EXPECT_EQ(status, 2) << args[0];
-    EXPECT_TRUE(runs.empty());
+TEST(Bot, BadArgumentsEndWithStatusTwoAndSayWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--policy", "expert"}, "bad --policy expert"},
+      {{"--runs", "0"}, "bad --runs 0"},
+      {{"--jobs", "x"}, "bad --jobs x"},
+      {{"--set", "nodot"}, "bad --set nodot"},
+      {{"--runs"}, "--runs needs a value"},
+      {{"--frobnicate", "1"}, "unknown bot option --frobnicate"},
+      {{"--bogus"}, "unknown bot option --bogus"},
+      {{"--runs", "1", "--bogus"}, "unknown bot option --bogus"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> all{"bot"};
+    all.insert(all.end(), c.args.begin(), c.args.end());
+    const auto o = RunGame(all);
+    EXPECT_EQ(o.status, 2) << o.command;
+    EXPECT_TRUE(o.out.empty()) << o.command;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.command << "\n" << o.err;
   }
   int status = 0;
   Bot({"--set", "Manager.nosuchfield=1", "--runs", "1"}, &status);
   EXPECT_EQ(status, 2);
+}
+
+// Asking for more workers than the machine has cores gets one a core: each is a process of its
+// own, and a thousand of them would only fight over the same processors.
+TEST(Bot, WorkersAreBoundedByTheCores) {
+  seaward::BotOptions o;
+  std::string err;
+  ASSERT_TRUE(seaward::ParseBotOptions({"--jobs", "1024", "--runs", "2000"}, o, &err)) << err;
+  EXPECT_GE(seaward::BotWorkers(o), 1);
+  EXPECT_LE(seaward::BotWorkers(o), int(std::max(1u, std::thread::hardware_concurrency())));
+  ASSERT_TRUE(seaward::ParseBotOptions({"--jobs", "1", "--runs", "5"}, o, &err)) << err;
+  EXPECT_EQ(seaward::BotWorkers(o), 1);
 }
 
 // A dive is put down to the tier its run's manager counts where it ended, from the scene's tiers

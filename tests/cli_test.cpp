@@ -152,6 +152,16 @@ TEST(CommandLine, FullDiskPlaysWithoutSavingAndSaysSoOnce) {
   EXPECT_EQ(ReadFile(data + "/settings.db"), before);
   GameOutput get = Seaward({"prefs", "get", "progress", "--data-dir", data});
   EXPECT_EQ(get.out, "4\n") << get.err;
+
+  // A disk already full when the saves are first made: what failed is said, and the game plays.
+  disk.Fill();
+  GameOutput fresh = Seaward(
+      {"--headless", "--scene", "SMOKE", "--frames", "5", "--data-dir", disk.dir() + "/fresh"});
+  disk.Free();
+  EXPECT_EQ(fresh.status, 0) << fresh.err;
+  EXPECT_NE(fresh.err.find("disk is full"), std::string::npos) << fresh.err;
+  EXPECT_EQ(fresh.err.find("not an error"), std::string::npos) << fresh.err;
+  EXPECT_NE(fresh.err.find("playing without saving"), std::string::npos) << fresh.err;
 }
 
 // What the run was asked to write and could not, and assets the game needs but cannot read, are

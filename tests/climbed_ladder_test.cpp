@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/trace.h"
 #include "platform/builtin/components.h"
+#include "platform/builtin/ui.h"
 #include "platform/device/host.h"
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
-#include "platform/render/ui.h"
 #include "platform/scene/scene_loader.h"
-#include "player/follow_player.h"
-#include "player/height_readouts.h"
-#include "player/player.h"
+#include "platform/time/trace.h"
+#include "run/follow_player.h"
+#include "run/height_readouts.h"
 #include "run/ladder.h"
 #include "run/manager.h"
+#include "run/player.h"
 #include "tests/harness.h"
 
 namespace game {

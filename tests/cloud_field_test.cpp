@@ -16,9 +16,9 @@
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
 #include "platform/scene/scene_loader.h"
-#include "player/follow_player.h"
-#include "player/player.h"
+#include "run/follow_player.h"
 #include "run/ladder.h"
+#include "run/player.h"
 #include "tests/harness.h"
 
 namespace game {

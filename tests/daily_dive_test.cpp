@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/builtin/ui.h"
 #include "platform/device/device.h"
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
-#include "platform/render/ui.h"
 #include "platform/save/prefs.h"
 #include "platform/time/random.h"
-#include "player/enemy.h"
-#include "player/height_readouts.h"
+#include "run/enemy.h"
+#include "run/height_readouts.h"
 #include "run/manager.h"
 #include "run/save_keys.h"
 #include "tests/balance_before_tuning.h"
@@ -28,7 +28,7 @@ using game::DailyDive;
 
 void SetDay(const std::string& day) {
   sw::DeviceInfo d = sw::Device::info();
-  d.localDateTime = day + " 08:15:00";
+  d.localDateTime = d.utcDateTime = day + " 08:15:00";
   sw::Device::Set(d);
 }
 
@@ -104,6 +104,7 @@ TEST(DailyDive, TheDaysBestIsKeptForThatDayAndShownOnHome) {
       sw::Prefs::SetInt(game::save::kDailyBest, c.savedBest);
     }
     DailyDive::active = c.daily;
+    DailyDive::day = "2026-12-24";
     DailyDive::RunEnded(c.metres);
     EXPECT_EQ(DailyDive::BestToday(), c.bestAfter) << c.what;
   }

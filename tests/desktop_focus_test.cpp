@@ -7,14 +7,14 @@
 #include <string>
 
 #include "game.h"
+#include "platform/builtin/ui.h"
 #include "platform/device/host.h"
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
-#include "platform/render/ui.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/time/time.h"
-#include "player/player.h"
 #include "run/manager.h"
+#include "run/player.h"
 #include "tests/harness.h"
 
 namespace {
@@ -108,6 +108,7 @@ TEST_F(FocusPause, FocusLostDuringTheCountdownCallsItOffAndShowsThePanelAgain) {
   Jump();
   game::OnFocusLost();
   Step(2);
+  game::OnFocusGained();  // a press on the window gives it the focus first
   Click(kResume);
   Step(30);  // the countdown is running
   ASSERT_TRUE(Countdown() && Countdown()->activeSelf());
@@ -122,7 +123,11 @@ TEST_F(FocusPause, FocusLostDuringTheCountdownCallsItOffAndShowsThePanelAgain) {
   Step(600);  // far past the countdown's end
   EXPECT_EQ(sw::Time::timeScale(), 0);
   EXPECT_EQ(Where().y, before.y);
-  // And the panel still resumes.
+  // And the panel still resumes, once the window is back.
+  Click(kResume);
+  Step(10);
+  EXPECT_TRUE(Panel()->activeSelf()) << "a press can not reach a window out of sight";
+  game::OnFocusGained();
   Click(kResume);
   EXPECT_TRUE(Until([] { return sw::Time::timeScale() > 0; }, 400));
 }

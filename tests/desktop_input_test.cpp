@@ -9,7 +9,7 @@
 #include "platform/device/host.h"
 #include "platform/objects/world.h"
 #include "platform/scene/scene_loader.h"
-#include "player/player.h"
+#include "run/player.h"
 #include "tests/harness.h"
 
 namespace {

@@ -48,6 +48,10 @@ TEST(DesktopStartup, BadAssetsStopWithTheFileNamedInAWindowAndHeadless) {
   const fs::path assets = BrokenAssets("assets", false);
   const fs::path noFont = BrokenAssets("no-font", true);
   const std::string b = (assets / "Broken").string();
+  // A sound cut in half is found before it plays, not played in part.
+  const fs::path cutOgg = BrokenAssets("cut-ogg", false);
+  const std::string ogg = ReadFile(seaward::test::SourceDir() + "/assets/Audio/music.ogg");
+  WriteFile(cutOgg / "Broken/sound.ogg", ogg.substr(0, ogg.size() / 2));
   struct Case {
     std::string scene;
     fs::path assets;
@@ -61,6 +65,7 @@ TEST(DesktopStartup, BadAssetsStopWithTheFileNamedInAWindowAndHeadless) {
       {"DESK_BAD_IMAGE", assets, b + "/image.png", "/objects/1/components/0/sprite"},
       {"DESK_MISSING_IMAGE", assets, b + "/nowhere.png", "cannot open"},
       {"DESK_BAD_SOUND", assets, b + "/sound.wav", "/objects/1/components/0/clip"},
+      {"DESK_BAD_SOUND", cutOgg, (cutOgg / "Broken/sound.ogg").string(), "truncated"},
       {"DESK_BAD_FONT", assets, b + "/font.ttf", "/objects/1/children/0/components/1/font"},
       {"DESK_STILL", noFont, (noFont / "Fonts/seaward.ttf").string(), "font"},
   };

@@ -318,4 +318,42 @@ TEST_F(DiveRun, AGameplaySceneWithoutItsCharacterLadderTopOrManagerIsRefusedAtLo
   }
 }
 
+// Hearts lost one after another in one run, to the deadly sea (every dive-end zone a death) and
+// to the birds: each death costs a heart, the diver comes back up, and the third ends the run.
+// The zone that killed vanishes with its hazard; the sea stays, so the next dive meets it again.
+TEST_F(DiveRun, TwoAndThreeHeartsGoInOneRunToTheDeadlySeaAndToBirds) {
+  std::string dives;  // a jump every 170 frames: the last death is back on the ladder by then
+  for (int k = 0; k < 12; ++k)
+    dives +=
+        std::to_string(40 + 170 * k) + " down 540 900\n" + std::to_string(45 + 170 * k) + " up\n";
+  // The heights where the diver was on each of the run's deaths.
+  const auto deaths = [](const Result& r) {
+    std::vector<float> at;
+    float y = 0;
+    for (const Json& l : r.lines) {
+      if (l.value("ev", "") == "frame") y = l["player"][1].get<float>();
+      if (l.value("ev", "") == "player" && l["event"] == "OnDie") at.push_back(y);
+    }
+    return at;
+  };
+  const std::string script = Script(dives);
+
+  Result sea = Run(
+      {"--trace-frames", "--frames", "800", "--set", "RespawnPlayer.win=false", "--input", script});
+  ASSERT_EQ(sea.status, 0) << sea.err;
+  EXPECT_EQ(sea.Saves("DiveDieNum"), (std::vector<int>{1, 2, 3}));
+  for (float y : deaths(sea)) EXPECT_LT(y, -3.0f) << "in the sea";
+  EXPECT_TRUE(sea.Has("scene", "name", "GAMEOVER"));
+
+  // Birds only (no bomb, no diving bird), close together, from a tower with birds on every dive.
+  SetUp();
+  Result birds = Run({"--trace-frames", "--frames", "800", "--set", "Manager.divers=[]", "--set",
+                      "Manager.ForceStartingJumpTo=6", "--set", "Manager.birdsMaxDistance=4",
+                      "--input", Script(dives)});
+  ASSERT_EQ(birds.status, 0) << birds.err;
+  EXPECT_EQ(birds.Saves("DiveDieNum"), (std::vector<int>{1, 2, 3}));
+  for (float y : deaths(birds)) EXPECT_GT(y, 0.0f) << "a bird, above the water";
+  EXPECT_TRUE(birds.Has("scene", "name", "GAMEOVER"));
+}
+
 }  // namespace

@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "platform/builtin/components.h"
+#include "platform/builtin/ui.h"
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
-#include "platform/render/ui.h"
 #include "platform/time/time.h"
-#include "player/follow_player.h"
-#include "player/player.h"
-#include "presentation/ease_animation.h"
-#include "presentation/fading_group.h"
+#include "run/ease_animation.h"
+#include "run/fading_group.h"
+#include "run/follow_player.h"
 #include "run/helper.h"
 #include "run/ladder.h"
+#include "run/player.h"
 #include "tests/harness.h"
 
 namespace game {

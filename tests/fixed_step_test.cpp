@@ -12,12 +12,12 @@
 #include "app/play_frame.h"
 #include "app/quick_taps.h"
 #include "app/step_pacer.h"
-#include "platform/base/trace.h"
+#include "platform/builtin/render.h"
 #include "platform/device/host.h"
 #include "platform/objects/world.h"
 #include "platform/render/draw_list.h"
-#include "platform/render/render.h"
 #include "platform/time/time.h"
+#include "platform/time/trace.h"
 #include "tests/harness.h"
 
 namespace {

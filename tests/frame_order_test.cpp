@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/trace.h"
 #include "platform/builtin/components.h"
+#include "platform/builtin/render.h"
 #include "platform/device/device.h"
 #include "platform/device/host.h"
 #include "platform/device/input.h"
 #include "platform/objects/world.h"
 #include "platform/physics/physics.h"
 #include "platform/render/draw_list.h"
-#include "platform/render/render.h"
 #include "platform/scene/schema.h"
 #include "platform/time/time.h"
+#include "platform/time/trace.h"
 #include "platform/tween/tween.h"
 #include "tests/harness.h"
 

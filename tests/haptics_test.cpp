@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "navigation/settings_menu.h"
-#include "navigation/translator.h"
 #include "platform/builtin/components.h"
+#include "platform/builtin/ui.h"
 #include "platform/device/device.h"
 #include "platform/objects/world.h"
-#include "platform/render/ui.h"
 #include "platform/save/prefs.h"
-#include "player/player.h"
+#include "run/player.h"
+#include "run/translator.h"
 #include "tests/menus_support.h"
 
 namespace {

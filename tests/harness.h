@@ -3,10 +3,11 @@
 
 #include <string>
 
+#include "platform/base/statics.h"
 #include "platform/device/host.h"
 #include "platform/device/input_state.h"
-#include "platform/objects/statics.h"
 #include "platform/objects/world.h"
+#include "platform/program/program.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/scene/schema.h"

@@ -14,19 +14,20 @@
 #include <utility>
 #include <vector>
 
-#include "platform/base/trace.h"
 #include "platform/builtin/components.h"
 #include "platform/device/host.h"
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
 #include "platform/physics/physics.h"
+#include "platform/program/program.h"
 #include "platform/scene/scene_loader.h"
-#include "player/enemy.h"
-#include "player/follow_player.h"
-#include "player/player.h"
+#include "platform/time/trace.h"
+#include "run/enemy.h"
+#include "run/follow_player.h"
 #include "run/ladder.h"
 #include "run/manager.h"
 #include "run/pickups.h"
+#include "run/player.h"
 #include "tests/harness.h"
 
 namespace game {

@@ -14,18 +14,19 @@
 #include "platform/builtin/components.h"
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
+#include "platform/program/program.h"
 #include "platform/time/time.h"
-#include "player/enemy.h"
-#include "player/height_readouts.h"
-#include "player/player.h"
-#include "player/player_shadow.h"
-#include "player/player_state_machine.h"
 #include "presentation/small_effects.h"
 #include "presentation/tavrin_easing.h"
+#include "run/enemy.h"
 #include "run/falling_antagonist.h"
+#include "run/height_readouts.h"
 #include "run/helper.h"
 #include "run/ladder.h"
 #include "run/manager.h"
+#include "run/player.h"
+#include "run/player_shadow.h"
+#include "run/player_state_machine.h"
 #include "tests/harness.h"
 
 namespace game {
@@ -55,7 +56,7 @@ class Schedule : public ::testing::Test {
  protected:
   void SetUp() override {
     seaward::test::Fresh();
-    game::Helper::_screenLimit = {kL, -8};
+    game::Helper::_screenLimit = game::Helper::_fieldLimit = {kL, -8};
     host_ = sw::World::Get().CreateObject("Manager");
     host_->SetActive(false);
     cry_ = host_->AddComponent<sw::AudioSource>();

@@ -13,7 +13,8 @@
 #include "platform/objects/application.h"
 #include "platform/save/prefs.h"
 #include "platform/time/time.h"
-#include "player/height_readouts.h"
+#include "run/height_readouts.h"
+#include "run/translator.h"
 #include "tests/menus_support.h"
 
 namespace {
@@ -278,7 +279,8 @@ TEST(ServicesHub, ForcesItsLanguageAndSurvivesAsOne) {
   game::ExtInit* hub = game::ExtInit::Instance.get();
   ASSERT_NE(hub, nullptr);
   EXPECT_EQ(sw::Localization::language(), "zh-CHS");
-  EXPECT_EQ(game::ExtInit::fontIndex, 1);
+  EXPECT_EQ(game::Translator::fontIndex, 1);
+  EXPECT_EQ(game::Translator::languageFont, hub->font);
   EXPECT_NE(hub->font, nullptr);
   EXPECT_TRUE(hub->IsOpenHomePause);
   EXPECT_TRUE(log.HasAt(sw::LogLevel::Warning, "当期的语言：French"));

@@ -11,10 +11,10 @@
 
 #include "host/ext_init.h"
 #include "platform/base/log.h"
+#include "platform/builtin/ui.h"
 #include "platform/device/host.h"
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
-#include "platform/render/ui.h"
 #include "platform/scene/localization.h"
 #include "tests/harness.h"
 

@@ -8,29 +8,30 @@
 #include <cmath>
 #include <utility>
 
-#include "host/ext_call.h"
 #include "host/recive_android_msg_util.h"
 #include "host/send_msg_android_util.h"
+#include "navigation/characters.h"
 #include "navigation/dialogs.h"
+#include "navigation/ext_call.h"
 #include "navigation/key_answers.h"
 #include "navigation/ranking_board.h"
 #include "navigation/scene_loader.h"
 #include "navigation/settings_menu.h"
-#include "navigation/translator.h"
 #include "platform/builtin/components.h"
 #include "platform/device/device.h"
 #include "platform/objects/application.h"
 #include "platform/save/prefs.h"
 #include "platform/time/time.h"
-#include "player/height_readouts.h"
-#include "player/player.h"
-#include "presentation/characters.h"
 #include "presentation/device_adaptation.h"
-#include "presentation/fading_group.h"
 #include "presentation/screens.h"
+#include "run/fading_group.h"
+#include "run/game_time.h"
+#include "run/height_readouts.h"
 #include "run/helper.h"
 #include "run/manager.h"
 #include "run/pickups.h"
+#include "run/player.h"
+#include "run/translator.h"
 #include "tests/menus_support.h"
 
 namespace {
@@ -1051,10 +1052,11 @@ TEST(Keys, ReturnAnswersEscapeGoesBackAndTheRingShowsTheFocus) {
   EXPECT_TRUE(game::ExtInit::Instance->m_gamepause) << "the countdown runs";
   Step(200);
   At("Canvas/ContinuePanel")->SetActive(true);
-  sw::Time::SetTimeScale(0);
+  game::GameTime::SetPace(game::Pace::ContinueOffer);
   Step(2);
   PressKey("Escape");
-  EXPECT_EQ(sw::Time::timeScale(), 1.0f) << "declined: on to the game-over screen";
+  EXPECT_FALSE(At("Canvas/PausePanel")->activeSelf()) << "Escape is the offer's, not a pause";
+  EXPECT_EQ(game::GameTime::pace(), game::Pace::RunEnd) << "declined: the run is over";
   EXPECT_TRUE(StepUntil([] { return sw::World::Get().activeScene() == "GAMEOVER"; }, 240));
 }
 

@@ -6,14 +6,14 @@
 #include <set>
 
 #include "host/send_msg_android_util.h"
+#include "navigation/characters.h"
 #include "navigation/scene_loader.h"
 #include "platform/builtin/components.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/time/time.h"
-#include "player/player.h"
-#include "presentation/characters.h"
-#include "presentation/ease_animation.h"
 #include "presentation/screens.h"
+#include "run/ease_animation.h"
+#include "run/player.h"
 #include "tests/menus_support.h"
 
 namespace {

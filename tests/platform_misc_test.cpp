@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "platform/base/math.h"
+#include "platform/builtin/render.h"
+#include "platform/builtin/ui.h"
 #include "platform/device/input.h"
 #include "platform/objects/object.h"
-#include "platform/render/render.h"
-#include "platform/render/ui.h"
 #include "platform/scene/localization.h"
 #include "platform/scene/resources.h"
 #include "platform/time/random.h"

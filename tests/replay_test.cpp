@@ -238,7 +238,7 @@ TEST(Replays, OtherSceneDataRefusesUnlessAskedAndThePlayersStoreIsNeverTouched) 
 
   const auto refused = RunGame({"--headless", "--replay", (dir / "other.replay").string()});
   EXPECT_EQ(refused.status, 2);
-  EXPECT_NE(refused.err.find("other scene data"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("other game logic or scene data"), std::string::npos) << refused.err;
   EXPECT_NE(refused.err.find("--replay-anyway"), std::string::npos) << refused.err;
 
   // The player's own store, somewhere a replay could write: it stays as it was.

@@ -12,17 +12,17 @@
 #include <utility>
 #include <vector>
 
-#include "platform/base/trace.h"
+#include "platform/builtin/ui.h"
 #include "platform/device/host.h"
 #include "platform/objects/world.h"
-#include "platform/render/ui.h"
 #include "platform/save/prefs.h"
 #include "platform/scene/scene_loader.h"
-#include "player/height_readouts.h"
-#include "player/player.h"
+#include "platform/time/trace.h"
 #include "run/counters.h"
+#include "run/height_readouts.h"
 #include "run/manager.h"
 #include "run/pickups.h"
+#include "run/player.h"
 #include "run/save_keys.h"
 #include "tests/harness.h"
 #include "tests/run_game.h"

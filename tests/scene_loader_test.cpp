@@ -132,7 +132,10 @@ TEST(SceneData, EveryBrokenFileGivesOneLineWithFileAndPointer) {
        "/objects/0/position: expected an array of 3 numbers"},
       {"a base that is no scene", R"({"extends": "NOPE"})",
        "/extends: expected the name of another scene, got \"NOPE\""},
-      {"a scene that extends itself", R"({"extends": "BROKEN"})", "/extends:"},
+      {"a scene that extends itself", R"({"extends": "BROKEN"})",
+       "/extends: a cycle, BROKEN extends BROKEN"},
+      {"a cycle through another scene", R"({"extends": "LOOP"})",
+       "/extends: a cycle, BROKEN extends LOOP extends BROKEN"},
       {"a change at no place",
        R"({"extends": "BASE", "changes": [{"at": "/objects/5", "value": 1}]})",
        "/changes/0/at: \"/objects/5\" is no place in BASE"},
@@ -144,6 +147,7 @@ TEST(SceneData, EveryBrokenFileGivesOneLineWithFileAndPointer) {
   };
   Write("BASE.json",
         R"({"objects": [{"name": "A", "components": [{"type": "Wired", "count": 1}]}]})");
+  Write("LOOP.json", R"({"extends": "BROKEN"})");
   for (const Case& c : cases) {
     Write("BROKEN.json", c.json);
     seaward::test::Fresh(Dir());
@@ -173,6 +177,20 @@ TEST(SceneData, AnExtendedSceneIsItsBaseWithItsChanges) {
     EXPECT_EQ(sw::World::Get().FindByPath("A")->GetComponent<Wired>()->count, count) << scene;
     EXPECT_NE(sw::World::Get().FindByPath(second), nullptr) << scene;
   }
+  // Eight scenes extending one another are a chain; a ninth is said to be one too many.
+  Write("DEEP0.json", R"({"objects": [{"name": "A"}]})");
+  for (int i = 1; i <= 9; ++i)
+    Write("DEEP" + std::to_string(i) + ".json",
+          R"({"extends": "DEEP)" + std::to_string(i - 1) + R"("})");
+  seaward::test::Fresh(Dir());
+  std::vector<sw::Object*> eight, nine;
+  std::string err;
+  EXPECT_TRUE(sw::SceneLibrary::Build("DEEP8", eight, &err)) << err;
+  sw::World::Get().DiscardBuilt(eight);
+  EXPECT_FALSE(sw::SceneLibrary::Build("DEEP9", nine, &err));
+  sw::World::Get().DiscardBuilt(nine);
+  EXPECT_NE(err.find("more than 8 scenes extending one another, from DEEP9"), std::string::npos)
+      << err;
 }
 
 // Data that once crashed the loader or escaped it as an exception: each is one line too.

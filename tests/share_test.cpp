@@ -10,10 +10,10 @@
 
 #include "host/ext_init.h"
 #include "navigation/dialogs.h"
+#include "platform/builtin/ui.h"
 #include "platform/device/device.h"
 #include "platform/render/texture.h"
-#include "platform/render/ui.h"
-#include "player/height_readouts.h"
+#include "run/height_readouts.h"
 #include "tests/menus_support.h"
 #include "tests/run_game.h"
 

@@ -10,14 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/trace.h"
 #include "platform/builtin/components.h"
 #include "platform/device/host.h"
 #include "platform/objects/world.h"
+#include "platform/program/program.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/time/step_log.h"
 #include "platform/time/time.h"
-#include "player/player.h"
+#include "platform/time/trace.h"
+#include "run/player.h"
 #include "tests/harness.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Program-lifetime values: a program reset brings every one back, and none is declared where the
 // reset cannot see it.
-#include "platform/objects/statics.h"
+#include "platform/base/statics.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "platform/builtin/components.h"
 #include "platform/device/host.h"
 #include "platform/objects/application.h"
+#include "platform/program/program.h"
 #include "tests/harness.h"
 #include "tests/menus_support.h"
 
@@ -61,6 +62,8 @@ const std::set<std::string> kNotState = {
     "details",       // lines of detail in the log file, an option of the program
     "live",          // the live sprites, labels, canvases, cameras: emptied as the world is
     "frameProbe",    // the game's per-frame trace contents, installed once
+    "toGameOver",    // the services hub's way to the game-over scene, set at start
+    "showTip",       // the services hub's way to tell the player a line, set at start
     "frameLines",    // --trace-frames
     "out_",          // the trace's stream
     "table_",        // the texts, loaded at start-up

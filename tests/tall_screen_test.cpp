@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/builtin/components.h"
+#include "platform/builtin/ui.h"
 #include "platform/device/device.h"
 #include "platform/device/input.h"
-#include "platform/render/ui.h"
 #include "run/helper.h"
 #include "tests/menus_support.h"
 

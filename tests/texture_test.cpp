@@ -252,11 +252,26 @@ TEST(Texture, OpeningRefusesCutOrDamagedPictures) {
   std::vector<uint8_t> flipped = good;
   flipped[good.size() / 2] ^= 0x40;  // inside the picture's data
   std::vector<uint8_t> noEnd(good.begin(), good.end() - 12);
+  // 661 whole bytes whose header says 8192x8192 at 16 bits a channel: decoding it would set
+  // aside gigabytes when first drawn.
+  std::vector<uint8_t> claims;
+  {
+    std::ifstream in(
+        std::string(SEAWARD_SOURCE_DIR) + "/tests/fixtures/picture-claims-8192-square.png",
+        std::ios::binary);
+    claims.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_FALSE(claims.empty());
+  std::string decodeError;
+  EXPECT_FALSE(DecodeImage(claims, &decodeError));
+  EXPECT_NE(decodeError.find("cannot hold the 8192x8192 picture"), std::string::npos)
+      << decodeError;
   const Case cases[] = {
       {"cut in half", {good.begin(), good.begin() + long(good.size() / 2)}, "ends"},
       {"a byte flipped", flipped, "checksum"},
       {"no end marker", noEnd, "ends before its last chunk"},
       {"not a picture", {'h', 'e', 'l', 'l', 'o'}, "not a readable image"},
+      {"a picture bigger than its data", claims, "cannot hold"},
   };
   const std::string path = ::testing::TempDir() + "damaged.png";
   for (const Case& c : cases) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform/builtin/ui.h"
 #include "platform/device/input.h"
-#include "platform/render/ui.h"
 
 namespace {
 

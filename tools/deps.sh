@@ -5,9 +5,12 @@ set -euo pipefail
 what="${1:-test}"
 pkgs=(build-essential cmake pkg-config libsdl2-dev libsqlite3-dev nlohmann-json3-dev libstb-dev
       libgtest-dev libbenchmark-dev fonts-wqy-microhei
+      libcpp-httplib-dev libpqxx-dev libssl-dev  # the daily board service
       xvfb xauth libgl1-mesa-dri)  # a virtual display with Mesa's OpenGL: the accelerated path
 # The JNI host's test needs a JDK; any one found will do.
 if [ "$what" = "test" ] && ! command -v javac >/dev/null; then pkgs+=(default-jdk-headless); fi
+# The board's tests start a PostgreSQL of their own.
+if [ "$what" = "test" ]; then pkgs+=(postgresql); fi
 if [ "$what" = "format" ]; then pkgs+=(clang-format); fi
 if [ "$what" = "fuzz" ]; then pkgs+=(clang libclang-rt-14-dev); fi
 if [ "$what" = "kill" ]; then pkgs+=(sqlite3); fi

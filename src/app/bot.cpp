@@ -19,11 +19,11 @@
 #include "platform/save/prefs.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/time/time.h"
-#include "player/enemy.h"
-#include "player/height_readouts.h"
-#include "player/player.h"
+#include "run/enemy.h"
 #include "run/falling_antagonist.h"
+#include "run/height_readouts.h"
 #include "run/manager.h"
+#include "run/player.h"
 #include "run/save_keys.h"
 #include "setup.h"
 
@@ -287,6 +287,10 @@ bool ParseCount(const std::string& s, long long lo, long long hi, long long& v) 
 bool ParseBotOptions(const std::vector<std::string>& args, BotOptions& o, std::string* err) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    static const char* const kKnown[] = {"--policy", "--runs",   "--seed",
+                                         "--jobs",   "--frames", "--set"};
+    if (std::find(std::begin(kKnown), std::end(kKnown), a) == std::end(kKnown))
+      return *err = "unknown bot option " + a, false;
     if (i + 1 >= args.size()) return *err = a + " needs a value", false;
     const std::string& v = args[++i];
     long long n = 0;
@@ -310,11 +314,27 @@ bool ParseBotOptions(const std::vector<std::string>& args, BotOptions& o, std::s
       if (v.find('=') == std::string::npos || v.find('.') > v.find('='))
         return *err = "bad --set " + v + " (expected Comp.field=VALUE)", false;
       o.sets.push_back(v);
+    } else if (a == "--daily") {
+      if (!IsDay(v)) return *err = "bad --daily " + v + " (expected YYYY-MM-DD)", false;
+      o.daily = v;
+    } else if (a == "--screen") {
+      const size_t x = v.find('x');
+      long long w = 0, h = 0;
+      if (x == std::string::npos || !ParseCount(v.substr(0, x), 16, 16384, w) ||
+          !ParseCount(v.substr(x + 1), 16, 16384, h))
+        return *err = "bad --screen " + v + " (expected WxH)", false;
+      o.screenWidth = int(w);
+      o.screenHeight = int(h);
     } else {
       return *err = "unknown bot option " + a, false;
     }
   }
   return true;
+}
+
+int BotWorkers(const BotOptions& o) {
+  const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+  return std::max(1, std::min({o.jobs > 0 ? o.jobs : cores, cores, o.runs}));
 }
 
 bool PlayBotRun(const BotOptions& bo, unsigned long long seed, const std::string& exe,
@@ -326,6 +346,9 @@ bool PlayBotRun(const BotOptions& bo, unsigned long long seed, const std::string
   o.sets = bo.sets;
   o.storeInMemory = true;
   o.lang = "en";
+  o.daily = bo.daily;
+  o.screenWidth = bo.screenWidth;
+  o.screenHeight = bo.screenHeight;
   if (!SetUpEngine(o, exe, error)) return false;
   std::vector<sw::Object*> roots;
   if (!sw::SceneLibrary::Build(o.scene, roots, error)) {
@@ -397,6 +420,7 @@ bool PlayBotRun(const BotOptions& bo, unsigned long long seed, const std::string
 
   OJson j;
   j["seed"] = seed;
+  if (!bo.daily.empty()) j["daily"] = bo.daily;
   j["policy"] = bo.policy;
   j["dives"] = dives.size();
   j["splashes"] =
@@ -446,8 +470,7 @@ int RunBot(const std::vector<std::string>& args, const std::string& exe, std::os
            "                   [--set Comp.field=V] [--frames BUDGET]\n";
     return 2;
   }
-  int jobs = o.jobs > 0 ? o.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
-  jobs = std::min(jobs, o.runs);
+  const int jobs = BotWorkers(o);
 
   // Runs are independent programs: each worker is a process of its own, since the game's
   // statics are the program's. Lines come out in seed order.

@@ -16,14 +16,19 @@ struct BotOptions {
   std::string policy = "novice";
   int runs = 10;
   unsigned long long seed = 1;
-  int jobs = 0;  // 0: every core
+  int jobs = 0;  // 0: every core; never more workers than cores, nor than runs
   std::vector<std::string> sets;
+  std::string daily;                            // "YYYY-MM-DD": every run dives that day's tower
+  int screenWidth = 1080, screenHeight = 1920;  // the picture the runs are played on
   // A run that has not ended after this many frames is stopped and reported as such.
   long long frameBudget = 60LL * 60 * 15;
 };
 
 // False with `error` on bad arguments.
 bool ParseBotOptions(const std::vector<std::string>& args, BotOptions& out, std::string* error);
+
+// How many worker processes play the runs.
+int BotWorkers(const BotOptions& o);
 
 // Plays the runs; returns the exit status (2: bad arguments or data).
 int RunBot(const std::vector<std::string>& args, const std::string& executable, std::ostream& out,

@@ -83,6 +83,19 @@ bool ParseLine(std::string line, long long& frame,
     e.text = s == std::string::npos ? "" : rest.substr(s);
     while (!e.text.empty() && (e.text.back() == '\r' || e.text.back() == ' ')) e.text.pop_back();
     out.emplace_back(frame, e);
+  } else if (verb == "focus") {
+    if (!(ls >> a) || (a != "lost" && a != "back")) return fail("focus needs lost or back");
+    e.kind = ScriptEvent::Focus;
+    e.down = a == "lost";
+    out.emplace_back(frame, e);
+  } else if (verb == "page" || verb == "touch" || verb == "hearts") {
+    if (!(ls >> a)) return fail(verb + " needs a word after it");
+    if (verb == "page" && a != "hidden" && a != "shown") return fail("page needs hidden or shown");
+    if (verb == "hearts" && (a.size() != 1 || a[0] < '0' || a[0] > '3'))
+      return fail("hearts needs 0 to 3");
+    e.kind = ScriptEvent::Moment;
+    e.text = verb + " " + a;
+    out.emplace_back(frame, e);
   } else {
     return fail("unknown event \"" + verb + "\"");
   }

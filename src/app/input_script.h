@@ -1,6 +1,9 @@
 // Input scripts of headless runs: one event a line, "#" starts a comment.
 //   FRAME down X Y | FRAME up | FRAME tap X Y | FRAME key NAME down|up | FRAME click PATH
 //   FRAME host GetAndroidMsg TEXT | FRAME host CustomReward TEXT
+//   FRAME focus lost|back | FRAME page hidden|shown (the window's focus, the page's visibility)
+//   FRAME touch NAME (a template made on the character, or the character put on object NAME)
+//   FRAME hearts N (the hearts left, 0 to 3)
 // X and Y are screen pixels of the game picture, origin bottom-left.
 #pragma once
 
@@ -13,11 +16,11 @@
 namespace seaward {
 
 struct ScriptEvent {
-  enum Kind { Down, Up, Key, Click, Host } kind;
+  enum Kind { Down, Up, Key, Click, Host, Focus, Moment } kind;
   float x = 0, y = 0;
   std::string name;  // key name, object path or host operation
-  bool down = true;  // key
-  std::string text;  // host message
+  bool down = true;  // key down; focus lost
+  std::string text;  // host message; a moment ("touch powerup")
 };
 
 struct InputScript {

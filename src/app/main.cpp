@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "board/server.h"
+#include "board/verifier.h"
 #include "bot.h"
 #include "desktop.h"
 #include "headless.h"
@@ -14,6 +16,11 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "prefs")
     return sw::RunPrefsCommand(std::vector<std::string>(args.begin() + 1, args.end()), std::cout,
                                std::cerr);
+  if (!args.empty() && args[0] == "board")
+    return board::RunBoard(std::vector<std::string>(args.begin() + 1, args.end()), argv[0],
+                           std::cout, std::cerr);
+  // A verifier of the board's: replays read from stdin, verdicts on stdout.
+  if (!args.empty() && args[0] == "board-verify") return board::RunVerifyWorker(argv[0]);
   if (!args.empty() && args[0] == "bot")
     return seaward::RunBot(std::vector<std::string>(args.begin() + 1, args.end()), argv[0],
                            std::cout, std::cerr);

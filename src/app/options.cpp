@@ -9,6 +9,7 @@ const char* Usage() {
          "               [--trace FILE|-] [--trace-frames] [--data-dir DIR] [--set Comp.field=V]\n"
          "               [--screenshot FILE@FRAME] [--dump FILE@FRAME] [--lang en|zh-CHS]\n"
          "               [--screen WxH] [--record FILE] [--replay FILE [--replay-anyway]]\n"
+         "               [--daily [YYYY-MM-DD]]\n"
          "       seaward prefs list|get KEY|set KEY VALUE [--data-dir DIR]\n";
 }
 
@@ -29,6 +30,13 @@ bool ParseShot(const std::string& s, FrameShot& out) {
   return ParseInt(s.substr(at + 1), out.frame, 1, 100000000);
 }
 }  // namespace
+
+bool IsDay(const std::string& s) {
+  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+  long long y, m, d;
+  return ParseInt(s.substr(0, 4), y, 1, 9999) && ParseInt(s.substr(5, 2), m, 1, 12) &&
+         ParseInt(s.substr(8, 2), d, 1, 31);
+}
 
 bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string* err) {
   for (size_t i = 0; i < args.size(); ++i) {
@@ -80,6 +88,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
       if (!value(v)) return false;
       if (!ParseShot(v, s)) return *err = "bad " + a + " " + v + " (expected FILE@FRAME)", false;
       (a == "--dump" ? o.dumps : o.screenshots).push_back(s);
+    } else if (a == "--daily") {
+      // The day is optional: without one, today's tower by the clock of the whole world.
+      if (i + 1 < args.size() && IsDay(args[i + 1]))
+        o.daily = args[++i];
+      else if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-')
+        return *err = "bad --daily " + args[i + 1] + " (expected YYYY-MM-DD)", false;
+      else
+        o.daily = sw::Device::ClockUtcDateTime().substr(0, 10);
     } else if (a == "--lang") {
       if (!value(o.lang)) return false;
       if (o.lang != "en" && o.lang != "zh-CHS") return *err = "bad --lang " + o.lang, false;
@@ -107,6 +123,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
              false;
   } else if (o.replayAnyway) {
     return *err = "--replay-anyway goes with --replay", false;
+  }
+  if (!o.daily.empty()) {
+    if (!o.replayFile.empty()) return *err = "a replay brings its own day: drop --daily", false;
+    if (o.scene.empty()) o.scene = "GAMEPLAY";
   }
   return true;
 }

@@ -37,8 +37,12 @@ struct Options {
   // A replay's run: the saves live in memory only, and the device is the recorded one.
   bool storeInMemory = false;
   std::optional<sw::DeviceInfo> device;
-  std::string host;  // empty: by the way the game runs (see HostKind)
+  std::string host;   // empty: by the way the game runs (see HostKind)
+  std::string daily;  // --daily: "YYYY-MM-DD", the day whose daily dive the game starts with
 };
+
+// Whether `s` is a day as "YYYY-MM-DD".
+bool IsDay(const std::string& s);
 
 // Parses argv (without the program name). False: `error` holds what is wrong.
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string* error);

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "game/game.h"
+#include "platform/base/log.h"
 #include "platform/device/device.h"
 #include "platform/device/host.h"
 #include "platform/objects/world.h"
@@ -18,6 +19,7 @@ void ScriptFrame(InputScript& script, long long frame, FrameInput& in) {
   in.screenW = in.screenH = 0;
   in.clicks.clear();
   in.hosts.clear();
+  in.moments.clear();
   const std::vector<ScriptEvent>* events = script.EventsAt(frame);
   if (!events) return;
   for (const ScriptEvent& e : *events) {
@@ -40,6 +42,12 @@ void ScriptFrame(InputScript& script, long long frame, FrameInput& in) {
       case ScriptEvent::Host:
         in.hosts.push_back({e.name, e.text});
         break;
+      case ScriptEvent::Focus:
+        in.focus = e.down ? -1 : 1;
+        break;
+      case ScriptEvent::Moment:
+        in.moments.push_back(e.text);
+        break;
     }
   }
 }
@@ -49,6 +57,9 @@ void PlayFrame(const FrameInput& in, std::vector<std::string>& clicks, bool draw
   if (in.focus < 0) game::OnFocusLost();
   if (in.focus > 0) game::OnFocusGained();
   for (const auto& [op, text] : in.hosts) sw::Host::Post("", op, text);
+  std::string why;
+  for (const std::string& m : in.moments)
+    if (!game::ScriptedMoment(m, &why)) sw::Debug::LogWarning(m + ": " + why);
   clicks = in.clicks;
   sw::World& world = sw::World::Get();
   if (draw) {

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "logic_digest.h"
 #include "platform/base/file_io.h"
 #include "platform/base/md5.h"
 #include "platform/device/device.h"
@@ -24,8 +25,7 @@ namespace seaward {
 using OJson = nlohmann::ordered_json;
 using Json = nlohmann::json;
 
-// Raised whenever the game's logic changes in a way that plays the same input differently.
-constexpr const char* kLogicVersion = "logic-1";
+std::string LogicDigest() { return SEAWARD_LOGIC_DIGEST; }
 
 std::string BuildName() { return std::string("seaward ") + SEAWARD_BUILD; }
 
@@ -37,7 +37,7 @@ std::string SceneDataDigest(const std::string& scenesDir) {
        it.increment(ec))
     if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
   std::sort(files.begin(), files.end());
-  std::string all = kLogicVersion;
+  std::string all = LogicDigest();
   for (const fs::path& f : files) {
     std::vector<uint8_t> bytes;
     std::string why;
@@ -119,7 +119,7 @@ bool Str(const Json& h, const char* key, std::string& out, Reader& r, bool requi
 bool ReadHeader(const Json& h, Replay& out, Reader& r) {
   static const std::set<std::string> known{"seaward_replay", "build",  "digest", "seed",
                                            "scene",          "lang",   "screen", "sets",
-                                           "host",           "device", "saves"};
+                                           "host",           "device", "saves",  "daily"};
   for (const auto& [key, v] : h.items())
     if (!known.count(key)) return r.Fail("the header has an unknown field \"" + key + "\"");
   if (!Str(h, "build", out.build, r) || !Str(h, "digest", out.digest, r) ||
@@ -152,8 +152,11 @@ bool ReadHeader(const Json& h, Replay& out, Reader& r) {
   if (device == h.end() || !device->is_object()) return r.Fail("the header needs a \"device\"");
   if (!Str(*device, "model", out.model, r) || !Str(*device, "os", out.os, r) ||
       !Str(*device, "language", out.language, r) || !Str(*device, "id", out.uniqueId, r) ||
-      !Str(*device, "date", out.date, r))
+      !Str(*device, "date", out.date, r) || !Str(*device, "utc", out.utc, r, false))
     return false;
+  if (!Str(h, "daily", out.daily, r, false)) return false;
+  if (!out.daily.empty() && !IsDay(out.daily))
+    return r.Fail("\"daily\" must be a day as YYYY-MM-DD, not \"" + out.daily + "\"");
   auto saves = h.find("saves");
   if (saves == h.end()) return r.Fail("the header has no \"saves\"");
   return ReadSaves(*saves, out.saves, r, "saves");
@@ -342,7 +345,10 @@ Options ReplayOptions(const Options& cl, const Replay& r) {
   o.screenWidth = r.screenW;
   o.screenHeight = r.screenH;
   o.storeInMemory = true;
-  o.device = sw::DeviceInfo{r.model, r.os, r.language, r.uniqueId, r.screenW, r.screenH, r.date};
+  // An older recording has no UTC clock: its local one stands in, as it did then.
+  o.device = sw::DeviceInfo{r.model,   r.os,      r.language, r.uniqueId,
+                            r.screenW, r.screenH, r.date,     r.utc.empty() ? r.date : r.utc};
+  o.daily = r.daily;
   o.frames = (long long)r.frames.size();
   o.host = r.host;
   return o;
@@ -352,8 +358,8 @@ bool CheckReplayBuild(const Replay& r, const std::string& file, const std::strin
                       bool anyway, std::string* error, std::string* warning) {
   const std::string here = SceneDataDigest(scenesDir);
   if (r.digest == here) return true;
-  const std::string what = file + ": recorded with other scene data (" + r.build + ", digest " +
-                           r.digest + "; this build plays " + here + ")";
+  const std::string what = file + ": recorded with other game logic or scene data (" + r.build +
+                           ", digest " + r.digest + "; this build plays " + here + ")";
   if (!anyway) {
     *error = what + "; it would not play the same run (--replay-anyway plays it regardless)";
     return false;
@@ -406,11 +412,13 @@ bool ReplayRecorder::Open(const std::string& file, const Options& o, const std::
   h["screen"] = {d.screenWidth, d.screenHeight};
   h["sets"] = o.sets;
   h["host"] = host;
+  if (!o.daily.empty()) h["daily"] = o.daily;  // the day's tower it dives, whatever the clock
   h["device"] = {{"model", d.model},
                  {"os", d.operatingSystem},
                  {"language", d.systemLanguage},
                  {"id", d.uniqueId},
-                 {"date", sw::Device::LocalDateTime()}};
+                 {"date", sw::Device::LocalDateTime()},
+                 {"utc", sw::Device::UtcDateTime()}};
   h["saves"] = SavesJson(CurrentSaves());
   Line(h);
   return !failed_;

@@ -28,6 +28,7 @@ struct FrameInput {
   int screenW = 0, screenH = 0;     // the picture's size from this frame on; 0: unchanged
   std::vector<std::string> clicks;  // scripted button presses
   std::vector<std::pair<std::string, std::string>> hosts;  // scripted host messages (op, text)
+  std::vector<std::string> moments;  // a script's moments of the run (page hidden, touch ...)
 };
 
 // A replay's frames as the file holds them: only the frames that bring something new are kept,
@@ -83,6 +84,8 @@ using Saves = std::map<std::string, SavedValue>;
 struct Replay {
   int version = kReplayVersion;
   std::string build, digest, scene, lang, host, date;
+  std::string utc;    // the device's clock in UTC at the start (empty in older recordings)
+  std::string daily;  // the day of the daily dive the run began with (--daily), or empty
   std::string model, os, language, uniqueId;
   unsigned long long seed = 1;
   int screenW = 1080, screenH = 1920;
@@ -97,6 +100,8 @@ struct Replay {
 // The build's name and the digest of the scene data it plays: a replay made with other scene
 // data is a different game.
 std::string BuildName();
+// The digest of the engine's and the game's logic sources this build was made from.
+std::string LogicDigest();
 std::string SceneDataDigest(const std::string& scenesDir);
 
 // The store's values now.

@@ -6,12 +6,13 @@
 #include "host/dev_host.h"
 #include "platform/backends/sdl_clipboard.h"
 #include "platform/base/log.h"
+#include "platform/base/statics.h"
 #include "platform/device/device.h"
 #include "platform/device/host.h"
 #include "platform/device/input.h"
 #include "platform/device/share.h"
-#include "platform/objects/statics.h"
 #include "platform/objects/world.h"
+#include "platform/program/program.h"
 #include "platform/save/prefs.h"
 #include "platform/save/settings_store.h"
 #include "platform/scene/localization.h"
@@ -19,6 +20,7 @@
 #include "platform/scene/scene_loader.h"
 #include "platform/scene/schema.h"
 #include "platform/time/time.h"
+#include "run/daily_dive.h"
 
 namespace seaward {
 
@@ -77,7 +79,7 @@ bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
   if (o.device) d = *o.device;
   d.screenWidth = o.screenWidth;
   d.screenHeight = o.screenHeight;
-  if (o.headless && !o.device) d.localDateTime = "2026-01-01 12:00:00";
+  if (o.headless && !o.device) d.localDateTime = d.utcDateTime = "2026-01-01 12:00:00";
   sw::Device::Set(d);
   sw::Screen::Set(o.screenWidth, o.screenHeight);
 
@@ -97,6 +99,11 @@ bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
     return sw::SceneLibrary::Build(name, roots, e);
   };
   game::Install(o.lang);
+  if (!o.daily.empty()) {
+    // Every daily dive of this session is that day's, and the first run is one.
+    game::DailyDive::forcedDay = o.daily;
+    game::DailyDive::pending = true;
+  }
   return true;
 }
 

@@ -1,59 +1,45 @@
-// Pausing when the window goes out of sight: the same pause the game's own pause button gives,
-// so the player comes back to the pause panel and resumes through its countdown.
+// The game out of sight: the window without focus, the page hidden, the phone held sideways
+// under the page's cover. Each is a stop of its own that holds while it lasts, and where the
+// pause button would show the pause panel it shows it too, so the player comes back to the
+// panel and resumes through its countdown. Without a panel to show (or over a screen that is a
+// stop of its own: the continue offer) the game simply goes on when the last of them ends.
 #include "game.h"
 #include "host/ext_init.h"
 #include "host/send_msg_android_util.h"
+#include "navigation/pause_key.h"
 #include "navigation/settings_menu.h"
+#include "platform/base/statics.h"
 #include "platform/objects/object.h"
-#include "platform/objects/statics.h"
 #include "platform/objects/world.h"
 #include "platform/time/time.h"
+#include "run/game_time.h"
 #include "run/manager.h"
 #include "run/pickups.h"
 
 namespace game {
 
 namespace {
-// Set when the focus pause had no panel to show; then coming back resumes by itself, since
-// nothing on screen could.
-SW_STATIC(bool, g_resumeOnFocus, false);
+Stop StopOf(Away a) {
+  switch (a) {
+    case Away::Focus:
+      return Stop::FocusLost;
+    case Away::Page:
+      return Stop::PageHidden;
+    case Away::Cover:
+      return Stop::Cover;
+  }
+  return Stop::FocusLost;
+}
 }  // namespace
 
-void OnFocusLost() {
-  g_resumeOnFocus = false;
-  Manager* m = Manager::current.get();
-  sw::Object* panel = m ? m->GamePause.get() : nullptr;
-  if (!panel) {
-    if (sw::World::Get().activeScene() == "GAMEPLAY" && sw::Time::timeScale() > 0) {
-      sw::Time::SetTimeScale(0);
-      g_resumeOnFocus = true;
-    }
-    return;
-  }
-  // A resume countdown runs in real time and would start the game again behind the player's
-  // back: it is called off, and the panel comes back instead.
-  sw::Object* countdown = m->GamepauseText.get();
-  const bool counting = countdown && countdown->activeSelf();
-  if (counting) {
-    countdown->SetActive(false);
-    if (auto* stale = countdown->GetComponent<GamePause>()) sw::World::Get().Destroy(stale);
-    if (ExtInit* ext = ExtInit::Instance.get()) ext->m_gamepause = false;
-  }
-  // Already stopped for something else (the continue offer, the pause panel itself): that
-  // screen stays as it is.
-  if (sw::Time::timeScale() <= 0 && !counting) return;
-  sw::Time::SetTimeScale(0);
-  panel->SetActive(true);
-  // The host hears of it as of a press of the pause button; during the countdown too, since the
-  // resume press has told it the game goes on.
-  if (SendMsgAndroidUtil* s = SendMsgAndroidUtil::Instance()) s->ClickPauseBtn(true);
+void SetAway(Away a, bool away) {
+  const Stop s = StopOf(a);
+  if (GameTime::Holds(s) == away) return;
+  GameTime::Hold(s, away);
+  if (away) PressPause();
 }
 
-void OnFocusGained() {
-  if (!g_resumeOnFocus) return;
-  g_resumeOnFocus = false;
-  if (sw::World::Get().activeScene() == "GAMEPLAY" && sw::Time::timeScale() <= 0)
-    sw::Time::SetTimeScale(PowerUp::PlayScale());
-}
+void OnFocusLost() { SetAway(Away::Focus, true); }
+void OnFocusGained() { SetAway(Away::Focus, false); }
 
 }  // namespace game

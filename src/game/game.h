@@ -13,9 +13,17 @@ void Install(const std::string& lang);
 // list or a missing picture later on.
 bool CheckAssets(std::string* err);
 
-// The window lost or regained the player's attention: the game pauses and shows its pause panel,
-// so nothing runs on unseen; resuming is the player's choice on that panel.
+// The game goes out of sight or comes back: the window's focus, the page (hidden or shown), the
+// page's cover over a phone held sideways. Going away pauses on the pause panel, so nothing runs
+// on unseen; resuming is the player's choice on that panel. Each reason holds until it ends.
+enum class Away { Focus, Page, Cover };
+void SetAway(Away a, bool away);
 void OnFocusLost();
 void OnFocusGained();
+
+// A scripted moment of a headless run, for the tests of a run's states: "page hidden|shown",
+// "touch NAME" (a template made on the character, or the character put on the scene object
+// NAME), "hearts N" (the hearts left). False with the reason when it is not one.
+bool ScriptedMoment(const std::string& what, std::string* why);
 
 }  // namespace game

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "platform/base/log.h"
+#include "platform/base/statics.h"
+#include "platform/builtin/ui.h"
 #include "platform/objects/object.h"
-#include "platform/objects/statics.h"
 #include "platform/objects/world.h"
-#include "platform/render/ui.h"
 #include "platform/scene/localization.h"
 #include "platform/scene/resources.h"
 #include "platform/time/time.h"

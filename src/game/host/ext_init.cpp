@@ -3,24 +3,22 @@
 #include <sstream>
 
 #include "host/logger.h"
-#include "navigation/dialogs.h"
-#include "navigation/scene_loader.h"
-#include "navigation/translator.h"
 #include "platform/base/log.h"
+#include "platform/base/statics.h"
 #include "platform/device/device.h"
 #include "platform/device/share.h"
 #include "platform/objects/object.h"
-#include "platform/objects/statics.h"
 #include "platform/objects/world.h"
 #include "platform/save/prefs.h"
 #include "platform/scene/localization.h"
 #include "platform/scene/resources.h"
-#include "player/height_readouts.h"
-#include "presentation/ease_animation.h"
 #include "run/counters.h"
+#include "run/ease_animation.h"
+#include "run/height_readouts.h"
 #include "run/helper.h"
 #include "run/manager.h"
 #include "run/save_keys.h"
+#include "run/translator.h"
 
 namespace game {
 
@@ -52,12 +50,13 @@ void ExtInit::Awake() {
   // The localisation table is program-wide in this engine: nothing to keep alive by hand.
   Logger::LogError("当期的语言：" + sw::Device::info().systemLanguage);
   sw::Debug::LogError("语言:======" + LanguageName(forcedLanguage));
-  fontIndex = 1;
+  const int fontIndex = Translator::fontIndex = 1;
   sw::Localization::SetLanguage(forcedLanguage);
   if (fontIndex < int(fonts.size()) && fonts[size_t(fontIndex)])
     font = fonts[size_t(fontIndex)];
   else
     font = sw::Resources::DefaultFont();  // the one CJK-capable font covers both languages
+  Translator::languageFont = font;
   IsOpenHomePause = true;
 }
 
@@ -89,7 +88,7 @@ void ExtInit::playVideoAwardClose() {
 void ExtInit::ShowVideo() { sw::Debug::Log("showAd"); }
 
 void ExtInit::GameOverImmediately() {
-  if (SceneLoader* loader = SceneLoader::current.get()) loader->GotoScene("GAMEOVER");
+  if (toGameOver) toGameOver();
 }
 
 void ExtInit::OnErrorOK() { GameOverImmediately(); }
@@ -124,8 +123,7 @@ void ExtInit::Share() {
     case sw::ShareOutcome::Kind::Unavailable:
       break;
   }
-  if (!said.empty())
-    if (TipMessage* tip = TipMessage::Intance()) tip->Tip(said, 4);
+  if (!said.empty() && showTip) showTip(said, 4);
 }
 
 std::string ExtInit::ShareFileName() {

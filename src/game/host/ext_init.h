@@ -2,13 +2,14 @@
 // the continue and pause flows, and the local stand-ins for the external services.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/base/statics.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
-#include "platform/objects/statics.h"
 #include "platform/render/font.h"
 #include "platform/scene/schema.h"
 
@@ -19,7 +20,6 @@ class ExtInit : public sw::Component {
   SW_STATIC(sw::Ref<ExtInit>, Instance);
   int characterPrice = 0;
   std::vector<std::shared_ptr<sw::Font>> fonts;
-  SW_STATIC(int, fontIndex, 0);
   std::shared_ptr<sw::Font> font;
   int resurgenceVideo = 0;
   int PlayVideoAward = 0;
@@ -49,6 +49,11 @@ class ExtInit : public sw::Component {
   void playVideoAwardClose();
   void ShowVideo();
   void GameOverImmediately();
+  // What the hub asks of the menus above it, in their own ways, which the menus hand it as the
+  // program starts (none: nothing happens): leave for the game-over scene (GameOverImmediately),
+  // and tell the player a line for some seconds (Share).
+  static inline std::function<void()> toGameOver;
+  static inline std::function<void(const std::string&, float)> showTip;
   // Hands the share picture of the height and its words to the device, and says what became of
   // them (the file written, the words copied).
   void Share();

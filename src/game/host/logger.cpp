@@ -2,8 +2,8 @@
 
 #include "platform/base/log.h"
 #include "platform/base/md5.h"
+#include "platform/base/statics.h"
 #include "platform/device/device.h"
-#include "platform/objects/statics.h"
 #include "platform/save/prefs.h"
 
 namespace game {

@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "platform/objects/statics.h"
+#include "platform/base/statics.h"
 
 namespace game {
 

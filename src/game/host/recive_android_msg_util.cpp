@@ -6,8 +6,8 @@
 
 #include "host/send_msg_android_util.h"
 #include "platform/base/log.h"
+#include "platform/base/statics.h"
 #include "platform/objects/object.h"
-#include "platform/objects/statics.h"
 #include "platform/objects/world.h"
 
 namespace game {

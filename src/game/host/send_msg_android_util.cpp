@@ -1,7 +1,7 @@
 #include "host/send_msg_android_util.h"
 
 #include "platform/base/log.h"
-#include "platform/objects/statics.h"
+#include "platform/base/statics.h"
 #include "platform/objects/world.h"
 
 namespace game {

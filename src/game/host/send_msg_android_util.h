@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/statics.h"
 #include "platform/device/host.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
-#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 
 namespace game {

@@ -1,15 +1,16 @@
 #include "navigation/dialogs.h"
 
+#include "host/ext_init.h"
 #include "navigation/key_answers.h"
 #include "platform/base/log.h"
-#include "platform/base/trace.h"
+#include "platform/base/statics.h"
+#include "platform/builtin/ui.h"
 #include "platform/device/input.h"
 #include "platform/objects/application.h"
 #include "platform/objects/object.h"
-#include "platform/objects/statics.h"
 #include "platform/objects/world.h"
-#include "platform/render/ui.h"
 #include "platform/scene/resources.h"
+#include "platform/time/trace.h"
 
 namespace game {
 
@@ -72,6 +73,15 @@ void GameUI::SetIsShowBtn(bool isShow) {
 }
 
 void GameUI::SetVideoLoad() { sw::Debug::Log("进入到当前是否显示按钮了"); }
+
+// The services hub stands below the menus: it tells the player its lines through the tip, the
+// way it is handed here as the program starts.
+[[maybe_unused]] const bool kHubTellsThroughTheTip = [] {
+  ExtInit::showTip = [](const std::string& line, float seconds) {
+    if (TipMessage* tip = TipMessage::Intance()) tip->Tip(line, seconds);
+  };
+  return true;
+}();
 
 TipMessage* TipMessage::Intance() {
   if (!intance) {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/statics.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
-#include "platform/objects/statics.h"
 #include "platform/render/texture.h"
 #include "platform/scene/schema.h"
 #include "platform/time/routine.h"

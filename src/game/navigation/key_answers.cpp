@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "navigation/settings_menu.h"
+#include "platform/base/statics.h"
+#include "platform/builtin/ui.h"
 #include "platform/device/input.h"
 #include "platform/objects/object.h"
-#include "platform/objects/statics.h"
 #include "platform/objects/world.h"
-#include "platform/render/ui.h"
 #include "platform/time/time.h"
 
 namespace game {

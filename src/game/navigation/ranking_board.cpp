@@ -6,11 +6,11 @@
 
 #include "host/logger.h"
 #include "platform/builtin/components.h"
+#include "platform/builtin/ui.h"
 #include "platform/objects/object.h"
-#include "platform/render/ui.h"
 #include "platform/save/prefs.h"
 #include "platform/tween/tween.h"
-#include "player/height_readouts.h"
+#include "run/height_readouts.h"
 #include "run/save_keys.h"
 
 namespace game {

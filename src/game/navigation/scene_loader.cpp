@@ -2,17 +2,18 @@
 
 #include <type_traits>
 
+#include "host/ext_init.h"
 #include "host/send_msg_android_util.h"
 #include "navigation/ranking_board.h"
 #include "platform/base/log.h"
+#include "platform/base/statics.h"
 #include "platform/device/input.h"
-#include "platform/objects/statics.h"
 #include "platform/objects/world.h"
 #include "platform/time/time.h"
-#include "player/player.h"
-#include "presentation/fading_group.h"
 #include "presentation/screens.h"
+#include "run/fading_group.h"
 #include "run/ladder.h"
+#include "run/player.h"
 
 namespace game {
 
@@ -25,6 +26,14 @@ void LoadNow(const std::string& lvl) { sw::World::Get().LoadScene(lvl); }
 SendMsgAndroidUtil* Sender() { return SendMsgAndroidUtil::Instance(); }
 
 }  // namespace
+
+// The services hub, below the menus, leaves for the game-over scene the menus' way.
+[[maybe_unused]] const bool kHubLeavesThroughTheLoader = [] {
+  ExtInit::toGameOver = [] {
+    if (SceneLoader* loader = SceneLoader::current.get()) loader->GotoScene("GAMEOVER");
+  };
+  return true;
+}();
 
 void SceneLoader::Awake() { current.Reset(this); }
 
@@ -53,11 +62,8 @@ void SceneLoader::LeaveThrough(const std::string& lvl) {
 
 sw::Routine SceneLoader::LeaveInRealTime(float wait, std::string lvl) {
   co_await sw::WaitForRealSeconds(wait);
+  // The next scene starts with game time running: the run's time ends with its manager.
   LoadNow(lvl);
-  // The next scene starts with game time running; set at the frame's very end, after the last
-  // step of this one.
-  co_await sw::EndOfFrame();
-  sw::Time::SetTimeScale(1);
 }
 
 void SceneLoader::GotoScene(const std::string& lvl) {

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "platform/base/statics.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
-#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 #include "platform/time/routine.h"
 
@@ -25,6 +25,7 @@ class SceneLoader : public sw::Component {
   // press or a lost heart during the exit neither tells the host twice nor changes the target.
   void GotoScene(const std::string& lvl);
   static void GotoGameOverScene(const std::string& lvl);
+  bool Leaving() const { return leaving_; }  // a scene change is under way
 
  private:
   template <class S>

@@ -3,20 +3,20 @@
 #include "host/ext_init.h"
 #include "host/send_msg_android_util.h"
 #include "navigation/dialogs.h"
-#include "navigation/translator.h"
+#include "navigation/pause_key.h"
 #include "platform/builtin/components.h"
+#include "platform/builtin/ui.h"
 #include "platform/device/device.h"
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
-#include "platform/render/ui.h"
 #include "platform/save/prefs.h"
 #include "platform/time/time.h"
 #include "presentation/screens.h"
 #include "presentation/ui_sounds.h"
 #include "run/helper.h"
 #include "run/manager.h"
-#include "run/pickups.h"
 #include "run/save_keys.h"
+#include "run/translator.h"
 
 namespace game {
 
@@ -178,11 +178,7 @@ sw::Routine GamePause::CountDownText() {
     co_await sw::NextFrame();
   }
   // Play goes on as it was: in slow motion if the pause came during one.
-  sw::Time::SetTimeScale(PowerUp::PlayScale());
-  if (ExtInit* ext = ExtInit::Instance.get()) ext->m_gamepause = false;
-  sw::World::Get().Destroy(this);
-  if (Manager* m = Manager::current.get(); m && m->GamepauseText)
-    m->GamepauseText->SetActive(false);
+  CountdownEnded();
 }
 
 }  // namespace game

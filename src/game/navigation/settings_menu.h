@@ -10,7 +10,7 @@
 #include "platform/render/texture.h"
 #include "platform/scene/schema.h"
 #include "platform/time/routine.h"
-#include "presentation/ease_animation.h"
+#include "run/ease_animation.h"
 
 namespace sw {
 class Image;

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "platform/builtin/ui.h"
 #include "platform/objects/object.h"
-#include "platform/render/ui.h"
 #include "run/helper.h"
 
 namespace game {

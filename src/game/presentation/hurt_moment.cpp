@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "platform/base/fmath.h"
+#include "platform/builtin/ui.h"
 #include "platform/objects/object.h"
-#include "platform/render/ui.h"
 #include "platform/time/time.h"
-#include "player/height_readouts.h"
-#include "player/player.h"
+#include "run/height_readouts.h"
+#include "run/player.h"
 
 namespace game {
 

@@ -1,12 +1,12 @@
 #include "presentation/screens.h"
 
 #include "host/ext_init.h"
-#include "platform/base/trace.h"
+#include "platform/base/statics.h"
 #include "platform/objects/object.h"
-#include "platform/objects/statics.h"
 #include "platform/time/time.h"
-#include "player/height_readouts.h"
-#include "presentation/fading_group.h"
+#include "platform/time/trace.h"
+#include "run/fading_group.h"
+#include "run/height_readouts.h"
 #include "run/helper.h"
 
 namespace game {
@@ -69,8 +69,6 @@ void GameOver::Start() { StartRoutine(StartRoutine_()); }
 sw::Routine GameOver::StartRoutine_() {
   // The height the card shows, for the trace of a headless run.
   sw::Trace::Emit("gameover", {{"score", Distance::Value}});
-  // Arriving from a run that stopped game time for its continue offer.
-  sw::Time::SetTimeScale(1);
   EaseIn();
   co_await sw::WaitForSeconds(0.1f);
   SkyIn();
@@ -79,7 +77,6 @@ sw::Routine GameOver::StartRoutine_() {
 void CharacterScreen::Start() { StartRoutine(StartRoutine_()); }
 
 sw::Routine CharacterScreen::StartRoutine_() {
-  sw::Time::SetTimeScale(1);
   EaseIn();
   co_await sw::WaitForSeconds(0.1f);
   SkyIn();

@@ -1,11 +1,11 @@
 // The screen of each scene: its entry and exit cascades.
 #pragma once
 
+#include "platform/base/statics.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
-#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
-#include "presentation/ease_animation.h"
+#include "run/ease_animation.h"
 
 namespace game {
 

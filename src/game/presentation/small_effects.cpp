@@ -3,7 +3,7 @@
 #include "platform/builtin/components.h"
 #include "platform/objects/object.h"
 #include "platform/time/time.h"
-#include "player/player.h"
+#include "run/player.h"
 
 namespace game {
 

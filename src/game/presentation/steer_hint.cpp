@@ -1,12 +1,12 @@
 #include "presentation/steer_hint.h"
 
 #include "platform/builtin/components.h"
+#include "platform/builtin/ui.h"
 #include "platform/objects/object.h"
-#include "platform/render/ui.h"
 #include "platform/save/prefs.h"
 #include "platform/tween/tween.h"
-#include "player/player.h"
 #include "run/manager.h"
+#include "run/player.h"
 #include "run/save_keys.h"
 
 namespace game {

@@ -2,7 +2,7 @@
 
 #include "platform/base/log.h"
 #include "platform/objects/object.h"
-#include "player/player.h"
+#include "run/player.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/scene/schema.h"
-#include "presentation/ease_animation.h"
+#include "run/ease_animation.h"
 
 namespace game {
 

@@ -1,9 +1,9 @@
 #include "presentation/ui_sounds.h"
 
+#include "platform/base/statics.h"
 #include "platform/builtin/components.h"
+#include "platform/builtin/ui.h"
 #include "platform/objects/object.h"
-#include "platform/objects/statics.h"
-#include "platform/render/ui.h"
 
 namespace game {
 

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "platform/audio/audio_clip.h"
+#include "platform/base/statics.h"
 #include "platform/builtin/components.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
-#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 
 namespace game {

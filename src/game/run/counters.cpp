@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/base/log.h"
-#include "platform/objects/statics.h"
+#include "platform/base/statics.h"
 #include "platform/save/prefs.h"
 #include "platform/save/settings_store.h"
 

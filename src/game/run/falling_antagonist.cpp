@@ -3,14 +3,16 @@
 #include <cmath>
 
 #include "platform/base/fmath.h"
-#include "platform/base/trace.h"
 #include "platform/builtin/components.h"
 #include "platform/objects/object.h"
 #include "platform/time/random.h"
 #include "platform/time/time.h"
-#include "player/player.h"
+#include "platform/time/trace.h"
+#include "run/daily_dive.h"
 #include "run/helper.h"
 #include "run/manager.h"
+#include "run/player.h"
+#include "run/tower_random.h"
 
 namespace game {
 
@@ -46,12 +48,13 @@ void FallingAntagonist::Start() {
 void FallingAntagonist::OnEnable() {
   TraceDiver("sent", type, object().position());
   if (auto* a = GetComponent<sw::AudioSource>()) a->Play();
+  if (DailyDive::active) return;  // the daily tower drew its next wait when it planned the dive
   if (type == FallerType::Bird) {
     Manager::currBirdCount = 0;
-    Manager::nextBirdInit = sw::Random::Int(minAppearance, maxAppearance);
+    Manager::nextBirdInit = TowerRandom::Int(minAppearance, maxAppearance);
   } else {
     Manager::currBombCount = 0;
-    Manager::nextBombInit = sw::Random::Int(minAppearance, maxAppearance);
+    Manager::nextBombInit = TowerRandom::Int(minAppearance, maxAppearance);
   }
 }
 

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "platform/base/math.h"
+#include "platform/base/statics.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
-#include "platform/objects/statics.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/schema.h"
 #include "platform/time/sleepers.h"
 #include "platform/time/step_log.h"
-#include "player/enemy.h"
+#include "run/enemy.h"
 
 namespace game {
 

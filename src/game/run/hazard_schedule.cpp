@@ -10,14 +10,16 @@
 #include "platform/objects/world.h"
 #include "platform/time/random.h"
 #include "platform/time/time.h"
-#include "player/enemy.h"
-#include "player/height_readouts.h"
-#include "player/player.h"
+#include "run/daily_dive.h"
+#include "run/enemy.h"
 #include "run/falling_antagonist.h"
 #include "run/hazard_field.h"
+#include "run/height_readouts.h"
 #include "run/helper.h"
 #include "run/ladder.h"
 #include "run/manager.h"
+#include "run/player.h"
+#include "run/tower_random.h"
 
 namespace game {
 
@@ -32,10 +34,10 @@ void Manager::FillColumn() {
   // of draws and effects while the stack stays flat however tall the tower is.
   bool placed = false;
   for (;;) {
-    const float x = sw::Random::Float(-Helper::_screenLimit.x, Helper::_screenLimit.x);
+    const float x = TowerRandom::Float(-Helper::_fieldLimit.x, Helper::_fieldLimit.x);
     const float y = antagPending
                         ? pendingAntagHeight
-                        : latestAntagHeight + sw::Random::Float(currAntangDist, antDists[0]);
+                        : latestAntagHeight + TowerRandom::Float(currAntangDist, antDists[0]);
     const float top = Player::startingHeight - 1;
     if (y > top) {
       // No bird beside the ladder top, where the diver stands waiting between dives, nor above
@@ -92,7 +94,7 @@ bool Manager::CallAntagonist(sw::Vec3 pos) {
   if (e) e->birdIndex = index;
   if (kept) kept->birdIndex = index;
 
-  NextEnemyIndex = sw::Random::Int(0, maxEnemyIndex);
+  NextEnemyIndex = TowerRandom::Int(0, maxEnemyIndex);
   latestAntagHeight = pos.y;
 
   auto* cry = GetComponent<sw::AudioSource>();
@@ -111,12 +113,12 @@ bool Manager::CallAntagonist(sw::Vec3 pos) {
     if (e) e->powerUpTime = true;
     if (kept) kept->powerUpTime = true;
     currPowerupCount = 0;
-    nextPowerupInit = sw::Random::Int(4, 8);
+    nextPowerupInit = TowerRandom::Int(4, 8);
   } else if (ShouldDiamond()) {
     if (e) e->diamondTime = true;
     if (kept) kept->diamondTime = true;
     currDiamondCount = 0;
-    nextDiamondInit = Distance::Value < 300 ? sw::Random::Int(3, 8) : sw::Random::Int(2, 6);
+    nextDiamondInit = Distance::Value < 300 ? TowerRandom::Int(3, 8) : TowerRandom::Int(2, 6);
   }
 
   // The first pattern that is due, in this order; the others stay due for the next birds.
@@ -148,22 +150,22 @@ void Manager::ResetCrossing(CrossingType cross) {
     case CrossingType::Full:
       sw::Debug::LogDetail("FULL");
       currFullCross = 0;
-      nextFullcross = sw::Random::Int(4, 7);
+      nextFullcross = TowerRandom::Int(4, 7);
       break;
     case CrossingType::Side:
       sw::Debug::LogDetail("SIDE");
       currSideCross = 0;
-      nextSideCross = sw::Random::Int(1, 4);
+      nextSideCross = TowerRandom::Int(1, 4);
       break;
     case CrossingType::Mid:
       sw::Debug::LogDetail("MID");
       currMidCross = 0;
-      nextMidCross = sw::Random::Int(3, 6);
+      nextMidCross = TowerRandom::Int(3, 6);
       break;
     case CrossingType::Edge:
       sw::Debug::LogDetail("EDGE");
       currEdgeCross = 0;
-      nextEdgeCross = sw::Random::Int(2, 6);
+      nextEdgeCross = TowerRandom::Int(2, 6);
       break;
     case CrossingType::Random:
     default:
@@ -191,12 +193,18 @@ bool Manager::ShouldDiamond() const { return canDiamond && currDiamondCount > ne
 void Manager::SendDiver() {
   FallingAntagonist* diver = nullptr;
   float x = 0;
-  if (canBomb && currBombCount > nextBombInit) {
+  if (DailyDive::active) {
+    // The tower's plan for this segment: the same diver at every try.
+    const DailyDive::DivePlan& p = DailyDive::plan;
+    if (p.diver < 0 || size_t(p.diver) >= divers.size()) return;
+    diver = divers[size_t(p.diver)].get();
+    x = p.x;
+  } else if (canBomb && currBombCount > nextBombInit) {
     if (!divers.empty()) diver = divers[0].get();
-    x = -1 - Helper::_screenLimit.x;  // just past the left edge: it drifts in
+    x = -1 - Helper::_fieldLimit.x;  // just past the left edge: it drifts in
   } else if (canBird && currBirdCount > nextBirdInit) {
     if (divers.size() > 1) diver = divers[1].get();
-    x = sw::Random::Float(-Helper::_screenLimit.x, Helper::_screenLimit.x);
+    x = TowerRandom::Float(-Helper::_fieldLimit.x, Helper::_fieldLimit.x);
   } else {
     return;
   }

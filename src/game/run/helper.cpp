@@ -1,10 +1,10 @@
 #include "run/helper.h"
 
+#include "platform/base/statics.h"
 #include "platform/builtin/components.h"
 #include "platform/device/device.h"
 #include "platform/device/input.h"
 #include "platform/objects/object.h"
-#include "platform/objects/statics.h"
 #include "platform/scene/resources.h"
 #include "platform/time/time.h"
 #include "run/manager.h"
@@ -36,6 +36,10 @@ void Helper::Awake() {
   if (cam) {
     sw::Vec3 p = cam->ScreenToWorldPoint({_screenWidth, 0, 0});
     _screenLimit = {p.x - 0.5f, p.y};
+    // As ScreenToWorldPoint reckons it on a 1080×1920 screen: to the bit what a 9:16 screen gives.
+    const sw::Vec3 c = cam->object().position();
+    const float ppu = cam->orthographicSize > 0 ? 1920 / (2 * cam->orthographicSize) : 1;
+    _fieldLimit = {c.x + (1080 - 1080 / 2.0f) / ppu - 0.5f, c.y + (0 - 1920 / 2.0f) / ppu};
   }
   sw::Time::SetTargetFrameRate(60);
   Manager::games = 0;

@@ -8,9 +8,9 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/base/math.h"
+#include "platform/base/statics.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
-#include "platform/objects/statics.h"
 #include "platform/render/texture.h"
 #include "platform/scene/schema.h"
 
@@ -31,6 +31,10 @@ class Helper : public sw::Component {
   SW_STATIC(bool, _isIOS10, false);
   SW_STATIC(float, _screenWidth, 0);
   SW_STATIC(sw::Vec2, _screenLimit);
+  // The same limit for the 9:16 screen the game is laid out for, with the same camera: the
+  // field the tower is built in. A taller phone sees more sky and sea, a wider picture more
+  // sides, but every screen dives the same tower with the same gaps.
+  SW_STATIC(sw::Vec2, _fieldLimit);
 
   sw::Ref<sw::AudioSource> backgroundTrack;
   std::shared_ptr<sw::AudioClip> loop;

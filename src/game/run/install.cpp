@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/trace.h"
 #include "platform/builtin/components.h"
 #include "platform/objects/object.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/time/time.h"
-#include "player/height_readouts.h"
-#include "player/player.h"
+#include "platform/time/trace.h"
+#include "run/height_readouts.h"
 #include "run/manager.h"
+#include "run/player.h"
 
 namespace game {
 

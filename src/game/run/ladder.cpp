@@ -5,20 +5,20 @@
 #include <cstdio>
 
 #include "platform/base/log.h"
-#include "platform/base/trace.h"
+#include "platform/base/statics.h"
 #include "platform/builtin/components.h"
+#include "platform/builtin/ui.h"
 #include "platform/objects/object.h"
-#include "platform/objects/statics.h"
 #include "platform/objects/world.h"
-#include "platform/render/ui.h"
 #include "platform/time/random.h"
 #include "platform/time/time.h"
-#include "player/height_readouts.h"
-#include "player/player.h"
-#include "presentation/ease_animation.h"
-#include "presentation/fading_group.h"
+#include "platform/time/trace.h"
+#include "run/ease_animation.h"
+#include "run/fading_group.h"
+#include "run/height_readouts.h"
 #include "run/helper.h"
 #include "run/manager.h"
+#include "run/player.h"
 
 namespace game {
 

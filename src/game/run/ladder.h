@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/base/math.h"
+#include "platform/base/statics.h"
 #include "platform/base/tracker.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
-#include "platform/objects/statics.h"
 #include "platform/scene/prefab.h"
 #include "platform/scene/schema.h"
 #include "platform/time/step_log.h"

@@ -1,31 +1,33 @@
 // The run manager's own operations: building the run when the scene loads, the reset of the
-// schedule on start, the difficulty tiers, checkpoints, the tutorial hint, the camera shake and
-// the game-time scale. The placing operations are in placement.cpp and hazard_schedule.cpp.
+// schedule on start, the difficulty tiers, checkpoints, the tutorial hint and the camera shake. The
+// placing operations are in placement.cpp and hazard_schedule.cpp.
 #include "run/manager.h"
 
 #include <string>
 
 #include "platform/base/log.h"
+#include "platform/base/statics.h"
 #include "platform/builtin/components.h"
+#include "platform/builtin/ui.h"
 #include "platform/objects/object.h"
-#include "platform/objects/statics.h"
 #include "platform/objects/world.h"
-#include "platform/render/ui.h"
 #include "platform/save/prefs.h"
 #include "platform/time/random.h"
 #include "platform/time/time.h"
-#include "player/height_readouts.h"
-#include "player/player.h"
-#include "presentation/best_height.h"
-#include "presentation/ease_animation.h"
-#include "presentation/fading_group.h"
+#include "run/best_height.h"
 #include "run/counters.h"
 #include "run/daily_dive.h"
+#include "run/ease_animation.h"
+#include "run/fading_group.h"
 #include "run/falling_antagonist.h"
+#include "run/game_time.h"
+#include "run/height_readouts.h"
 #include "run/helper.h"
 #include "run/ladder.h"
 #include "run/pickups.h"
+#include "run/player.h"
 #include "run/save_keys.h"
+#include "run/tower_random.h"
 
 namespace game {
 
@@ -82,7 +84,6 @@ void Manager::Describe(S& s) {
       .op("Checkpoint", &Manager::Checkpoint)
       .op("ReInitiateCheckpoint", &Manager::ReInitiateCheckpoint)
       .op("Save", &Manager::Save)
-      .op("SetTimeScale", &Manager::SetTimeScale)
       .op("ShakeCamera", &Manager::ShakeCamera)
       .op("ShowTutorial", &Manager::ShowTutorial)
       .op("RemoveTutorial", &Manager::RemoveTutorial)
@@ -104,6 +105,7 @@ void SetDropInStart(sw::Object& o) {
 }  // namespace
 
 void Manager::Awake() {
+  run_ = GameTime::BeginRun();
   if (Helper::_isIOS10 && REC) REC->SetActive(true);
   current = this;
   NewBest::beaten = false;  // a new run has beaten nothing yet
@@ -156,13 +158,13 @@ void Manager::Awake() {
     // Its sky: with the lazy field, the same draws kept as records instead of objects.
     if (!CloudField::lazy) {
       PlaceDecoration(cloudPrefab, y - 3, y + 3);
-      if (sw::Random::Value() <= 0.37f) PlaceDecoration(birdPrefab, y, y + 4);
+      if (TowerRandom::Value() <= 0.37f) PlaceDecoration(birdPrefab, y, y + 4);
       continue;
     }
     if (!sky) sky = object().AddComponent<CloudField>();  // it starts where the first cloud did
     const sw::Vec3 cloudAt = DecorationPlace(cloudPrefab, y - 3, y + 3);
     if (!cloudPrefab.empty()) sky->Add(cloudPrefab, cloudAt);
-    if (sw::Random::Value() <= 0.37f) {
+    if (TowerRandom::Value() <= 0.37f) {
       const sw::Vec3 gullAt = DecorationPlace(birdPrefab, y, y + 4);
       if (!birdPrefab.empty()) sky->Add(birdPrefab, gullAt);
     }
@@ -176,13 +178,14 @@ void Manager::Awake() {
   ladderTop->SetPosition({0, Player::startingHeight - playerTopDif, ladderTop->position().z});
   SetDropInStart(*ladderTop);
 
-  // The gaps between birds scale with the height of the screen.
-  const float k = -0.02f * Helper::_screenLimit.y;
+  // The gaps between birds scale with the height of the 9:16 screen, whatever the phone's shape:
+  // a taller one shows more sky, not a gentler tower.
+  const float k = -0.02f * Helper::_fieldLimit.y;
   antDists[0] = k * birdsMaxDistance;
   antDists[1] = k * birdsMedDistance;
   antDists[2] = k * birdsMinDistance;
   currAntangDist = antDists[0];
-  latestAntagHeight = 1.3f * Helper::_screenLimit.y;
+  latestAntagHeight = 1.3f * Helper::_fieldLimit.y;
   antagPending = false;
 
   if (AllowEverythingToSpawn) tier5 = 0;
@@ -194,22 +197,22 @@ sw::Routine Manager::StartRoutine_() {
   PowerUp::remainningDuration = 0;
   AntagSideCount = 0;
   maxEnemyIndex = 1;
-  NextEnemyIndex = sw::Random::Int(0, maxEnemyIndex);
+  NextEnemyIndex = TowerRandom::Int(0, maxEnemyIndex);
   tier0active = tier1active = tier2active = tier3active = tier4active = tier5active = false;
   canEdgeCross = canPowerUp = canBird = canBomb = canDiamond = false;
   MedMax = medBirdsMinSpeed;
   BigMax = bigBirdsMinSpeed;
   SmallMax = smallBirdMinSpeed;
   currPowerupCount = currDiamondCount = currBirdCount = currBombCount = 0;
-  nextBombInit = sw::Random::Int(2, 4);
-  nextBirdInit = sw::Random::Int(2, 4);
-  nextDiamondInit = sw::Random::Int(2, 4);
-  nextPowerupInit = sw::Random::Int(4, 9);
+  nextBombInit = TowerRandom::Int(2, 4);
+  nextBirdInit = TowerRandom::Int(2, 4);
+  nextDiamondInit = TowerRandom::Int(2, 4);
+  nextPowerupInit = TowerRandom::Int(4, 9);
   currSideCross = currEdgeCross = currFullCross = currMidCross = 0;
-  nextFullcross = sw::Random::Int(4, 7);
-  nextMidCross = sw::Random::Int(3, 6);
-  nextSideCross = sw::Random::Int(1, 3);
-  nextEdgeCross = sw::Random::Int(2, 4);
+  nextFullcross = TowerRandom::Int(4, 7);
+  nextMidCross = TowerRandom::Int(3, 6);
+  nextSideCross = TowerRandom::Int(1, 3);
+  nextEdgeCross = TowerRandom::Int(2, 4);
   if (sw::Object* panel = checkpoint.get())
     if (auto* r = panel->GetComponent<sw::RectTransform>())
       checkpointOriginalPos = r->anchoredPosition;
@@ -326,7 +329,7 @@ void Manager::Save() {
   currCheckpointCount = 0;
 }
 
-void Manager::SetTimeScale(int scale) { sw::Time::SetTimeScale(float(scale)); }
+void Manager::OnDestroy() { GameTime::EndRun(run_); }
 
 void Manager::ShakeCamera() {
   if (shakeDuration <= 0) return;

@@ -10,9 +10,9 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/base/math.h"
+#include "platform/base/statics.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
-#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 
 namespace game {
@@ -108,8 +108,9 @@ class Manager : public sw::Component {
   template <class S>
   static void Describe(S& s);
 
-  void Awake() override;  // the creation sequence
-  void Start() override;  // starts the start routine
+  void Awake() override;      // the creation sequence
+  void Start() override;      // starts the start routine
+  void OnDestroy() override;  // the run's game time ends with it
 
   // Run operations (manager.cpp).
   void UpdateDifficulty(int dist);
@@ -120,7 +121,6 @@ class Manager : public sw::Component {
   void Checkpoint();
   void ReInitiateCheckpoint();
   void Save();
-  void SetTimeScale(int scale);
   void ShakeCamera();
   void ShowTutorial();
   void RemoveTutorial();
@@ -133,8 +133,11 @@ class Manager : public sw::Component {
   void PlacePowerUp(sw::Vec3 pos);
   void PlaceSkyObjects();
   void PlaceLadder(bool progress);
+  // The daily dive: what the new segment's dives meet from above (placement.cpp).
+  void PlanDive();
 
  private:
+  int run_ = 0;                       // this run's number with the owner of game time
   friend struct HazardScheduleProbe;  // the schedule's tests reach the single steps
   // A copy of a template at a world position (none for an empty template).
   static sw::Object* PlaceCopy(const sw::Prefab& p, sw::Vec3 at);

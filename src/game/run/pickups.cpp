@@ -4,16 +4,17 @@
 #include <string>
 
 #include "platform/base/log.h"
+#include "platform/base/statics.h"
 #include "platform/builtin/components.h"
+#include "platform/builtin/ui.h"
 #include "platform/objects/object.h"
-#include "platform/objects/statics.h"
 #include "platform/physics/physics.h"
-#include "platform/render/ui.h"
 #include "platform/save/prefs.h"
 #include "platform/time/time.h"
-#include "player/player.h"
 #include "run/counters.h"
+#include "run/game_time.h"
 #include "run/manager.h"
+#include "run/player.h"
 #include "run/save_keys.h"
 
 namespace game {
@@ -67,7 +68,7 @@ void PowerUp::OnTriggerEnter(sw::Object& other) {
   if (auto* shape = GetComponent<sw::CircleCollider>()) shape->SetEnabled(false);
   Play(object());
   slowScale = float(slowMoPercent) * 0.01f;
-  sw::Time::SetTimeScale(slowScale);
+  GameTime::SlowMotion(slowScale);
   object().localScale = {0, 0, 0};
   if (remainningDuration <= 0.1f)
     effect_ = StartRoutine(TrackEffect());
@@ -75,12 +76,10 @@ void PowerUp::OnTriggerEnter(sw::Object& other) {
     remainningDuration += effectDuration;
 }
 
-float PowerUp::PlayScale() { return remainningDuration > 0 ? slowScale : 1.0f; }
-
 sw::Routine PowerUp::TrackEffect() {
   remainningDuration = effectDuration;
   while (remainningDuration > 0) {
-    // Paused: the slow motion holds where it is, and the pause's end brings its scale back.
+    // Stopped: the slow motion holds where it is, its time left kept for when the stop ends.
     if (sw::Time::timeScale() <= 0) {
       co_await sw::WaitUntil([] { return sw::Time::timeScale() > 0; });
       continue;
@@ -91,8 +90,7 @@ sw::Routine PowerUp::TrackEffect() {
     remainningDuration -= 0.1f;
   }
   remainningDuration = 0;
-  // A pause that came meanwhile keeps its stop; its end finds no slow motion left.
-  if (sw::Time::timeScale() > 0) sw::Time::SetTimeScale(1);
+  GameTime::SlowMotionEnded();
 }
 
 void RespawnPlayer::OnTriggerEnter(sw::Object& other) {
@@ -109,7 +107,7 @@ void RespawnPlayer::OnTriggerEnter(sw::Object& other) {
   Manager* m = Manager::current.get();
   if (m && m->invincibleMode) return;
   if (m) m->ShakeCamera();
-  object().localScale = {0, 0, 0};
+  if (vanish) object().localScale = {0, 0, 0};
   if (p) p->Die(explode);
 }
 

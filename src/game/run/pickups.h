@@ -2,9 +2,9 @@
 // power-ups, and the zones that end a dive (the water, and every hazard's hit zone).
 #pragma once
 
+#include "platform/base/statics.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
-#include "platform/objects/statics.h"
 #include "platform/scene/schema.h"
 
 namespace game {
@@ -45,9 +45,6 @@ class PowerUp : public sw::Component {
         .field("effectDuration", &PowerUp::effectDuration);
   }
   void OnTriggerEnter(sw::Object& other) override;
-  // The game-time scale play goes on at when a pause ends: the slow motion's while one runs,
-  // else 1.
-  static float PlayScale();
   SW_STATIC(float, slowScale, 1);                  // the scale of the slow motion last started
   bool Busy() const { return effect_.Running(); }  // the slow motion it started still runs
 
@@ -60,10 +57,15 @@ class RespawnPlayer : public sw::Component {
  public:
   bool win = false;
   bool explode = false;
+  // A hazard that kills vanishes with its zone; the sea stays where it is, deadly or not, or
+  // the next dive would fall through the place where it was.
+  bool vanish = true;
 
   template <class S>
   static void Describe(S& s) {
-    s.field("win", &RespawnPlayer::win).field("explode", &RespawnPlayer::explode);
+    s.field("win", &RespawnPlayer::win)
+        .field("explode", &RespawnPlayer::explode)
+        .field("vanish", &RespawnPlayer::vanish);
   }
   void OnTriggerEnter(sw::Object& other) override;
 };

@@ -3,12 +3,14 @@
 #include "platform/objects/world.h"
 #include "platform/time/random.h"
 #include "platform/time/time.h"
-#include "presentation/ease_animation.h"
-#include "presentation/fading_group.h"
+#include "run/daily_dive.h"
+#include "run/ease_animation.h"
+#include "run/fading_group.h"
 #include "run/falling_antagonist.h"
 #include "run/helper.h"
 #include "run/ladder.h"
 #include "run/manager.h"
+#include "run/tower_random.h"
 
 namespace game {
 
@@ -17,8 +19,8 @@ sw::Object* Manager::PlaceCopy(const sw::Prefab& p, sw::Vec3 at) {
 }
 
 sw::Vec3 Manager::DecorationPlace(const sw::Prefab& p, float lo, float hi) {
-  const float x = sw::Random::Float(-Helper::_screenLimit.x, Helper::_screenLimit.x);
-  const float y = sw::Random::Float(lo, hi);
+  const float x = TowerRandom::Float(-Helper::_fieldLimit.x, Helper::_fieldLimit.x);
+  const float y = TowerRandom::Float(lo, hi);
   return {x, y, p.position().z};
 }
 
@@ -31,12 +33,44 @@ void Manager::PlaceSkyObjects() {
     if (FallingAntagonist* f = d.get()) f->object().SetActive(false);
   const sw::Vec3 c = Ladder::currExtensionPos;
   PlaceDecoration(cloudPrefab, c.y - 3, c.y + 3);
-  if (sw::Random::Value() <= 0.37f) {
+  if (TowerRandom::Value() <= 0.37f) {
     sw::Vec3 v;
     if (sw::Object* p = player.get())
       if (auto* ease = p->GetComponent<EaseAnimation>()) v = ease->vector;
     PlaceDecoration(birdPrefab, v.y + 1, v.y + 2.6f);
   }
+  if (DailyDive::active) PlanDive();
+}
+
+void Manager::PlanDive() {
+  // What this segment's dives meet from above, drawn as one dive without a loss would draw it
+  // (the meter's share of the fall, the jump counted, the diver due, its place, its next wait),
+  // so that the tower holds it whoever reaches it and however many tries it takes.
+  DailyDive::DivePlan p;
+  p.keyHeight = TowerRandom::Float(0.2f, 0.7f);
+  currBombCount += 1;
+  currBirdCount += 1;
+  FallingAntagonist* diver = nullptr;
+  if (canBomb && currBombCount > nextBombInit) {
+    p.diver = 0;
+    p.x = -1 - Helper::_fieldLimit.x;
+    if (!divers.empty()) diver = divers[0].get();
+  } else if (canBird && currBirdCount > nextBirdInit) {
+    p.diver = 1;
+    p.x = TowerRandom::Float(-Helper::_fieldLimit.x, Helper::_fieldLimit.x);
+    if (divers.size() > 1) diver = divers[1].get();
+  }
+  if (p.diver >= 0) {
+    const int lo = diver ? diver->minAppearance : 0, hi = diver ? diver->maxAppearance : 0;
+    if (p.diver == 0) {
+      currBombCount = 0;
+      nextBombInit = TowerRandom::Int(lo, hi);
+    } else {
+      currBirdCount = 0;
+      nextBirdInit = TowerRandom::Int(lo, hi);
+    }
+  }
+  DailyDive::plan = p;
 }
 
 void Manager::PlaceLadder(bool progress) {

@@ -43,6 +43,13 @@ inline constexpr const char* kVideoIsOpenTime = "videoIsOpenTime";
 // The day of the last daily dive that set a best ("YYYY-MM-DD"), and that best in metres.
 inline constexpr const char* kDailyDate = "dailyDate";
 inline constexpr const char* kDailyBest = "dailyBest";
+// The last day with a daily dive, and how many days in a row up to it had one.
+inline constexpr const char* kDailyLast = "dailyLast";
+inline constexpr const char* kDailyStreak = "dailyStreak";
+// The path of the diver in the day's best daily dive (its day first), for its ghost.
+inline constexpr const char* kDailyGhost = "dailyGhost";
+// 1 the ghost of the day's best dives beside the diver (unset reads as on), 0 off.
+inline constexpr const char* kGhost = "ghost";
 // "character" + name: not 0 when that character is owned.
 inline constexpr const char* kCharacterPrefix = "character";
 inline std::string CharacterKey(const std::string& name) { return kCharacterPrefix + name; }

@@ -248,6 +248,31 @@ std::string SetupProblem(const std::vector<uint8_t>& packet, int channels) {
 }
 
 // Everything in the three headers the decoder would take on trust.
+// The pages one after another to the end of the file, each whole, the last one marked as the end
+// of the stream. stb_vorbis stops quietly where a cut file ends, so a sound cut in half would
+// otherwise play its first half as if that were all of it.
+std::string PageProblem(const std::vector<uint8_t>& b) {
+  size_t page = 0, count = 0;
+  bool last = false;
+  while (page < b.size()) {
+    ++count;
+    if (last) return "data after the end of the stream (page " + std::to_string(count) + ")";
+    if (page + 27 > b.size() || std::memcmp(&b[page], "OggS", 4) != 0)
+      return "truncated or damaged: page " + std::to_string(count) + " is not a whole Ogg page";
+    const size_t segments = b[page + 26];
+    size_t end = page + 27 + segments;
+    if (end > b.size()) return "truncated: page " + std::to_string(count) + " is cut short";
+    for (size_t s = 0; s < segments; ++s) end += b[page + 27 + s];
+    if (end > b.size()) return "truncated: page " + std::to_string(count) + " is cut short";
+    last = (b[page + 5] & 4) != 0;
+    page = end;
+  }
+  if (!last)
+    return "truncated: the stream stops after page " + std::to_string(count) +
+           " without its last page";
+  return "";
+}
+
 std::string HeaderProblem(const std::vector<uint8_t>& bytes) {
   std::vector<uint8_t> packets[3];
   if (!HeaderPackets(bytes, packets)) return "damaged Vorbis headers";
@@ -281,6 +306,7 @@ std::shared_ptr<AudioClip> DecodeOgg(const std::vector<uint8_t>& bytes, std::str
   if (bytes.size() > size_t(std::numeric_limits<int>::max())) return Fail(error, "file too big");
   if (const std::string problem = HeaderProblem(bytes); !problem.empty())
     return Fail(error, problem);
+  if (const std::string problem = PageProblem(bytes); !problem.empty()) return Fail(error, problem);
   int why = 0;
   stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), int(bytes.size()), &why, nullptr);
   if (!v) return Fail(error, "not a Vorbis stream (decoder error " + std::to_string(why) + ")");
@@ -313,8 +339,10 @@ std::shared_ptr<AudioClip> DecodeOgg(const std::vector<uint8_t>& bytes, std::str
     for (size_t i = 0; i < size_t(frames) * info.channels; ++i)
       clip->samples.push_back(ToSample(chunk[i]));
   }
-  if (stb_vorbis_get_error(v) != VORBIS__no_error && clip->samples.empty())
-    return done(nullptr, "damaged Vorbis stream");
+  // Whatever was decoded before a fault, the file is damaged: it is not played in part.
+  if (stb_vorbis_get_error(v) != VORBIS__no_error)
+    return done(nullptr, "damaged Vorbis stream (decoder error " +
+                             std::to_string(stb_vorbis_get_error(v)) + ")");
   if (clip->samples.empty()) return done(nullptr, "no sound in the file");
   return done(clip, "");
 }

@@ -1,9 +1,9 @@
 #include "platform/builtin/components.h"
 
+#include "platform/builtin/ui.h"
 #include "platform/device/input.h"
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
-#include "platform/render/ui.h"
 #include "platform/time/random.h"
 #include "platform/time/time.h"
 

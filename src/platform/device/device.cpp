@@ -25,3 +25,21 @@ std::string Device::LocalDateTime() {
 }
 
 }  // namespace sw
+
+namespace sw {
+
+std::string Device::ClockUtcDateTime() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+  return buf;
+}
+
+std::string Device::UtcDateTime() {
+  if (!info_.utcDateTime.empty()) return info_.utcDateTime;
+  return ClockUtcDateTime();
+}
+
+}  // namespace sw

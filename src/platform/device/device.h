@@ -13,6 +13,7 @@ struct DeviceInfo {
   std::string uniqueId = "0000000000000000";
   int screenWidth = 1080, screenHeight = 1920;
   std::string localDateTime;  // "2026-12-22 10:30:00"; empty: the clock's
+  std::string utcDateTime;    // the same instant in UTC; empty: the clock's
 };
 
 class Device {
@@ -24,6 +25,10 @@ class Device {
   static void SetScreenSize(int w, int h);
   // Local date and time as text, "YYYY-MM-DD HH:MM:SS".
   static std::string LocalDateTime();
+  // The same in UTC: the day everyone on earth shares.
+  static std::string UtcDateTime();
+  // UTC date and time of the clock now, whatever the device was told.
+  static std::string ClockUtcDateTime();
   // A short buzz of the phone, in milliseconds, where the device has one. The backend that can
   // buzz installs how; without one (the desktop, headless runs) the call does nothing.
   static void Vibrate(int ms) {

@@ -1,10 +1,10 @@
 #include "platform/device/host.h"
 
 #include "platform/base/log.h"
-#include "platform/base/trace.h"
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
 #include "platform/scene/schema.h"
+#include "platform/time/trace.h"
 
 namespace sw {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/objects/statics.h"
+#include "platform/base/statics.h"
 
 namespace sw {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/base/math.h"
+#include "platform/base/statics.h"
 #include "platform/device/input_state.h"
-#include "platform/objects/statics.h"
 
 namespace sw {
 

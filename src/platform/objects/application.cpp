@@ -1,6 +1,6 @@
 #include "platform/objects/application.h"
 
-#include "platform/base/trace.h"
+#include "platform/time/trace.h"
 
 namespace sw {
 

@@ -2,7 +2,7 @@
 // frame loop ends after the frame in which it was asked.
 #pragma once
 
-#include "platform/objects/statics.h"
+#include "platform/base/statics.h"
 
 namespace sw {
 

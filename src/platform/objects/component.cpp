@@ -1,16 +1,38 @@
 #include "platform/objects/component.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
-#include "platform/scene/schema.h"
 
 namespace sw {
 
 Component::~Component() = default;
 
-const char* Component::TypeName() const { return info_ ? info_->name.c_str() : "Component"; }
+namespace {
+std::unordered_map<std::type_index, const ComponentKind*>& Kinds() {
+  static std::unordered_map<std::type_index, const ComponentKind*> k;  // enrolled at static start
+  return k;
+}
+}  // namespace
+
+void EnrolKind(const ComponentKind* kind) { Kinds()[kind->type] = kind; }
+
+const ComponentKind* FindKindByType(std::type_index t) {
+  auto it = Kinds().find(t);
+  return it == Kinds().end() ? nullptr : it->second;
+}
+
+bool IsKindOf(const ComponentKind* kind, const std::string& name) {
+  for (int guard = 0; kind && guard < 16; ++guard) {
+    if (kind->name == name) return true;
+    kind = FindKindByType(kind->baseType);
+  }
+  return false;
+}
+
+const char* Component::TypeName() const { return kind_ ? kind_->name.c_str() : "Component"; }
 
 bool Component::isActiveAndEnabled() const {
   return enabled_ && !destroyed_ && object_ && object_->activeInHierarchy();

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "platform/base/check.h"
@@ -36,9 +37,26 @@
 namespace sw {
 
 class Object;
+class Component;
 struct ComponentInfo;
 
-class Component : public Lifetime {
+// What kind a component is, as its class enrols itself in the scene's schema: its name in scene
+// data, its class and the class it derives from, and whether it has per-frame hooks. The schema
+// adds the fields and operations (ComponentInfo, scene/schema.h); objects need only the kind.
+struct ComponentKind {
+  std::string name;
+  std::type_index type = typeid(void);
+  std::type_index baseType = typeid(void);
+  // Whether the kind has a per-frame hook of its own: the frame loop visits only those that do.
+  bool updates = true, lateUpdates = true;
+};
+// Enrolled by the schema, once per kind (again when the kind is described again).
+void EnrolKind(const ComponentKind* kind);
+const ComponentKind* FindKindByType(std::type_index t);  // null: not enrolled
+// Whether the kind is `name` or derives from a kind of that name.
+bool IsKindOf(const ComponentKind* kind, const std::string& name);
+
+class Component : public Lifetime, public RoutineOwner {
  public:
   virtual ~Component();
 
@@ -50,7 +68,8 @@ class Component : public Lifetime {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool e);
   bool isActiveAndEnabled() const;
-  const ComponentInfo* info() const { return info_; }
+  const ComponentKind* kind() const { return kind_; }
+  inline const ComponentInfo* info() const;  // with its fields and operations: scene/schema.h
   const char* TypeName() const;
   bool destroyed() const { return destroyed_; }
 
@@ -87,7 +106,7 @@ class Component : public Lifetime {
   friend class World;
   friend class RoutineScheduler;
   Object* object_ = nullptr;
-  const ComponentInfo* info_ = nullptr;
+  const ComponentKind* kind_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
@@ -102,7 +121,6 @@ class Component : public Lifetime {
   int64_t sleptAfter_ = 0;  // the last update step it had
   Sleepers::Place place_;
   std::multimap<double, Component*>::iterator timePlace_;
-  std::vector<RoutineState*> routines_;
   void KillRoutines();  // the routines, not the timed calls; their frames go at the frame's end
   // The component is about to go: every routine it owns ends now, frames and all (also those
   // its last hooks started).

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "platform/objects/world.h"
-#include "platform/scene/schema.h"
 
 namespace sw {
 
@@ -106,8 +105,8 @@ void Object::SetActive(bool a) {
 Component* Object::GetComponentByName(const std::string& typeName, int index) const {
   int seen = 0;
   for (auto& c : components_) {
-    if (c->destroyed_ || !c->info_) continue;
-    if (IsKindOf(c->info_, typeName)) {
+    if (c->destroyed_ || !c->kind_) continue;
+    if (IsKindOf(c->kind_, typeName)) {
       if (seen == index) return c.get();
       ++seen;
     }
@@ -119,7 +118,7 @@ Component* Object::AttachComponent(std::unique_ptr<Component> c, bool activate) 
   Component* raw = c.get();
   World::Get().TreeChanged();
   raw->object_ = this;
-  if (!raw->info_) raw->info_ = FindComponentInfoFor(*raw);
+  if (!raw->kind_) raw->kind_ = FindKindByType(typeid(*raw));
   components_.push_back(std::move(c));
   World::Get().Register(raw);
   if (activate && !constructing_ && activeInHierarchy()) World::Get().AwakeAndEnable(raw);

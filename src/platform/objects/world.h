@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/device/input_state.h"
 #include "platform/objects/object.h"
 #include "platform/time/routine.h"
 
 namespace sw {
 
 class TweenEngine;
+struct InputFrame;  // device/input_state.h: a frame's input, as the frame driver hands it on
 class Physics;
 
 // The steps of one frame. kFrameOrder is the only frame order: World::Frame runs it, and the

@@ -56,6 +56,31 @@ bool EmptyFirstImageData(const std::vector<uint8_t>& b) {
   return false;
 }
 
+// What the pixels a PNG's header announces would take once inflated, against the most its
+// image data can inflate to (deflate makes at most 1032 bytes of one): a small file that claims
+// a huge picture is refused before stb_image sets aside memory for it. Empty when it can hold
+// them, else why not.
+std::string PngDataShortfall(const std::vector<uint8_t>& b) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (b.size() < 33 || std::memcmp(b.data(), kSignature, 8) != 0 ||
+      std::memcmp(&b[12], "IHDR", 4) != 0)
+    return "";  // not a PNG stb_image would read either: its own reasons say why
+  const uint64_t w = U32Be(b, 16), h = U32Be(b, 20), depth = b[24];
+  const int type = b[25];
+  const uint64_t channels = type == 2 ? 3 : type == 4 ? 2 : type == 6 ? 4 : 1;
+  // Each row: a filter byte and its samples (an interlaced picture needs a little more).
+  const uint64_t need = h * (1 + (w * channels * depth + 7) / 8);
+  uint64_t data = 0;
+  for (uint64_t at = 8; at + 8 <= b.size();) {
+    const uint32_t length = U32Be(b, at);
+    if (std::memcmp(&b[at + 4], "IDAT", 4) == 0) data += std::min<uint64_t>(length, b.size() - at);
+    at += 12ull + length;
+  }
+  if (need <= data * 1032 + 1024) return "";
+  return "its image data (" + std::to_string(data) + " bytes) cannot hold the " +
+         std::to_string(w) + "x" + std::to_string(h) + " picture its header announces";
+}
+
 uint64_t NextTextureId() {
   static std::atomic<uint64_t> counter{0};
   return ++counter;
@@ -126,6 +151,10 @@ std::shared_ptr<Texture> DecodeImage(const std::vector<uint8_t>& bytes, std::str
   }
   if (EmptyFirstImageData(bytes)) {
     SetError(error, "not a readable image: an empty first PNG image-data chunk");
+    return nullptr;
+  }
+  if (const std::string shortfall = PngDataShortfall(bytes); !shortfall.empty()) {
+    SetError(error, "not a readable image: " + shortfall);
     return nullptr;
   }
   const int len = static_cast<int>(bytes.size());
@@ -247,6 +276,11 @@ std::shared_ptr<Texture> OpenImageFile(const std::string& path, std::string* err
     return nullptr;
   }
   if (!png) return LoadImageFile(path, error);  // other formats are decoded at once
+  // Decoded later, when first drawn: what that decode would ask for is bounded now.
+  if (const std::string shortfall = PngDataShortfall(bytes); !shortfall.empty()) {
+    SetError(error, path + ": not a readable image: " + shortfall);
+    return nullptr;
+  }
   if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels)) {
     SetError(error, path + ": not a readable image: " + stbi_failure_reason());
     return nullptr;

@@ -1,7 +1,7 @@
 #include "platform/save/prefs.h"
 
-#include "platform/base/trace.h"
 #include "platform/save/settings_store.h"
+#include "platform/time/trace.h"
 
 namespace sw {
 

@@ -77,13 +77,15 @@ OpenResult Fail(OpenStatus status, sqlite3* db, std::string reason) {
 
 // Only what SQLite says about the bytes of the file is damage. A full disk, an I/O error, a
 // missing permission or a busy file say nothing about the saves in it, so they never move it.
-OpenResult FailFor(int rc, sqlite3* db) {
+// `said`: SQLite's message for `rc`, when another call since may have replaced it.
+OpenResult FailFor(int rc, sqlite3* db, std::string said = "") {
+  if (said.empty()) said = ErrorOf(db);
   const int primary = rc & 0xff;
   if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
-    return Fail(OpenStatus::kDamaged, db, ErrorOf(db));
+    return Fail(OpenStatus::kDamaged, db, said);
   if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
     return Fail(OpenStatus::kFailed, db, "the file is in use by another program");
-  return Fail(OpenStatus::kFailed, db, ErrorOf(db));
+  return Fail(OpenStatus::kFailed, db, said);
 }
 
 // What the schema check found in a file that passed the integrity check.
@@ -194,8 +196,10 @@ OpenResult OpenDatabase(const std::string& path, bool existed) {
   // Created in one transaction before switching to WAL, so a store is either without its table
   // (and completed at the next start) or whole.
   if (create && (rc = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) {
+    // The rollback's own outcome ("not an error") would replace what went wrong.
+    const std::string said = ErrorOf(db);
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return FailFor(rc, db);
+    return FailFor(rc, db, said);
   }
 
   // WAL with NORMAL sync: a write has reached the operating system when SetInt returns, so the

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/objects/statics.h"
+#include "platform/base/statics.h"
 
 namespace sw {
 

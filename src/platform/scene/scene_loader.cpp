@@ -104,19 +104,35 @@ Json* At(Json& j, const std::string& pointer) {
 // A scene's data. A scene may extend another: {"extends": "CHARACTERS", "changes": [{"at":
 // "/objects/3/scale", "value": [0.9, 0.84, 1]}, …]} is that scene with each value at its pointer
 // replaced, so that the two cannot drift apart.
-const Json* LoadScene(const std::string& name, std::string* err, int depth = 0) {
+constexpr size_t kMostExtends = 8;  // scenes in one chain of "extends" after the first
+
+// `chain`: the scenes that extend this one, the first first.
+const Json* LoadScene(const std::string& name, std::string* err,
+                      std::vector<std::string> chain = {}) {
   const std::string path = ScenePath(name);
   const Json* j = LoadJson(path, err);
   if (!j || !j->is_object() || !j->contains("extends")) return j;
   auto& l = L();
   const std::string key = path + "#extended";
-  if (auto it = l.files.find(key); it != l.files.end()) return &it->second;
+  // Kept whole once made; a scene it extends is made again, so that its chain is counted.
+  if (auto it = l.files.find(key); it != l.files.end() && chain.empty()) return &it->second;
   const Json& base = (*j)["extends"];
   const std::string baseName = base.is_string() ? base.get<std::string>() : "";
-  if (!base.is_string() || !IsSceneName(baseName) || baseName == name || depth > 8)
+  if (!base.is_string() || !IsSceneName(baseName))
     return *err = path + ": /extends: expected the name of another scene, got " + base.dump(),
            nullptr;
-  const Json* from = LoadScene(baseName, err, depth + 1);
+  if (auto again = std::find(chain.begin(), chain.end(), name); again != chain.end()) {
+    std::string loop;
+    for (; again != chain.end(); ++again) loop += *again + " extends ";
+    return *err = path + ": /extends: a cycle, " + loop + name, nullptr;
+  }
+  chain.push_back(name);
+  if (chain.size() > kMostExtends)
+    return *err = path + ": /extends: \"" + baseName + "\" would make a chain of more than " +
+                  std::to_string(kMostExtends) + " scenes extending one another, from " +
+                  chain.front(),
+           nullptr;
+  const Json* from = LoadScene(baseName, err, chain);
   if (!from) return nullptr;
   Json out = *from;
   const auto changes = j->find("changes");

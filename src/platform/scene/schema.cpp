@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <unordered_map>
 
 #include "platform/base/log.h"
 #include "platform/scene/resources.h"
@@ -16,7 +15,6 @@ namespace sw {
 namespace {
 struct Registry {
   std::map<std::string, std::unique_ptr<ComponentInfo>> byName;
-  std::unordered_map<std::type_index, ComponentInfo*> byType;
 };
 Registry& R() {
   static Registry r;
@@ -30,7 +28,7 @@ ComponentInfo& RegisterComponentInfo(const std::string& name, std::type_index ty
   if (!slot) slot = std::make_unique<ComponentInfo>();
   slot->name = name;
   slot->type = type;
-  r.byType[type] = slot.get();
+  EnrolKind(slot.get());
   return *slot;
 }
 
@@ -41,21 +39,11 @@ const ComponentInfo* FindComponentInfo(const std::string& name) {
 }
 
 const ComponentInfo* FindComponentInfoByType(std::type_index t) {
-  auto& r = R();
-  auto it = r.byType.find(t);
-  return it == r.byType.end() ? nullptr : it->second;
+  return static_cast<const ComponentInfo*>(FindKindByType(t));
 }
 
 const ComponentInfo* FindComponentInfoFor(const Component& c) {
   return FindComponentInfoByType(typeid(c));
-}
-
-bool IsKindOf(const ComponentInfo* info, const std::string& name) {
-  for (int guard = 0; info && guard < 16; ++guard) {
-    if (info->name == name) return true;
-    info = FindComponentInfoByType(info->baseType);
-  }
-  return false;
 }
 
 std::vector<const ComponentInfo*> AllComponentInfos() {

@@ -61,15 +61,10 @@ struct OpInfo {
   std::function<void(Component*, const Json&)> call;
 };
 
-struct ComponentInfo {
-  std::string name;
-  std::type_index type = typeid(void);
-  std::type_index baseType = typeid(void);
+struct ComponentInfo : ComponentKind {
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
-  // Whether the kind has a per-frame hook of its own: the frame loop visits only those that do.
-  bool updates = true, lateUpdates = true;
   const FieldInfo* FindField(const std::string& n) const;
   const OpInfo* FindOp(const std::string& n) const;  // own or inherited
 };
@@ -77,9 +72,13 @@ struct ComponentInfo {
 const ComponentInfo* FindComponentInfo(const std::string& name);
 const ComponentInfo* FindComponentInfoFor(const Component& c);
 const ComponentInfo* FindComponentInfoByType(std::type_index t);
-bool IsKindOf(const ComponentInfo* info, const std::string& name);
 std::vector<const ComponentInfo*> AllComponentInfos();
 ComponentInfo& RegisterComponentInfo(const std::string& name, std::type_index type);
+
+// Every kind a component has is enrolled by the schema, so a component's kind is its full info.
+inline const ComponentInfo* Component::info() const {
+  return static_cast<const ComponentInfo*>(kind_);
+}
 
 // Field codecs.
 bool ReadSpriteRef(const Json& j, std::shared_ptr<Sprite>& out, std::string* err);

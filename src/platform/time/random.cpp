@@ -2,7 +2,7 @@
 
 namespace sw {
 namespace {
-uint32_t s[4] = {1, 2, 3, 4};
+RandomStream s;  // the program's one source
 uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
 uint64_t SplitMix(uint64_t& x) {
   uint64_t z = (x += 0x9E3779B97F4A7C15ull);
@@ -12,35 +12,37 @@ uint64_t SplitMix(uint64_t& x) {
 }
 }  // namespace
 
-void Random::Seed(uint64_t seed) {
+RandomStream& Random::program() { return s; }
+
+void RandomStream::Seed(uint64_t seed) {
   uint64_t x = seed;
   for (int i = 0; i < 4; i += 2) {
     uint64_t v = SplitMix(x);
-    s[i] = uint32_t(v);
-    s[i + 1] = uint32_t(v >> 32);
+    s_[i] = uint32_t(v);
+    s_[i + 1] = uint32_t(v >> 32);
   }
 }
 
-uint32_t Random::NextU32() {
-  const uint32_t result = Rotl(s[1] * 5, 7) * 9;
-  const uint32_t t = s[1] << 9;
-  s[2] ^= s[0];
-  s[3] ^= s[1];
-  s[1] ^= s[2];
-  s[0] ^= s[3];
-  s[2] ^= t;
-  s[3] = Rotl(s[3], 11);
+uint32_t RandomStream::NextU32() {
+  const uint32_t result = Rotl(s_[1] * 5, 7) * 9;
+  const uint32_t t = s_[1] << 9;
+  s_[2] ^= s_[0];
+  s_[3] ^= s_[1];
+  s_[1] ^= s_[2];
+  s_[0] ^= s_[3];
+  s_[2] ^= t;
+  s_[3] = Rotl(s_[3], 11);
   return result;
 }
 
-float Random::Value() {
+float RandomStream::Value() {
   // 24 bits over 2^24 - 1 steps so that both 0 and 1 can come out.
   return float(NextU32() >> 8) / float((1u << 24) - 1);
 }
 
-float Random::Float(float a, float b) { return a + (b - a) * Value(); }
+float RandomStream::Float(float a, float b) { return a + (b - a) * Value(); }
 
-int Random::Int(int a, int b) {
+int RandomStream::Int(int a, int b) {
   if (b <= a) return a;
   uint32_t span = uint32_t(int64_t(b) - int64_t(a));
   return int(int64_t(a) + int64_t(NextU32() % span));

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/base/check.h"
-#include "platform/objects/component.h"
 #include "platform/time/time.h"
 
 namespace sw {
@@ -129,7 +128,7 @@ MissedSteps SleepWhileFar::await_resume() noexcept {
   return MissedSteps(*log, state_->sleptAfter, state_->wokeUpTo);
 }
 
-std::shared_ptr<RoutineState> RoutineScheduler::Start(Component* owner, Routine r,
+std::shared_ptr<RoutineState> RoutineScheduler::Start(RoutineOwner* owner, Routine r,
                                                       bool keepOnDeactivate) {
   auto s = std::make_shared<RoutineState>();
   s->root = r.Release();

@@ -36,8 +36,18 @@
 
 namespace sw {
 
-class Component;
 struct RoutineState;
+class RoutineScheduler;
+
+// What routines belong to (a component): the list of its running ones, which the scheduler
+// keeps as they start and end, so that the owner can stop them all.
+class RoutineOwner {
+ protected:
+  std::vector<RoutineState*> routines_;
+
+ private:
+  friend class RoutineScheduler;
+};
 
 class Routine {
  public:
@@ -99,12 +109,10 @@ class Routine {
 
 enum class WaitKind : uint8_t { None, NextFrame, GameTime, RealTime, EndOfFrame, Until, Asleep };
 
-class RoutineScheduler;
-
 struct RoutineState : std::enable_shared_from_this<RoutineState> {
   Routine::Handle root = nullptr;
   coro::coroutine_handle<> leaf = nullptr;
-  Component* owner = nullptr;
+  RoutineOwner* owner = nullptr;
   WaitKind wait = WaitKind::None;
   bool done = false;
   bool killed = false;
@@ -194,7 +202,7 @@ struct SleepWhileFar {
 // Owns every running routine and resumes them in start order.
 class RoutineScheduler {
  public:
-  std::shared_ptr<RoutineState> Start(Component* owner, Routine r, bool keepOnDeactivate);
+  std::shared_ptr<RoutineState> Start(RoutineOwner* owner, Routine r, bool keepOnDeactivate);
   void ResumeFrame();       // one-frame, timed and predicate waits
   void ResumeEndOfFrame();  // end-of-frame waits
   void Collect();           // frees ended and killed routines (never while one runs)

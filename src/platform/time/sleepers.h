@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/objects/statics.h"
+#include "platform/base/statics.h"
 
 namespace sw {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/objects/statics.h"
+#include "platform/base/statics.h"
 
 namespace sw {
 

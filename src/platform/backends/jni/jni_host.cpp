@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/base/log.h"
-#include "platform/base/trace.h"
+#include "platform/time/trace.h"
 #include "utf16.h"
 
 namespace sw::jni {

@@ -1,0 +1,312 @@
+#include "platform/builtin/render.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/builtin/components.h"
+#include "platform/builtin/ui.h"
+#include "platform/device/input.h"
+#include "platform/objects/object.h"
+#include "platform/objects/world.h"
+
+namespace sw {
+
+namespace {
+
+struct WorldItem {
+  int layer, order;
+  uint64_t object;  // made earlier draws first
+  size_t index;     // then the component's place on its object
+  Component* c;
+};
+
+size_t IndexOn(const Component* c) {
+  const auto& list = c->object().components();
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == c) return i;
+  return list.size();
+}
+
+// A world-space quad: corners of a local rect (world units) around the object's origin.
+bool WorldQuad(const Object& o, float x0, float y0, float x1, float y1, bool flipX, bool flipY,
+               const Camera& cam, DrawQuad& q) {
+  Vec3 s = o.lossyScale();
+  if (s.x == 0 || s.y == 0) return false;
+  float r = o.worldRotationZ() * kDeg2Rad;
+  float c = std::cos(r), sn = std::sin(r);
+  Vec3 p = o.position();
+  Vec3 cp = cam.object().position();
+  float ppu = cam.PixelsPerUnit();
+  float W = float(Screen::width()), H = float(Screen::height());
+  const float lx[4] = {x0, x1, x1, x0}, ly[4] = {y1, y1, y0, y0};  // TL, TR, BR, BL
+  float minx = 1e9f, maxx = -1e9f, miny = 1e9f, maxy = -1e9f;
+  for (int i = 0; i < 4; ++i) {
+    float x = lx[i] * s.x, y = ly[i] * s.y;
+    float wx = p.x + x * c - y * sn, wy = p.y + x * sn + y * c;
+    q.v[i].x = W / 2 + (wx - cp.x) * ppu;
+    q.v[i].y = H / 2 - (wy - cp.y) * ppu;
+    minx = std::min(minx, q.v[i].x);
+    maxx = std::max(maxx, q.v[i].x);
+    miny = std::min(miny, q.v[i].y);
+    maxy = std::max(maxy, q.v[i].y);
+  }
+  if (maxx < 0 || minx > W || maxy < 0 || miny > H) return false;
+  if (flipX) {
+    std::swap(q.v[0].u, q.v[1].u);
+    std::swap(q.v[3].u, q.v[2].u);
+  }
+  if (flipY) {
+    std::swap(q.v[0].v, q.v[3].v);
+    std::swap(q.v[1].v, q.v[2].v);
+  }
+  q.axisAligned = std::fabs(sn) < 1e-6f;
+  return true;
+}
+
+void SetUV(DrawQuad& q, Rect uv) {
+  q.v[0].u = uv.x, q.v[0].v = uv.y;
+  q.v[1].u = uv.x + uv.w, q.v[1].v = uv.y;
+  q.v[2].u = uv.x + uv.w, q.v[2].v = uv.y + uv.h;
+  q.v[3].u = uv.x, q.v[3].v = uv.y + uv.h;
+}
+
+Rect SpriteUV(const Sprite& sp) {
+  float tw = float(sp.texture->width), th = float(sp.texture->height);
+  return {sp.rect.x / tw, sp.rect.y / th, sp.rect.w / tw, sp.rect.h / th};
+}
+
+void DrawSprite(SpriteRenderer& r, const Camera& cam, DrawList& out) {
+  const Sprite& sp = *r.sprite;
+  if (!sp.texture || r.color.a <= 0) return;
+  Vec2 size = sp.WorldSize();
+  float x0 = -sp.pivot.x * size.x, y0 = -sp.pivot.y * size.y;
+  DrawQuad q;
+  q.texture = sp.texture.get();
+  q.color = r.color;
+  SetUV(q, SpriteUV(sp));
+  if (WorldQuad(r.object(), x0, y0, x0 + size.x, y0 + size.y, r.flipX, r.flipY, cam, q))
+    out.quads.push_back(q);
+}
+
+// Whether a label could show anything: its box grown by its own size on every side (room for a
+// line that runs over and for the shadow) seen by the camera. The box is cheap to place; the
+// glyphs are not.
+bool LabelInView(const Text& t, const Camera& cam) {
+  const Vec2 box = t.worldSize;
+  DrawQuad q;
+  return WorldQuad(t.object(), -1.5f * box.x, -1.5f * box.y, 1.5f * box.x, 1.5f * box.y, false,
+                   false, cam, q);
+}
+
+void DrawWorldText(Text& t, const Camera& cam, DrawList& out) {
+  Font* f = t.ResolvedFont();
+  if (!f || t.text.empty() || t.color.a <= 0) return;
+  Vec2 box = t.worldSize;
+  const TextLayout& l = t.LayoutIn(*f, box.x, box.y);
+  auto glyphs = [&](Color color, Vec2 off) {
+    for (auto& g : l.glyphs) {
+      DrawQuad q;
+      q.texture = l.atlas;
+      q.color = color;
+      SetUV(q, g.uv);
+      float x0 = -box.x / 2 + g.dst.x + off.x, y1 = box.y / 2 - g.dst.y + off.y;
+      if (WorldQuad(t.object(), x0, y1 - g.dst.h, x0 + g.dst.w, y1, false, false, cam, q))
+        out.quads.push_back(q);
+    }
+  };
+  // The shadow fades with the label.
+  Color shadow = t.shadowColor;
+  shadow.a *= t.color.a;
+  for (Vec2 off : t.ShadowOffsets()) glyphs(shadow, off);
+  glyphs(t.color, {0, 0});
+}
+
+bool InCanvas(const Object* o) {
+  for (; o; o = o->parent())
+    if (o->GetComponent<Canvas>()) return true;
+  return false;
+}
+
+void ScreenRectQuad(Rect r, float scale, DrawQuad& q) {
+  float H = float(Screen::height());
+  float x0 = r.x * scale, x1 = (r.x + r.w) * scale;
+  float yTop = H - (r.y + r.h) * scale, yBot = H - r.y * scale;
+  q.v[0].x = x0, q.v[0].y = yTop;
+  q.v[1].x = x1, q.v[1].y = yTop;
+  q.v[2].x = x1, q.v[2].y = yBot;
+  q.v[3].x = x0, q.v[3].y = yBot;
+  q.axisAligned = true;
+}
+
+void DrawUi(Object* o, float scale, float groupAlpha, DrawList& out) {
+  if (!o->activeInHierarchy() || o->destroyed()) return;
+  if (auto* g = o->GetComponent<CanvasGroup>()) groupAlpha *= g->alpha;
+  if (groupAlpha > 0) {
+    Rect r =
+        o->GetComponent<RectTransform>() ? o->GetComponent<RectTransform>()->CanvasRect() : Rect{};
+    if (auto* img = o->GetComponent<Image>();
+        img && img->enabled() && o->GetComponent<RectTransform>()) {
+      DrawQuad q;
+      q.color = img->color;
+      q.color.a *= groupAlpha;
+      Rect dr = r;
+      if (img->sprite && img->sprite->texture) {
+        q.texture = img->sprite->texture.get();
+        SetUV(q, SpriteUV(*img->sprite));
+        if (img->preserveAspect && img->sprite->rect.h > 0 && r.h > 0) {
+          float aspect = img->sprite->rect.w / img->sprite->rect.h;
+          if (r.w / r.h > aspect) {
+            float w = r.h * aspect;
+            dr = {r.x + (r.w - w) / 2, r.y, w, r.h};
+          } else {
+            float h = r.w / aspect;
+            dr = {r.x, r.y + (r.h - h) / 2, r.w, h};
+          }
+        }
+      } else {
+        SetUV(q, {0, 0, 1, 1});
+      }
+      if (q.color.a > 0) {
+        ScreenRectQuad(dr, scale, q);
+        out.quads.push_back(q);
+      }
+    }
+    if (auto* t = o->GetComponent<Text>(); t && t->enabled() && !t->text.empty()) {
+      Font* f = t->ResolvedFont();
+      Rect box = o->GetComponent<RectTransform>() ? r : Rect{0, 0, 0, 0};
+      // A label inside a scaled element (a window popping in) is laid out at its own size and
+      // drawn scaled, as its box is.
+      Vec2 k{1, 1};
+      for (const Object* p = o; p && !p->GetComponent<Canvas>(); p = p->parent())
+        k = {k.x * p->localScale.x, k.y * p->localScale.y};
+      const bool scaled = k.x != 1 || k.y != 1;
+      if (f && box.w > 0 && k.x > 0 && k.y > 0) {
+        TextLayout l = scaled ? f->Layout(t->text, box.w / k.x, box.h / k.y, t->Style())
+                              : f->Layout(t->text, box.w, box.h, t->Style());
+        auto glyphs = [&](Color color, Vec2 off) {
+          color.a *= groupAlpha;
+          for (auto& g : l.glyphs) {
+            DrawQuad q;
+            q.texture = l.atlas;
+            q.color = color;
+            SetUV(q, g.uv);
+            Rect gr{box.x + g.dst.x + off.x, box.y + box.h - g.dst.y - g.dst.h + off.y, g.dst.w,
+                    g.dst.h};
+            if (scaled)
+              gr = {box.x + (g.dst.x + off.x) * k.x,
+                    box.y + box.h - (g.dst.y + g.dst.h - off.y) * k.y, g.dst.w * k.x,
+                    g.dst.h * k.y};
+            ScreenRectQuad(gr, scale, q);
+            out.quads.push_back(q);
+          }
+        };
+        Color shadow = t->shadowColor;
+        shadow.a *= t->color.a;  // the shadow fades with the label
+        for (Vec2 off : t->ShadowOffsets()) glyphs(shadow, off);
+        glyphs(t->color, {0, 0});
+      }
+    }
+  }
+  for (Object* ch : o->children()) DrawUi(ch, scale, groupAlpha, out);
+}
+
+}  // namespace
+
+namespace {
+// The area of a quad inside the screen (the quad clipped to it edge by edge).
+double AreaOnScreen(const DrawQuad& q, float W, float H) {
+  std::vector<Vec2> poly, next;
+  for (const DrawVertex& v : q.v) poly.push_back({v.x, v.y});
+  auto clip = [&](auto inside, auto cross) {
+    next.clear();
+    for (size_t i = 0; i < poly.size(); ++i) {
+      const Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+      if (inside(a)) next.push_back(a);
+      if (inside(a) != inside(b)) next.push_back(cross(a, b));
+    }
+    poly.swap(next);
+  };
+  auto atX = [](float x) {
+    return [x](Vec2 a, Vec2 b) { return Vec2{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
+  };
+  auto atY = [](float y) {
+    return [y](Vec2 a, Vec2 b) { return Vec2{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+  };
+  clip([](Vec2 p) { return p.x >= 0; }, atX(0));
+  clip([W](Vec2 p) { return p.x <= W; }, atX(W));
+  clip([](Vec2 p) { return p.y >= 0; }, atY(0));
+  clip([H](Vec2 p) { return p.y <= H; }, atY(H));
+  double area = 0;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+    area += double(a.x) * b.y - double(b.x) * a.y;
+  }
+  return std::fabs(area) / 2;
+}
+}  // namespace
+
+DrawStats MeasureDrawList(const DrawList& list) {
+  DrawStats s;
+  const float W = float(list.screenWidth), H = float(list.screenHeight);
+  if (W <= 0 || H <= 0) return s;
+  const double screen = double(W) * H;
+  double written = list.clearCovered ? 0 : screen, blended = 0;
+  const Texture* last = nullptr;
+  for (const DrawQuad& q : list.quads) {
+    if (q.color.a <= 0) continue;
+    const double area = AreaOnScreen(q, W, H);
+    if (area <= 0) continue;
+    ++s.quads;
+    written += area;
+    if (!q.opaque) blended += area;
+    if (s.quads > 1 && q.texture != last) ++s.textureSwitches;
+    last = q.texture;
+  }
+  s.overdraw = written / screen;
+  s.blendedShare = written > 0 ? blended / written : 0;
+  return s;
+}
+
+void BuildDrawList(DrawList& out) {
+  out.Clear();
+  out.screenWidth = Screen::width();
+  out.screenHeight = Screen::height();
+  Camera* cam = Camera::main();
+  out.clear = cam ? cam->backgroundColor : Color{0, 0, 0, 1};
+  if (cam) {
+    // The live sprites and labels, those the camera cannot see left out before they are sorted
+    // or laid out.
+    std::vector<WorldItem> items;
+    DrawQuad probe;
+    for (SpriteRenderer* r : SpriteRenderer::live.items()) {
+      if (!r->sprite || !r->sprite->texture || r->color.a <= 0) continue;
+      const Sprite& sp = *r->sprite;
+      const Vec2 size = sp.WorldSize();
+      const float x0 = -sp.pivot.x * size.x, y0 = -sp.pivot.y * size.y;
+      if (!WorldQuad(r->object(), x0, y0, x0 + size.x, y0 + size.y, false, false, *cam, probe))
+        continue;
+      items.push_back({r->layer, r->order, r->object().instanceId(), IndexOn(r), r});
+    }
+    for (Text* t : Text::live.items()) {
+      if (t->text.empty() || t->color.a <= 0 || !LabelInView(*t, *cam) || InCanvas(&t->object()))
+        continue;
+      items.push_back({t->layer, t->order, t->object().instanceId(), IndexOn(t), t});
+    }
+    std::sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) {
+      if (a.layer != b.layer) return a.layer < b.layer;
+      if (a.order != b.order) return a.order < b.order;
+      if (a.object != b.object) return a.object < b.object;
+      return a.index < b.index;
+    });
+    for (auto& it : items) {
+      if (auto* r = dynamic_cast<SpriteRenderer*>(it.c))
+        DrawSprite(*r, *cam, out);
+      else
+        DrawWorldText(*static_cast<Text*>(it.c), *cam, out);
+    }
+  }
+  for (Canvas* c : RootCanvases())
+    if (c->enabled()) DrawUi(&c->object(), c->ScaleFactor(), 1.0f, out);
+}
+
+}  // namespace sw
