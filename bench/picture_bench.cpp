@@ -16,10 +16,12 @@
 #include "app/options.h"
 #include "app/setup.h"
 #include "platform/backends/sdl_render.h"
-#include "platform/objects/statics.h"
+#include "platform/base/statics.h"
+#include "platform/builtin/render.h"
+#include "platform/device/input_state.h"
 #include "platform/objects/world.h"
+#include "platform/program/program.h"
 #include "platform/render/draw_list.h"
-#include "platform/render/render.h"
 #include "platform/scene/scene_loader.h"
 
 namespace {
@@ -77,13 +79,23 @@ void BM_Picture(benchmark::State& state) {
       sw::World::Get().Frame(1.0 / 60.0, release);
       for (int i = 0; i < 20; ++i) sw::World::Get().Frame(1.0 / 60.0, idle);
     }
+    // As in play, every picture has been drawn (and so decoded) before: what of it is opaque
+    // is known.
+    sw::BuildDrawList(list);
+    drawer.Draw(list, SDL_Rect{0, 0, kWidth, kHeight});
     sw::BuildDrawList(list);
     if (std::getenv("SEAWARD_PICTURE_DUMP")) {
-      for (const sw::DrawQuad& q : list.quads)
-        std::printf("%-28s %7.1f,%7.1f %7.1fx%-7.1f a=%.2f %s\n",
+      for (const sw::DrawQuad& q : list.quads) {
+        std::printf("%-28s %7.1f,%7.1f %7.1fx%-7.1f a=%.2f %s%s\n",
                     q.texture ? q.texture->name.c_str() : "(solid)", q.v[0].x, q.v[0].y,
                     q.v[2].x - q.v[0].x, q.v[2].y - q.v[0].y, q.color.a,
-                    q.axisAligned ? "" : "rotated");
+                    q.axisAligned ? "" : "rotated ", q.opaque ? "opaque" : "");
+        if (q.texture)
+          std::printf("   known=%d rows=%d-%d h=%d a=%.6f v=%f,%f,%f,%f\n", q.texture->opaqueKnown,
+                      q.texture->opaqueFirst, q.texture->opaqueLast, q.texture->height, q.color.a,
+                      q.v[0].v, q.v[1].v, q.v[2].v, q.v[3].v);
+      }
+      for (const auto& [first, last] : list.clearRows) std::printf("clear %d-%d\n", first, last);
     }
     const sw::DrawStats stats = sw::MeasureDrawList(list);
     double drawing = 0;
