@@ -43,9 +43,11 @@ bool Start(const char* scene, std::string* err) {
   return true;
 }
 
-// 0: the home screen at rest; 1: a dive, the character in the air beside the ladder.
+// 0: the home screen at rest; 1: a dive, the character in the air beside the ladder. The second
+// argument 0 draws everything as it comes, without HideCovered, for the figure before it.
 void BM_Picture(benchmark::State& state) {
   const bool dive = state.range(0) == 1;
+  sw::PictureOptions::hideCovered = state.range(1) != 0;
   std::string err;
   if (!Start(dive ? "GAMEPLAY" : "HOME", &err)) {
     state.SkipWithError(err.c_str());
@@ -118,7 +120,13 @@ void BM_Picture(benchmark::State& state) {
   SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(surface);
   sw::ResetProgram();
+  sw::PictureOptions::hideCovered = true;
 }
-BENCHMARK(BM_Picture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Picture)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -66,6 +66,7 @@ EM_JS(void, seaward_audio_buffer, (int id, const short* samples, int frames, int
 EM_JS(void, seaward_audio_forget, (int id), { delete Module['seawardAudioBuffers'][id]; });
 // Starts (or, paused, readies) the voice `source` on buffer `id` from `offset` seconds in.
 EM_JS(void, seaward_audio_play, (double source, int id, int loop, double volume), {
+  try {
   var ctx = Module['seawardAudio'];
   var bus = Module['seawardAudioBus'];
   var voices = Module['seawardAudioVoices'];
@@ -116,6 +117,10 @@ EM_JS(void, seaward_audio_play, (double source, int id, int loop, double volume)
     };
   }
   if (!bus.paused) Module['seawardAudioStart'](source, voice);
+  } catch (e) {
+    // A sound the page could not start is left out; the game goes on.
+    console.warn('seaward: a sound could not start: ' + e);
+  }
 });
 EM_JS(void, seaward_audio_stop, (double source), {
   if (Module['seawardAudioHush']) Module['seawardAudioHush'](source);

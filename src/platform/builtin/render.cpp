@@ -274,7 +274,8 @@ DrawStats MeasureDrawList(const DrawList& list) {
 
 namespace {
 // The rows a quad covers opaquely from one side of the screen to the other, [y0, y1) in whole
-// screen rows, or false. Its edges are left out by a row: a filtered edge may blend.
+// screen rows, or false. Its edges inside the screen are left out by a row: a filtered edge may
+// blend.
 bool OpaqueBand(DrawQuad& q, float W, float H, int* y0, int* y1) {
   // An alpha an 8-bit backend draws as 255 counts as whole.
   if (q.color.a < 254.5f / 255.0f || !q.axisAligned) return false;
@@ -305,8 +306,8 @@ bool OpaqueBand(DrawQuad& q, float W, float H, int* y0, int* y1) {
     q.opaque = true;
   }
   if (x0 > 0 || x1 < W) return false;
-  *y0 = std::max(0, int(std::ceil(b0)) + 1);
-  *y1 = std::min(int(H), int(std::floor(b1)) - 1);
+  *y0 = b0 <= 0 ? 0 : int(std::ceil(b0)) + 1;
+  *y1 = b1 >= H ? int(H) : int(std::floor(b1)) - 1;
   return *y1 > *y0;
 }
 
@@ -408,7 +409,7 @@ void BuildDrawList(DrawList& out) {
   }
   for (Canvas* c : RootCanvases())
     if (c->enabled()) DrawUi(&c->object(), c->ScaleFactor(), 1.0f, out);
-  HideCovered(out);
+  if (PictureOptions::hideCovered) HideCovered(out);
 }
 
 }  // namespace sw
