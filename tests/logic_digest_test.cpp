@@ -45,7 +45,7 @@ TEST(LogicDigest, ChangesWithTheGamesAndTheEnginesCodeAndWithNothingElse) {
     const char* text;
   };
   const Change changes[] = {
-      {"src/game/player/player.cpp", "\n// the borders a little narrower\n"},
+      {"src/game/run/player.cpp", "\n// the borders a little narrower\n"},
       {"src/platform/base/fmath.cpp", "\n"},
       {"src/platform/scene/schema.h", "\n"},
   };

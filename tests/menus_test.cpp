@@ -1012,10 +1012,8 @@ TEST(Keys, ReturnAnswersEscapeGoesBackAndTheRingShowsTheFocus) {
   Load("HOME");
   Step(90);
   EXPECT_EQ(Ringed(), nullptr) << "no ring before the keyboard is used";
-  PressKey("Right");
-  EXPECT_EQ(Ringed(), At("Canvas/Bottom/Characters")) << "from Play, the default, onwards";
-  PressKey("Right");
-  EXPECT_EQ(Ringed(), At("Canvas/Bottom/Leaderboard"));
+  PressKey("Down");
+  EXPECT_EQ(Ringed(), At("Canvas/Bottom/Leaderboard")) << "from Play, the default, down";
   PressKey("Return");
   sw::Object* board = At("Canvas/Ranking/Panel");
   ASSERT_TRUE(board->activeSelf());
@@ -1058,6 +1056,118 @@ TEST(Keys, ReturnAnswersEscapeGoesBackAndTheRingShowsTheFocus) {
   EXPECT_FALSE(At("Canvas/PausePanel")->activeSelf()) << "Escape is the offer's, not a pause";
   EXPECT_EQ(game::GameTime::pace(), game::Pace::RunEnd) << "declined: the run is over";
   EXPECT_TRUE(StepUntil([] { return sw::World::Get().activeScene() == "GAMEOVER"; }, 240));
+}
+
+// The arrows follow the screen: each goes to the nearest button that way, or stays when there
+// is none; Tab and Shift+Tab go forward and back in reading order, round and round.
+TEST(Keys, TheFocusMovesOverTheScreenAsItIsDrawn) {
+  struct Case {
+    const char* scene;
+    std::vector<std::pair<const char*, const char*>> steps;  // key, then the button ringed
+  };
+  const Case cases[] = {
+      {"GAMEOVER",
+       {{"Right", "Canvas/Share"},
+        {"Right", "Canvas/Share"},
+        {"Down", "Canvas/Leaderboard"},
+        {"Left", "Canvas/Characters"},
+        {"Down", "Canvas/Characters"},
+        {"Up", "Canvas/Replay"},
+        {"Left", "Canvas/Home"},
+        {"Down", "Canvas/Characters"}}},
+      {"GAMEOVER",
+       {{"Tab", "Canvas/Share"},
+        {"Tab", "Canvas/Characters"},
+        {"Tab", "Canvas/Leaderboard"},
+        {"Tab", "Canvas/Home"},
+        {"Shift+Tab", "Canvas/Leaderboard"},
+        {"Shift+Tab", "Canvas/Characters"}}},
+      {"HOME",
+       {{"Up", "Canvas/Daily"},
+        {"Up", "Canvas/Top/Sound"},
+        {"Down", "Canvas/Daily"},
+        {"Down", "Canvas/Play"},
+        {"Down", "Canvas/Bottom/Leaderboard"},
+        {"Right", "Canvas/Bottom/Settings"},
+        {"Down", "Canvas/Bottom/Settings"},
+        {"Up", "Canvas/Play"}}},
+      {"CHARACTERS",
+       {{"Left", "Canvas/Previous"},
+        {"Right", "Canvas/Next"},
+        {"Down", "Canvas/Actions/Choose"},
+        {"Down", "Canvas/Back"},
+        {"Shift+Tab", "Canvas/Actions/Choose"}}},
+  };
+  for (const Case& c : cases) {
+    Boot();
+    Load(c.scene);
+    Step(90);
+    for (const auto& [key, ringed] : c.steps) {
+      SCOPED_TRACE(std::string(c.scene) + ", " + key + " to " + ringed);
+      if (std::string(key) == "Shift+Tab") {
+        sw::InputFrame shift;
+        shift.keys.push_back({"Shift", true});
+        Step(1, shift);
+        PressKey("Tab");
+        sw::InputFrame letGo;
+        letGo.keys.push_back({"Shift", false});
+        Step(1, letGo);
+      } else {
+        PressKey(key);
+      }
+      EXPECT_EQ(Ringed(), At(ringed));
+    }
+  }
+}
+
+// Escape goes back one screen, from every screen but home, where it asks whether to quit.
+TEST(Keys, EscapeGoesBackOneScreenAndOnlyHomeAsks) {
+  struct Case {
+    const char* from;
+    const char* to;  // nullptr: it stays and asks
+  };
+  const Case cases[] = {
+      {"CHARACTERS", "HOME"}, {"CHARACTERS2", "GAMEOVER"}, {"GAMEOVER", "HOME"}, {"HOME", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    Boot();
+    Load(c.from);
+    Step(90);
+    PressKey("Escape");
+    if (!c.to) {
+      EXPECT_TRUE(At("Canvas/Exit/Dialog")->activeSelf());
+      continue;
+    }
+    sw::Object* dialog = At("Canvas/Exit/Dialog");
+    EXPECT_TRUE(!dialog || !dialog->activeInHierarchy()) << "no question";
+    EXPECT_TRUE(StepUntil([&] { return sw::World::Get().activeScene() == c.to; }, 240));
+  }
+}
+
+// The ring shows from the first use of the keyboard: after a dive played on the keys the
+// game-over screen shows it at once; after one played by touch, only once a key is pressed.
+TEST(Keys, TheRingShowsFromTheFirstKeyboardUseOnEveryScreen) {
+  for (const bool keys : {true, false}) {
+    SCOPED_TRACE(keys ? "keys" : "touch");
+    Boot();
+    ASSERT_TRUE(QuietTower(0));
+    Load("GAMEPLAY");
+    ASSERT_TRUE(StepUntil([] { return game::Player::GameReady; }));
+    if (keys) {
+      PressKey("Space");
+    } else {
+      Press();
+      Release();
+    }
+    Step(20);
+    game::Player::health = 1;
+    game::Player::current->Die(false);
+    ASSERT_TRUE(StepUntil([] { return sw::World::Get().activeScene() == "GAMEOVER"; }, 240));
+    Step(30);
+    EXPECT_EQ(Ringed(), keys ? At("Canvas/Replay") : nullptr);
+    PressKey("Left");
+    EXPECT_EQ(Ringed(), At("Canvas/Home"));
+  }
 }
 
 // Space is the jump as well as an answer: a player still mashing it after a death never

@@ -38,6 +38,7 @@ game::EaseAnimator* ExitOf(const std::string& scene) {
   if (scene == "HOME") return game::Home::current->easeOut.get();
   if (scene == "GAMEOVER") return game::GameOver::current->easeOut.get();
   if (scene == "GAMEPLAY") return game::GamePlayScene::current->easeOut.get();
+  if (scene == "RECORDS") return game::RecordsScreen::current->easeOut.get();
   return game::CharacterScreen::current->easeOut.get();
 }
 
@@ -55,6 +56,8 @@ TEST(SceneLoader, TellsTheHostByActiveSceneAndLoadsTheTarget) {
       {"GAMEOVER", "GAMEPLAY", {"HomeBtn"}},
       {"CHARACTERS", "HOME", {"CloseSelectCharacter"}},
       {"CHARACTERS2", "GAMEPLAY", {"CloseSelectCharacter"}},
+      {"HOME", "RECORDS", {}},  // the game's own screen: nothing new for the host
+      {"RECORDS", "HOME", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.active) + " -> " + c.target);
@@ -251,7 +254,7 @@ TEST(GameScenes, EveryWiredSceneNameExists) {
     EXPECT_NE(game::ExtInit::Instance.get(), nullptr) << "each scene runs on its own";
   }
   // A player can reach every screen from the buttons.
-  for (const char* s : {"HOME", "GAMEPLAY", "GAMEOVER", "CHARACTERS", "CHARACTERS2"})
+  for (const char* s : {"HOME", "GAMEPLAY", "GAMEOVER", "CHARACTERS", "CHARACTERS2", "RECORDS"})
     EXPECT_TRUE(reached.count(s)) << s << " is reached by nothing";
 }
 

@@ -139,6 +139,11 @@ class GameProcess {
     o.err = Contents(err_);
     return o;
   }
+  // Ends the game at once with SIGKILL, as a phone that kills the app does, and waits for it.
+  GameOutput Kill() {
+    if (!Ended()) kill(pid_, SIGKILL);
+    return Wait();
+  }
   // Asks the game to quit as a window manager's close would (SDL turns SIGTERM into its quit
   // event), then waits for it.
   GameOutput Stop() {

@@ -338,15 +338,15 @@ TEST(SdlWindowInput, PointsMapIntoThePictureWithYUp) {
 
 TEST(SdlWindowInput, OnlyTheGameKeysHaveNames) {
   const std::pair<SDL_Keycode, const char*> cases[] = {
-      {SDLK_SPACE, "Space"},   {SDLK_RETURN, "Return"}, {SDLK_UP, "Up"},
-      {SDLK_DOWN, "Down"},     {SDLK_LEFT, "Left"},     {SDLK_RIGHT, "Right"},
-      {SDLK_ESCAPE, "Escape"}, {SDLK_p, "P"},           {SDLK_TAB, "Tab"},
+      {SDLK_SPACE, "Space"}, {SDLK_RETURN, "Return"}, {SDLK_UP, "Up"},         {SDLK_DOWN, "Down"},
+      {SDLK_LEFT, "Left"},   {SDLK_RIGHT, "Right"},   {SDLK_ESCAPE, "Escape"}, {SDLK_p, "P"},
+      {SDLK_TAB, "Tab"},     {SDLK_LSHIFT, "Shift"},  {SDLK_RSHIFT, "Shift"},
   };
   for (auto [key, name] : cases) {
     ASSERT_NE(GameKeyName(key), nullptr) << name;
     EXPECT_STREQ(GameKeyName(key), name);
   }
-  for (SDL_Keycode other : {SDLK_a, SDLK_q, SDLK_F1, SDLK_LSHIFT}) {
+  for (SDL_Keycode other : {SDLK_a, SDLK_q, SDLK_F1, SDLK_LCTRL}) {
     EXPECT_EQ(GameKeyName(other), nullptr) << other;
   }
 }

@@ -134,7 +134,8 @@ bool CheckOtherAssets(const std::string& first, std::string* err) {
       return *err = "sound: " + e, false;
   }
   const std::vector<std::string> present = sw::SceneLibrary::SceneNames();
-  for (const char* name : {"LOADING", "HOME", "GAMEPLAY", "GAMEOVER", "CHARACTERS", "CHARACTERS2"})
+  for (const char* name :
+       {"LOADING", "HOME", "GAMEPLAY", "GAMEOVER", "CHARACTERS", "CHARACTERS2", "RECORDS"})
     if (name != first && std::find(present.begin(), present.end(), name) != present.end())
       if (!sw::SceneLibrary::Validate(name, &e)) return *err = e, false;
   return true;
@@ -274,7 +275,6 @@ int RunDesktop(const Options& cl, const std::string& exe) {
         if (in.focus) audio->SetPaused(in.focus < 0);
       } else {
         in = pending.Take();
-        in.dt = kGameStep;
         taps.Split(in.input);
       }
       const bool shot = std::any_of(o.screenshots.begin(), o.screenshots.end(),

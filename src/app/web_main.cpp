@@ -442,6 +442,9 @@ bool Start(App& app) {
     else
       o.sets.push_back(line);
   }
+  // A link's overrides play on a scratch copy of the player's saves, said on screen: a shared
+  // address must not rewrite anyone's progress.
+  o.scratchSaves = !o.sets.empty();
   std::string err;
   // The preloaded files sit at /assets and /scenes, beside this notional executable.
   if (!seaward::SetUpEngine(o, "/seaward", &err)) return Fail(err), false;
@@ -534,13 +537,12 @@ void Tick(void* data) {
   const int steps = app.pacer.Steps(measured);
   for (int i = 0; i < steps; ++i) {
     seaward::FrameInput in = app.pending.Take();
-    in.dt = seaward::kGameStep;
     app.taps.Split(in.input);
     ++app.frame;
     sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());
     std::function<void()> picture;
     if (i < steps - 1) picture = std::move(sw::World::Get().drawStep);
-    sw::World::Get().Frame(in.dt, in.input);
+    sw::World::Get().Frame(seaward::kGameStep, in.input);
     if (picture) sw::World::Get().drawStep = std::move(picture);
     if (app.recorder.active()) {
       app.recorder.Frame((long long)app.frame, in);

@@ -1278,6 +1278,12 @@ def icon_shape(name):
         d = "M%s,%s A%d,%d 0 1 1 %s,%s" % (f(x1), f(y1), r, r, f(x2), f(y2))
         head = arrow_head(x2, y2, -math.sin(a2) * -1 * -1, math.cos(a2), 13)
         return WL(d, 10) + W(head)
+    if name == "records":
+        s = W("M52,44 h46 v14 a23,23 0 0 1 -46,0 Z")
+        s += WL("M52,50 q-14,0 -14,12 q0,12 16,14", 5) + WL("M98,50 q14,0 14,12 q0,12 -16,14", 5)
+        s += W("M70,80 h10 v10 h-10 Z") + W("M58,90 h34 v10 h-34 Z")
+        s += path(poly_d(star_points(75, 58, 5, 9, 4)), YELLOW, 2)
+        return s
     raise KeyError(name)
 
 
@@ -1286,7 +1292,7 @@ ICONS = {
     "sound-on": "blue", "sound-off": "blue", "vibrate-on": "blue", "vibrate-off": "blue",
     "characters": "orange", "left": "blue",
     "right": "blue", "share": "blue", "leaderboard": "yellow", "noads": "red",
-    "video": "orange", "close": "red", "replay": "green",
+    "video": "orange", "close": "red", "replay": "green", "records": "yellow",
 }
 
 
@@ -1493,6 +1499,118 @@ def LADDER_TOP_BODY():
     return svg[svg.index(">") + 1:svg.rindex("</svg>")]
 
 
+# ================================================================ badges ==
+# One medal per achievement: a ribbon, a rim in the goal's colour and an emblem of its own.
+
+BADGE_RIMS = {
+    "bronze": ("#e39a5b", "#b86a32"), "silver": ("#dfe8f2", "#9fb2c8"),
+    "gold": (YELLOW, YELLOW_DARK), "sky": (BLUE, BLUE_DARK), "sea": (SEA_TOP, SEA_MID),
+    "red": (RED, RED_DARK), "green": (GREEN, GREEN_DARK), "cyan": (CYAN, CYAN_DARK),
+    "orange": (ORANGE, ORANGE_DARK),
+}
+
+
+def badge_base(rim, ribbon):
+    main, dark = BADGE_RIMS[rim]
+    s = path("M62,120 L46,190 L70,176 L84,196 L96,128 Z", ribbon, 4)
+    s += path("M138,120 L154,190 L130,176 L116,196 L104,128 Z", ribbon, 4)
+    s += path(poly_d(star_points(100, 92, 16, 84, 74)), dark, 4)
+    s += circle(100, 92, 68, main, 0)
+    s += circle(100, 92, 56, CREAM, 4)
+    s += ellipse(100, 56, 34, 10, WHITE, 0, 'opacity="0.5"')
+    return s
+
+
+def badge_number(text, size, y=110, colour=NAVY, x=100, edge="#fff"):
+    return ('<text x="%s" y="%d" font-family="%s" font-weight="bold" font-size="%d" '
+            'text-anchor="middle" fill="%s" stroke="%s" stroke-width="6" paint-order="stroke" '
+            'stroke-linejoin="round">%s</text>' % (f(x), y, FONT_COND, size, colour, edge, text))
+
+
+def drop_d(cx, cy, s):
+    return ("M%s,%s C%s,%s %s,%s %s,%s A%s,%s 0 1 1 %s,%s C%s,%s %s,%s %s,%s Z" % tuple(f(v) for v in (
+        cx, cy - 22 * s, cx + 4 * s, cy - 12 * s, cx + 14 * s, cy - 2 * s, cx + 14 * s, cy + 6 * s,
+        14 * s, 14 * s, cx - 14 * s, cy + 6 * s, cx - 14 * s, cy - 2 * s, cx - 4 * s, cy - 12 * s,
+        cx, cy - 22 * s)))
+
+
+def mini_ladder(x, top, bottom, w=26):
+    s = limb([(x, top), (x, bottom)], 5, WOOD, 3) + limb([(x + w, top), (x + w, bottom)], 5, WOOD, 3)
+    y = top + 8
+    while y < bottom - 4:
+        s += line([(x, y), (x + w, y)], 4, WOOD_DARK)
+        y += 12
+    return s
+
+
+def bird_mark(cx, cy, s, col=NAVY):
+    return stroke_path("M%s,%s q%s,%s %s,%s q%s,%s %s,%s" % tuple(f(v) for v in (
+        cx - 14 * s, cy, 7 * s, -8 * s, 14 * s, 0, 7 * s, -8 * s, 14 * s, 0)), 4 * s, col)
+
+
+def badge(kind):
+    if kind == "FirstSplash":
+        s = badge_base("sky", BLUE_DARK)
+        s += path(drop_d(100, 84, 1.5), CYAN, 4) + shine(94, 84, 5, 9, 0.7, 20)
+        s += path(drop_d(70, 112, 0.7), CYAN_LIGHT, 3) + path(drop_d(130, 112, 0.7), CYAN_LIGHT, 3)
+        s += stroke_path("M62,128 Q100,140 138,128", 6, SEA_TOP, 3)
+    elif kind in ("Dives10", "Dives100", "Dives1000"):
+        rim = {"Dives10": "bronze", "Dives100": "silver", "Dives1000": "gold"}[kind]
+        number = kind[5:]
+        s = badge_base(rim, {"bronze": RED, "silver": BLUE, "gold": RED_DARK}[rim])
+        s += stroke_path("M100,44 L100,64", 6, SEA_MID, 3) + path(arrow_head(100, 62, 0, 1, 9), SEA_MID, 3)
+        s += badge_number(number, {"10": 50, "100": 44, "1000": 34}[number], 116)
+        if kind == "Dives1000":
+            s += path("M76,136 L80,124 L90,132 L100,120 L110,132 L120,124 L124,136 Z", YELLOW, 3)
+    elif kind.startswith("Height"):
+        metres = kind[6:]
+        rim = {"100": "sea", "300": "cyan", "500": "orange"}[metres]
+        s = badge_base(rim, {"100": SEA_MID, "300": CYAN_DARK, "500": ORANGE_DARK}[metres])
+        s += mini_ladder(122, 50, 136, 18)
+        if metres != "100":
+            s += group(cloud_body(2), "translate(56 40) scale(0.26)")
+        if metres == "500":
+            s += path(poly_d(star_points(70, 56, 5, 11, 5)), YELLOW, 3)
+        s += badge_number(metres, 34, 112, x=88) + badge_number("m", 22, 132, x=88)
+    elif kind == "Untouched200":
+        s = badge_base("red", RED_DARK)
+        s += path("M100,42 L134,54 L132,96 Q126,122 100,138 Q74,122 68,96 L66,54 Z", BLUE, 4)
+        s += path(heart_d(100, 88, 0.62), "#ef3b55", 3) + shine(90, 78, 6, 4, 0.7, -30)
+        s += badge_number("200", 24, 128, WHITE, edge=NAVY)
+    elif kind == "Streak7":
+        s = badge_base("green", GREEN_DARK)
+        s += rect(64, 52, 72, 76, 10, WHITE, 4) + rect(64, 52, 72, 20, 8, RED, 0)
+        s += line([(80, 46), (80, 58)], 6, NAVY) + line([(120, 46), (120, 58)], 6, NAVY)
+        s += badge_number("7", 54, 122, GREEN_DARK)
+    elif kind == "AllDivers":
+        s = badge_base("orange", BLUE)
+        for cx, col in ((70, RED), (130, GREEN), (100, YELLOW)):
+            big = cx == 100
+            s += circle(cx, 76 if big else 84, 15 if big else 12, SKIN, 3.5)
+            s += path("M%s,%s q%s,%s %s,0 v%s h%s Z" % tuple(f(v) for v in (
+                cx - (20 if big else 16), 128, (20 if big else 16), -44 if big else -34,
+                2 * (20 if big else 16), 4, -2 * (20 if big else 16))), col, 3.5)
+    elif kind == "Diamonds1000":
+        s = badge_base("cyan", CYAN_DARK)
+        s += diamond_body(80, 104, 0.75, 3) + diamond_body(120, 104, 0.75, 3)
+        s += diamond_body(100, 78, 0.95, 3.5)
+        s += badge_number("1000", 26, 140)
+    elif kind == "SlowMoBirds":
+        s = badge_base("silver", SEA_MID)
+        s += path("M80,46 h40 v6 q0,22 -16,34 q16,12 16,34 v6 h-40 v-6 q0,-22 16,-34 q-16,-12 -16,-34 Z",
+                  CREAM_DARK, 4)
+        s += path("M86,112 q14,-16 28,0 v8 h-28 Z", ORANGE_LIGHT, 0)
+        s += path("M90,58 h20 q-4,14 -10,20 q-6,-6 -10,-20 Z", ORANGE_LIGHT, 0)
+        s += bird_mark(60, 70, 1.0) + bird_mark(140, 92, 1.0) + bird_mark(62, 116, 0.9)
+    else:
+        raise KeyError(kind)
+    return doc(200, 200, s)
+
+
+BADGES = ["FirstSplash", "Dives10", "Dives100", "Dives1000", "Height100", "Height300", "Height500",
+          "Untouched200", "Streak7", "AllDivers", "Diamonds1000", "SlowMoBirds"]
+
+
 # ============================================================= catalogue ==
 
 
@@ -1562,6 +1680,8 @@ def catalogue():
         ("Button/2-no-pressed", 300, 120, lambda: dialog_button("no-pressed")),
         ("ShareImg", 1080, 1080, share_img),
     ]
+    for kind in BADGES:
+        items.append(("Badges/%s" % kind, 200, 200, lambda kind=kind: badge(kind)))
     return items
 
 

@@ -283,6 +283,18 @@ Buf Diamond() {
   return b;
 }
 
+// A diver bought: a bright rising arpeggio of chimes, the top note doubled and ringing on.
+Buf Purchase() {
+  Buf b(Samples(1.4));
+  constexpr std::array<int, 5> kNotes = {84, 88, 91, 96, 100};  // C6 E6 G6 C7 E7
+  for (size_t n = 0; n < kNotes.size(); ++n)
+    Chime(b, 0.07 * double(n), MidiHz(kNotes[n]), n + 1 == kNotes.size() ? 0.9 : 0.6);
+  Chime(b, 0.42, MidiHz(103), 0.5);  // G7, a sparkle over the last note
+  Echo(b, 0.13, 0.35, 0.4);
+  Finish(b, -4);
+  return b;
+}
+
 // Time slows: a quick rising arpeggio and sweep, sparkles climbing, and underneath a low tone
 // that sags while its tremolo drags.
 Buf Powerup() {
@@ -852,6 +864,7 @@ int main(int argc, char** argv) {
       {"bomb.wav", Bomb},           {"diver.wav", Diver},      {"hit.wav", Hit},
       {"explosion.wav", Explosion}, {"death.wav", Death},      {"click.wav", Click},
       {"countdown.wav", Countdown}, {"music.wav", Music},      {"newbest.wav", NewBest},
+      {"purchase.wav", Purchase},
   };
   int failed = 0;
   for (const Sound& s : sounds) {

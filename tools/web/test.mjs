@@ -14,6 +14,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {PHONE, Phone, blackRows, colourCount, crop, difference, greenDisc, phoneContext, serve,
   site, skyShare, sleep} from './phone.mjs';
+import {hearts} from './hearts.mjs';
 
 const failures = [];
 function check(ok, what) {
@@ -671,7 +672,8 @@ async function main() {
   try {
     // SEAWARD_WEB_ONLY=storage,sound runs only those parts (to try one while working on it).
     const only = (process.env.SEAWARD_WEB_ONLY || '').split(',').filter(Boolean);
-    const parts = {portrait, buzz, landscape, storage, update, sound, wholeScreen};
+    const parts = {portrait, buzz, hearts: (b, p) => hearts(b, p, check), landscape, storage, update,
+      sound, wholeScreen};
     for (const [name, part] of Object.entries(parts))
       if (!only.length || only.includes(name)) await part(base, path.join(profile, name));
   } finally {

@@ -1,6 +1,7 @@
 #include "navigation/characters.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/ext_init.h"
 #include "navigation/dialogs.h"
@@ -10,8 +11,12 @@
 #include "platform/builtin/components.h"
 #include "platform/builtin/ui.h"
 #include "platform/objects/object.h"
+#include "platform/objects/world.h"
 #include "platform/save/prefs.h"
 #include "platform/scene/resources.h"
+#include "platform/time/trace.h"
+#include "platform/tween/ease.h"
+#include "platform/tween/tween.h"
 #include "run/counters.h"
 #include "run/ease_animation.h"
 #include "run/player.h"
@@ -138,6 +143,45 @@ void SelectCharacter::BuyCharacter() {
       {{save::kDiamonds, save::Clamped(save::kDiamonds, (long long)diamonds - price)},
        {save::CharacterKey(character), 1}});
   UpdateButton();
+  Celebrate();
+}
+
+// The new diver's moment: a chime, a hop on the stand and a ring of sparkles, all in real time so
+// that they play whatever the game's clock does.
+void SelectCharacter::Celebrate() {
+  sw::Debug::Log("character" + character + " bought");
+  sw::Trace::Emit("purchase", {{"character", character}});
+  if (auto* audio = GetComponent<sw::AudioSource>(); audio && cheer) audio->PlayOneShot(cheer);
+  sw::Object* diver = stand.get();
+  if (!diver) return;
+  const sw::Vec3 rest = diver->localScale;
+  sw::ScaleTo(diver, {rest.x * 1.18f, rest.y * 1.18f, rest.z}, 0.14f)
+      .Ease(sw::ease::kOutQuad)
+      .Loop(2, sw::LoopType::PingPong)
+      .RealTime()
+      .LiveWith(diver->LifetimeToken());
+  if (!sparkle) return;
+  const sw::Vec3 at = diver->position();
+  for (int k = 0; k < kSparkles; ++k) {
+    sw::Object* s = sw::World::Get().CreateObject("Sparkle");
+    s->SetPosition(at);
+    const float size = 0.55f + 0.15f * float(k % 4);
+    s->localScale = {size, size, 1};
+    auto* r = s->AddComponent<sw::SpriteRenderer>();
+    r->sprite = sparkle;
+    r->layer = 6;  // over the diver and the stand
+    const float a = 6.2831853f * float(k) / float(kSparkles);
+    const float reach = 1.5f + 0.35f * float(k % 3);
+    sw::MoveTo(s, {at.x + reach * std::cos(a), at.y + reach * std::sin(a), at.z}, 0.6f)
+        .Ease(sw::ease::kOutCubic)
+        .RealTime()
+        .LiveWith(s->LifetimeToken());
+    sw::Fade(r, 0, 0.35f)
+        .Delay(0.4f)
+        .RealTime()
+        .OnComplete([s] { sw::World::Get().Destroy(s); })
+        .LiveWith(s->LifetimeToken());
+  }
 }
 
 void SelectCharacter::Select(const std::string& goTo) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_clip.h"
 #include "platform/base/statics.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
@@ -61,6 +62,11 @@ class SelectCharacter : public sw::Component {
   sw::Ref<sw::Text> label;
   // Optional: shows the looked-at character's name (localisation key "CHAR_" + name).
   sw::Ref<sw::Text> nameLabel;
+  // The moment of a purchase: the diver on the stand (`stand`: the carousel) hops, `sparkle`s
+  // burst around it and `cheer` plays (on this object's audio source). All optional.
+  sw::Ref<sw::Object> stand;
+  std::shared_ptr<sw::Sprite> sparkle;
+  std::shared_ptr<sw::AudioClip> cheer;
 
   template <class S>
   static void Describe(S& s) {
@@ -68,6 +74,9 @@ class SelectCharacter : public sw::Component {
         .field("choose", &SelectCharacter::choose)
         .field("label", &SelectCharacter::label)
         .field("nameLabel", &SelectCharacter::nameLabel)
+        .field("stand", &SelectCharacter::stand)
+        .field("sparkle", &SelectCharacter::sparkle)
+        .field("cheer", &SelectCharacter::cheer)
         .op("UpdateButton", &SelectCharacter::UpdateButton)
         .op("BuyCharacter", &SelectCharacter::BuyCharacter)
         .op("Select", &SelectCharacter::Select);
@@ -77,6 +86,11 @@ class SelectCharacter : public sw::Component {
   void UpdateButton();
   void BuyCharacter();
   void Select(const std::string& goTo);
+
+  static constexpr int kSparkles = 14;
+
+ private:
+  void Celebrate();
 };
 
 }  // namespace game

@@ -1,6 +1,8 @@
 #include "navigation/key_answers.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "navigation/settings_menu.h"
 #include "platform/base/statics.h"
@@ -68,8 +70,69 @@ sw::Button* KeyAnswers::Focused() const {
   return c;
 }
 
+namespace {
+
+bool Pressable(const sw::Button* b) {
+  return b && b->interactable && b->object().activeInHierarchy();
+}
+
+// The centre of a button where it is drawn, in its canvas's units (y up).
+sw::Vec2 Centre(const sw::Button& b) {
+  auto* rt = b.GetComponent<sw::RectTransform>();
+  if (!rt) return {};
+  const sw::Rect r = rt->CanvasRect();
+  return {r.x + r.w / 2, r.y + r.h / 2};
+}
+
+}  // namespace
+
+int KeyAnswers::IndexOf(const sw::Button* b) const {
+  for (size_t i = 0; i < buttons.size(); ++i)
+    if (buttons[i].get() == b) return int(i);
+  return -1;
+}
+
+// The button an arrow leads to: the nearest one that way on screen, within 60 degrees of the
+// arrow; distance across it counts twice, so Down goes to the button below rather than to one
+// below and far to the side. None that way: the focus stays.
+int KeyAnswers::Nearest(int from, sw::Vec2 way) const {
+  const sw::Vec2 at = Centre(*buttons[size_t(from)]);
+  int best = -1;
+  float bestScore = 0;
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    const sw::Button* b = buttons[i].get();
+    if (int(i) == from || !Pressable(b)) continue;
+    const sw::Vec2 c = Centre(*b);
+    const float dx = c.x - at.x, dy = c.y - at.y;
+    const float along = dx * way.x + dy * way.y;
+    const float across = std::fabs(dx * way.y - dy * way.x);
+    if (along <= 1 || across > along * 1.732f) continue;
+    const float score = along + 2 * across;
+    if (best < 0 || score < bestScore) {
+      best = int(i);
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
+// Tab goes through the buttons as a page is read: row by row from the top, left to right.
+int KeyAnswers::NextInReadingOrder(int from, int step) const {
+  std::vector<int> order;
+  for (size_t i = 0; i < buttons.size(); ++i)
+    if (Pressable(buttons[i].get()) || int(i) == from) order.push_back(int(i));
+  if (order.size() < 2) return -1;
+  const auto key = [this](int i) {
+    const sw::Vec2 c = Centre(*buttons[size_t(i)]);
+    return std::pair<long, float>{std::lround(-c.y / 60.0f), c.x};
+  };
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return key(a) < key(b); });
+  const int n = int(order.size());
+  const int at = int(std::find(order.begin(), order.end(), from) - order.begin());
+  return order[size_t(((at + step) % n + n) % n)];
+}
+
 void KeyAnswers::Update() {
-  if (sw::Input::GetPointerDown()) keyboard = false;
   if (fresh_) {
     fresh_ = false;
     return;
@@ -79,44 +142,36 @@ void KeyAnswers::Update() {
     return;
   }
   auto down = [](const char* k) { return sw::Input::GetKeyDown(k); };
-  const int step = (down("Right") || down("Down") || down("Tab")) ? 1
-                   : (down("Left") || down("Up"))                 ? -1
-                                                                  : 0;
+  sw::Vec2 way{};
+  if (down("Right")) way = {1, 0};
+  if (down("Left")) way = {-1, 0};
+  if (down("Up")) way = {0, 1};
+  if (down("Down")) way = {0, -1};
+  const int tab = down("Tab") ? (sw::Input::GetKey("Shift") ? -1 : 1) : 0;
+  const bool arrow = way.x != 0 || way.y != 0;
   const bool press = down("Return") || (down("Space") && !spaceDeaf_);
   const bool escape = down("Escape") && back;
-  if (step || press || escape) keyboard = true;
-  if (step && !buttons.empty()) {
-    int from = focus_;
-    if (from < 0) {
-      from = 0;
-      for (size_t i = 0; i < buttons.size(); ++i)
-        if (buttons[i].get() == Focused()) from = int(i);
-    }
-    // The next button along that can be pressed; a hidden or greyed one is passed over.
-    const int n = int(buttons.size());
-    for (int k = 1; k <= n; ++k) {
-      const int i = ((from + step * k) % n + n) % n;
-      sw::Button* b = buttons[size_t(i)].get();
-      if (b && b->interactable && b->object().activeInHierarchy()) {
-        Focus(i);
-        break;
-      }
-    }
+  if ((arrow || tab) && !buttons.empty()) {
+    int from = IndexOf(Focused());
+    if (from < 0) from = 0;
+    const int to = !buttons[size_t(from)] ? -1
+                   : arrow                ? Nearest(from, way)
+                                          : NextInReadingOrder(from, tab);
+    if (to >= 0) Focus(to);
   }
   ShowRing();
   if (escape) {
     g_escapeTaken = true;
     back->Click();
   } else if (press) {
-    if (sw::Button* b = Focused(); b && b->interactable && b->object().activeInHierarchy())
-      b->Click();
+    if (sw::Button* b = Focused(); Pressable(b)) b->Click();
   }
 }
 
 void KeyAnswers::Focus(int i) { focus_ = i; }
 
 void KeyAnswers::ShowRing() {
-  sw::Button* b = keyboard ? Focused() : nullptr;
+  sw::Button* b = sw::Input::KeyboardInUse() ? Focused() : nullptr;
   const bool show = b && b->object().activeInHierarchy() && Listening();
   sw::Object* r = ring_.get();
   if (!show) {

@@ -1,15 +1,17 @@
 // Keyboard answers for a screen or a panel: Return presses the focused button (the default
-// answer until the player moves the focus), Escape presses the back button, the arrows and Tab
-// move the focus along the buttons. Space presses too, but Space is also the jump: a panel that
+// answer until the player moves the focus), Escape presses the back button, an arrow moves the
+// focus to the nearest button that way on screen, Tab and Shift+Tab to the next and the previous
+// one in reading order. Space presses too, but Space is also the jump: a panel that
 // comes into view while a jump key is held, or shortly after a dive ended, is deaf to it, so a
 // player still mashing the jump never picks an answer unseen. Of all the answers in view, the
-// one shown last hears the keys, so a panel over a screen takes them from the screen. Once the
-// player uses the keyboard, a ring shows which button is focused.
+// one shown last hears the keys, so a panel over a screen takes them from the screen. While the
+// keyboard is what the player last pressed (in a dive too), a ring shows which button is focused.
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "platform/base/math.h"
 #include "platform/base/statics.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
@@ -27,7 +29,7 @@ class KeyAnswers : public sw::Component {
  public:
   sw::Ref<sw::Button> confirm;                      // the default answer
   sw::Ref<sw::Button> back;                         // Escape; none: Escape is left to the screen
-  std::vector<sw::Ref<sw::Button>> buttons;         // the focus order; the default among them
+  std::vector<sw::Ref<sw::Button>> buttons;         // what the focus goes to; the default too
   std::shared_ptr<sw::Sprite> ringRound, ringWide;  // the focus ring for round and wide buttons
 
   template <class S>
@@ -46,8 +48,6 @@ class KeyAnswers : public sw::Component {
   // True while the Escape key that a panel's back answer took is still held: the back key of
   // the screen below must not take it again.
   static bool EscapeTaken();
-  // Whether the keyboard has been used since the pointer last was.
-  SW_STATIC(bool, keyboard, false);
   // The real time a dive last ended (the water or a hit), and how long after it a panel that
   // comes into view does not take Space as an answer.
   SW_STATIC(double, diveEndedAt, -1e9);
@@ -56,6 +56,9 @@ class KeyAnswers : public sw::Component {
 
  private:
   bool Listening() const;
+  int IndexOf(const sw::Button* b) const;
+  int Nearest(int from, sw::Vec2 way) const;
+  int NextInReadingOrder(int from, int step) const;
   void Focus(int i);
   void ShowRing();
   sw::Button* Focused() const;

@@ -75,14 +75,15 @@ void SceneLoader::GotoScene(const std::string& lvl) {
     return;
   }
   const bool known = active == "HOME" || active == "GAMEPLAY" || active == "GAMEOVER" ||
-                     active == "CHARACTERS" || active == "CHARACTERS2";
+                     active == "CHARACTERS" || active == "CHARACTERS2" || active == "RECORDS";
   leaving_ = known;
   if (active == "HOME") {
     LeaveThrough<Home>(lvl);
+    // The records screen is the game's own: the host hears of the screens it knows.
     if (auto* s = Sender()) {
       if (lvl == "GAMEPLAY")
         s->ClickStartGameBtn();
-      else
+      else if (lvl != "RECORDS")
         s->ClickOpenUIBtn("SelectCharacter", true);
     }
   } else if (active == "GAMEPLAY") {
@@ -98,6 +99,8 @@ void SceneLoader::GotoScene(const std::string& lvl) {
   } else if (active == "CHARACTERS" || active == "CHARACTERS2") {
     LeaveThrough<CharacterScreen>(lvl);
     if (auto* s = Sender()) s->ClickOpenUIBtn("SelectCharacter", false);
+  } else if (active == "RECORDS") {
+    LeaveThrough<RecordsScreen>(lvl);
   }
 }
 

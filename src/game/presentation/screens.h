@@ -9,7 +9,7 @@
 
 namespace game {
 
-// The shape the four screens share.
+// The shape the screens share.
 template <class Self>
 class Screen : public sw::Component {
  public:
@@ -52,6 +52,14 @@ class GameOver : public Screen<GameOver> {
 };
 
 class CharacterScreen : public Screen<CharacterScreen> {
+ public:
+  void Start() override;
+
+ private:
+  sw::Routine StartRoutine_();
+};
+
+class RecordsScreen : public Screen<RecordsScreen> {
  public:
   void Start() override;
 

@@ -28,6 +28,12 @@ inline constexpr const char* kDiveDieNum = "DiveDieNum";
 inline constexpr const char* kAchievement = "Achievement";
 // Best height in metres at the loss of a last heart.
 inline constexpr const char* kHighMeter = "HighMeter";
+// Runs begun (each start of a dive session), and seconds of game time spent diving.
+inline constexpr const char* kGamesPlayed = "gamesPlayed";
+inline constexpr const char* kPlaySeconds = "playSeconds";
+// "badge" + an achievement's id: 1 once earned, 2 once its toast has shown.
+inline constexpr const char* kBadgePrefix = "badge";
+inline std::string BadgeKey(const std::string& id) { return kBadgePrefix + id; }
 // 1 while a continue offer is pending.
 inline constexpr const char* kIsShowVideo = "isShowVideo";
 // Not 0: the short-run continue rules apply at any height (written only from outside).

@@ -122,6 +122,9 @@ const char* GameKeyName(SDL_Keycode key) {
       return "P";
     case SDLK_TAB:
       return "Tab";
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return "Shift";
     default:
       return nullptr;
   }

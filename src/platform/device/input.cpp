@@ -10,7 +10,9 @@ void Input::BeginFrame(const InputFrame& f) {
     auto it = std::find(s_.held.begin(), s_.held.end(), k.name);
     if (k.down && it == s_.held.end()) s_.held.push_back(k.name);
     if (!k.down && it != s_.held.end()) s_.held.erase(it);
+    if (k.down) s_.keyboardLast = true;
   }
+  if (f.pointerPressed) s_.keyboardLast = false;
 }
 
 bool Input::GetKey(const std::string& name) {

@@ -16,6 +16,7 @@ struct InputStateData {
   InputFrame frame;
   std::vector<std::string> held;
   bool overUI = false;
+  bool keyboardLast = false;
   bool operator==(const InputStateData&) const = default;
 };
 
@@ -28,9 +29,12 @@ class Input {
   static bool GetKey(const std::string& name);      // held
   static bool GetKeyDown(const std::string& name);  // went down this frame
   static bool GetKeyUp(const std::string& name);    // went up this frame
+  // Whether the player's last press was a key rather than the pointer (a finger, the mouse).
+  static bool KeyboardInUse() { return s_.keyboardLast; }
   // The keys the game knows by name; every backend reports its keys by these names.
   static bool IsKeyName(const std::string& name) {
-    for (const char* known : {"Space", "Return", "Up", "Down", "Left", "Right", "Escape", "P"})
+    for (const char* known :
+         {"Space", "Return", "Up", "Down", "Left", "Right", "Escape", "P", "Tab", "Shift"})
       if (name == known) return true;
     return false;
   }

@@ -5,27 +5,10 @@
 
 #include "platform/base/check.h"
 #include "platform/base/log.h"
-#include "platform/builtin/components.h"
-#include "platform/builtin/ui.h"
-#include "platform/device/host.h"
-#include "platform/device/input.h"
-#include "platform/physics/physics.h"
-#include "platform/scene/schema.h"
 #include "platform/time/time.h"
 #include "platform/time/trace.h"
-#include "platform/tween/tween.h"
 
 namespace sw {
-
-World& World::Get() {
-  static World w;
-  return w;
-}
-
-World::World() : tweens_(std::make_unique<TweenEngine>()), physics_(std::make_unique<Physics>()) {
-  routines_.SetStepLog(&steps_);
-}
-World::~World() = default;
 
 Object* World::CreateObject(const std::string& name, Object* parent) {
   objects_.push_back(std::make_unique<Object>(name));
@@ -42,8 +25,8 @@ Object* World::CreateDormant(const std::string& name, Object* parent) {
 
 void World::Register(Component* c) {
   // Kinds without Update or LateUpdate of their own never need the frame loop's visit.
-  const ComponentInfo* info = c->info();
-  if (!info || info->updates || info->lateUpdates) {
+  const ComponentKind* kind = c->kind();
+  if (!kind || kind->updates || kind->lateUpdates) {
     c->order_ = ++nextOrder_;
     c->listed_ = true;
     components_.push_back(c);
@@ -59,6 +42,7 @@ void World::SleepComponent(Component* c, Sleeper band, double time) {
   Unfile(c);
   c->asleep_ = true;
   c->sleptAfter_ = lastUpdates_;
+  steps_.Hold(c->sleptAfter_);
   if (time >= 0) {
     c->sleepsByTime_ = true;
     c->timePlace_ = sleepersByTime_.emplace(time, c);
@@ -76,6 +60,7 @@ void World::Unfile(Component* c) {
     sleepers_.Remove(c->place_);
   c->sleepsByTime_ = false;
   c->asleep_ = false;
+  steps_.Release(c->sleptAfter_);
 }
 
 void World::WakeComponent(Component* c) {
@@ -83,16 +68,6 @@ void World::WakeComponent(Component* c) {
   Unfile(c);
   if (!c->listed_) woken_.push_back(c);
   c->OnWake(MissedSteps(steps_, c->sleptAfter_, lastUpdates_));
-}
-
-bool World::Watchers(std::vector<Watcher>& out) {
-  out.clear();
-  const Camera* cam = Camera::main();
-  if (!cam) return false;
-  out.push_back({cam->object().position().y, false});
-  for (const Rigidbody* b : physics_->bodies())
-    if (b->objectPtr() && !b->destroyed()) out.push_back({b->object().position().y, true});
-  return true;
 }
 
 void World::WakeNear(bool components, bool routines) {
@@ -137,7 +112,6 @@ void World::Relist() {
     components_.resize(keep);
   }
   WakeNear(true, false);
-  if (catchUpBefore_ >= 0) CatchUpOldest();
   if (woken_.empty()) return;
   // Back in creation order: the list is kept sorted by it.
   const size_t mid = components_.size();
@@ -151,46 +125,6 @@ void World::Relist() {
   std::sort(components_.begin() + long(mid), components_.end(), byOrder);
   std::inplace_merge(components_.begin(), components_.begin() + long(mid), components_.end(),
                      byOrder);
-}
-
-int64_t World::OldestSleep() const {
-  int64_t oldest = routines_.OldestSleep();
-  for (auto& [y, s] : const_cast<Sleepers&>(sleepers_).all())
-    if (oldest < 0 || s.component->sleptAfter_ < oldest) oldest = s.component->sleptAfter_;
-  for (auto& [t, c] : sleepersByTime_)
-    if (oldest < 0 || c->sleptAfter_ < oldest) oldest = c->sleptAfter_;
-  return oldest;
-}
-
-size_t World::CatchUpWork() const { return 1024 + 2 * SleeperCount(); }
-
-// The components asleep since before the catch-up began, oldest first, told what they missed
-// (or woken as the camera would wake them here), until this frame's share of the work (the runs
-// they are told) is done.
-void World::CatchUpOldest() {
-  waking_.clear();
-  for (auto& [y, s] : sleepers_.all())
-    if (s.component->sleptAfter_ < catchUpBefore_) waking_.push_back(s.component);
-  for (auto& [t, c] : sleepersByTime_)
-    if (c->sleptAfter_ < catchUpBefore_) waking_.push_back(c);
-  if (waking_.empty()) return;
-  std::sort(waking_.begin(), waking_.end(), [](const Component* a, const Component* b) {
-    return a->sleptAfter_ != b->sleptAfter_ ? a->sleptAfter_ < b->sleptAfter_
-                                            : a->order_ < b->order_;
-  });
-  const size_t budget = CatchUpWork();
-  size_t work = 0, n = 0;
-  for (; n < waking_.size() && work < budget; ++n)
-    work += 1 + steps_.RunsAfter(waking_[n]->sleptAfter_);
-  waking_.resize(n);
-  std::sort(waking_.begin(), waking_.end(),
-            [](const Component* a, const Component* b) { return a->order_ < b->order_; });
-  for (Component* c : waking_) {
-    if (c->OnCatchUp(MissedSteps(steps_, c->sleptAfter_, lastUpdates_)))
-      c->sleptAfter_ = lastUpdates_;
-    else
-      WakeComponent(c);
-  }
 }
 
 void World::TakeMoved(std::vector<Object*>& out) {
@@ -488,140 +422,6 @@ void World::RunStarts() {
     c->started_ = true;
     c->Start();
   }
-}
-
-void World::Frame(double dt, const InputFrame& input) {
-  SW_ASSERT(!inFrame_, "a frame runs inside another frame");
-  inFrame_ = true;
-  for (FrameStep step : kFrameOrder) RunStep(step, dt, input);
-  inFrame_ = false;
-}
-
-void World::RunStep(FrameStep step, double dt, const InputFrame& input) {
-  switch (step) {
-    case FrameStep::Clocks: {
-      Time::Advance(dt);
-      const int64_t frame = Time::frameCount();
-      steps_.Record(frame, Time::deltaTime());
-      if (SleeperCount() == 0) {
-        steps_.Forget(frame - 1);
-        trimAt_ = kTrimAt;
-        catchUpBefore_ = -1;
-      } else if (catchUpBefore_ < 0 && steps_.runs() > trimAt_) {
-        // A clock whose step changes every frame (the desktop's) and sleepers since long ago: each
-        // one asleep since before now is woken (told what it missed; far, it sleeps again), a
-        // few a frame, oldest first, so that the log can forget what they held.
-        catchUpBefore_ = frame - 1;
-      } else if (catchUpBefore_ >= 0) {
-        const int64_t oldest = OldestSleep();
-        if (oldest < 0 || oldest >= catchUpBefore_) {
-          if (oldest >= 0) steps_.Forget(oldest);
-          // Looked at again once the log has grown by as much again.
-          trimAt_ = steps_.runs() + kTrimAt;
-          catchUpBefore_ = -1;
-        }
-      }
-      break;
-    }
-    case FrameStep::Input:
-      Input::BeginFrame(input);
-      break;
-    case FrameStep::HostMessages:
-      Host::Deliver();
-      break;
-    case FrameStep::Pointer:
-      UiInput::Process();
-      if (inputHook) inputHook();
-      break;
-    case FrameStep::Contacts:
-      WakeNear(false, true);  // what the character can touch is where it would be
-      physics_->Step();
-      break;
-    case FrameStep::Starts:
-      RunStarts();
-      break;
-    case FrameStep::Updates:
-    case FrameStep::LateUpdates: {
-      // Components added during the step wait for the next frame.
-      const bool late = step == FrameStep::LateUpdates;
-      if (!late) {
-        Relist();
-        lastUpdates_ = Time::frameCount();
-      }
-      const size_t n = components_.size();
-      for (size_t i = 0; i < n && i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (!c->started_ || !c->live_ || c->destroyed_ || c->asleep_ || c->object_->destroyed_)
-          continue;
-        if (late)
-          c->LateUpdate();
-        else
-          c->Update();
-      }
-      break;
-    }
-    case FrameStep::Routines:
-      routines_.ResumeFrame();
-      break;
-    case FrameStep::Tweens:
-      tweens_->Update(Time::deltaTime(), Time::unscaledDeltaTime());
-      break;
-    case FrameStep::EndOfFrame:
-      Time::clock().inEndOfFrame = true;
-      WakeNear(false, true);
-      if (catchUpBefore_ >= 0) routines_.WakeOldest(catchUpBefore_, CatchUpWork());
-      routines_.ResumeEndOfFrame();
-      Time::clock().inEndOfFrame = false;
-      break;
-    case FrameStep::FrameTrace:
-      Trace::EmitFrameLine();
-      break;
-    case FrameStep::Destroys:
-      ProcessDestroys();
-      routines_.Collect();
-      break;
-    case FrameStep::Draw:
-      WakeNear(true, true);  // what the camera has come near shows as it is
-      if (drawStep) drawStep();
-      break;
-    case FrameStep::SceneLoad:
-      if (!pendingLoad_.empty()) {
-        std::string name = std::move(pendingLoad_);
-        pendingLoad_.clear();
-        LoadSceneNow(name);
-        routines_.Collect();
-      }
-      break;
-  }
-}
-
-void World::Reset() {
-  for (auto& o : objects_) o->persistent_ = false;
-  pendingLoad_.clear();
-  UnloadScene();
-  routines_.KillAll();
-  routines_.Collect();
-  objects_.clear();
-  deadComponents_.clear();
-  swept_ = false;
-  components_.clear();
-  moved_.clear();
-  woken_.clear();
-  sleepers_ = Sleepers();
-  sleepersByTime_.clear();
-  unlist_ = false;
-  lastUpdates_ = 0;
-  steps_.Clear();
-  trimAt_ = kTrimAt;
-  catchUpBefore_ = -1;
-  pendingStart_.clear();
-  pendingDestroyObjects_.clear();
-  pendingDestroyComponents_.clear();
-  tweens_ = std::make_unique<TweenEngine>();
-  physics_ = std::make_unique<Physics>();
-  activeScene_.clear();
-  inputHook = nullptr;
-  drawStep = nullptr;
 }
 
 }  // namespace sw

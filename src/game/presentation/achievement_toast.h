@@ -1,0 +1,48 @@
+// The toast of an achievement: its badge and name slide in at the top of whatever screen shows,
+// over everything, for a few seconds. Each earned badge is toasted once, in the order of the
+// goals; the saves mark it toasted as it appears, so a badge earned just before a kill shows
+// its toast at the next start instead.
+#pragma once
+
+#include <string>
+
+#include "platform/base/statics.h"
+#include "platform/objects/component.h"
+#include "platform/objects/ref.h"
+#include "platform/scene/schema.h"
+#include "platform/time/routine.h"
+
+namespace sw {
+class Image;
+class RectTransform;
+class Text;
+}  // namespace sw
+
+namespace game {
+
+class AchievementToast : public sw::Component {
+ public:
+  SW_STATIC(sw::Ref<AchievementToast>, intance);
+  sw::Ref<sw::RectTransform> band;
+  sw::Ref<sw::Image> badge;
+  sw::Ref<sw::Text> headline, name;
+
+  template <class S>
+  static void Describe(S&) {}
+  // The one toast overlay, made on first use; it lives until the game ends.
+  static AchievementToast* Intance();
+  // The badge being toasted, empty when none.
+  const std::string& showing() const { return showing_; }
+
+  void Awake() override;
+  void Update() override;
+
+  static constexpr float kShownFor = 3.0f;
+
+ private:
+  sw::Routine Show(std::string id);
+  std::string showing_;
+  unsigned long long lookedAt_ = ~0ull;  // the saves' revision last looked through
+};
+
+}  // namespace game
