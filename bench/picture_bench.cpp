@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -47,12 +47,12 @@ bool Start(const char* scene, std::string* err) {
 // argument 0 draws everything as it comes, without HideCovered, for the figure before it.
 void BM_Picture(benchmark::State& state) {
   const bool dive = state.range(0) == 1;
-  sw::PictureOptions::hideCovered = state.range(1) != 0;
   std::string err;
   if (!Start(dive ? "GAMEPLAY" : "HOME", &err)) {
     state.SkipWithError(err.c_str());
     return;
   }
+  sw::PictureOptions::hideCovered = state.range(1) != 0;
   SDL_Surface* surface =
       SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
@@ -100,18 +100,25 @@ void BM_Picture(benchmark::State& state) {
       for (const auto& [first, last] : list.clearRows) std::printf("clear %d-%d\n", first, last);
     }
     const sw::DrawStats stats = sw::MeasureDrawList(list);
+    // The drawing thread's own time: on a busy machine the wall clock counts the others' work.
+    auto cpu = [] {
+      timespec t{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+      return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
     double drawing = 0;
     for (auto _ : state) {
-      const auto t0 = std::chrono::steady_clock::now();
+      const double t0 = cpu();
       drawer.Draw(list, SDL_Rect{0, 0, kWidth, kHeight});
-      drawing += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      drawing += cpu() - t0;
       benchmark::DoNotOptimize(surface->pixels);
     }
     if (const char* out = std::getenv("SEAWARD_PICTURE_PNG")) {
       std::string e;
       sw::RenderToPng(list, std::string(out) + (dive ? "-dive.png" : "-home.png"), &e);
     }
-    state.counters["draw_ms"] = 1000.0 * drawing / double(std::max<int64_t>(1, state.iterations()));
+    state.counters["draw_cpu_ms"] =
+        1000.0 * drawing / double(std::max<int64_t>(1, state.iterations()));
     state.counters["overdraw"] = stats.overdraw;
     state.counters["blended"] = stats.blendedShare;
     state.counters["quads"] = double(stats.quads);

@@ -66,7 +66,10 @@ TEST(HideCovered, OpaqueBandsHideWhatIsBeneathThemAndNothingElse) {
   };
   sw::DrawQuad turned = Quad(sky.get(), 0, 0, W, H);
   turned.axisAligned = false;
-  cases.push_back({"a turned layer hides nothing", {Quad(nullptr, 40, 40, 60, 60), turned}, {true, true}, {{0, H}}});
+  cases.push_back({"a turned layer hides nothing",
+                   {Quad(nullptr, 40, 40, 60, 60), turned},
+                   {true, true},
+                   {{0, H}}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     sw::DrawList list;
