@@ -27,9 +27,9 @@ using seaward::test::RunGame;
 using seaward::test::TempDir;
 using seaward::test::WriteFile;
 
-// A dive with a crouch, a jump and two steering taps, then a second one.
+// A dive with a crouch, a jump, a pickup touched and two steering taps, then a second one.
 const char* kScript =
-    "100 down 540 900\n130 up\n160 tap 900 900\n190 tap 100 900\n"
+    "100 down 540 900\n130 up\n150 touch powerup\n160 tap 900 900\n190 tap 100 900\n"
     "520 key Space down\n540 key Space up\n560 tap 100 300\n";
 
 std::string Record(const fs::path& dir, const std::vector<std::string>& extra = {}) {
@@ -165,6 +165,31 @@ TEST(Replays, ARunPlayedInTheWindowReplaysHeadlessToTheSameEndAndSaves) {
   for (const auto& l : seaward::test::Events(trace, "player"))
     jumpedAgain = jumpedAgain || l.value("event", "") == "OnJump";
   EXPECT_TRUE(jumpedAgain);
+}
+
+TEST(Replays, AWindowReplayChecksItsEndAsAHeadlessOneDoes) {
+  const fs::path dir = TempDir("window-end");
+  WriteFile(dir / "in.txt", "20 down 540 900\n40 up\n");
+  const auto rec = RunGame({"--headless", "--scene", "GAMEPLAY", "--input",
+                            (dir / "in.txt").string(), "--frames", "90", "--record",
+                            (dir / "run.replay").string(), "--data-dir", (dir / "data").string()});
+  ASSERT_EQ(rec.status, 0) << rec.err;
+  std::string replay = ReadFile(dir / "run.replay");
+  const auto good =
+      RunGame({"--replay", (dir / "run.replay").string(), "--data-dir", (dir / "window").string()});
+  EXPECT_EQ(good.status, 0) << good.err;
+  EXPECT_NE(ReadFile(dir / "window" / "seaward.log").find("replay checked"), std::string::npos);
+
+  // The recording says it ended elsewhere: the window says the run went differently.
+  const size_t end = replay.rfind("\"scene\":\"GAMEPLAY\"");
+  ASSERT_GT(end, replay.find('\n'));
+  replay.replace(end, std::string("\"scene\":\"GAMEPLAY\"").size(), "\"scene\":\"HOME\"");
+  WriteFile(dir / "edited.replay", replay);
+  const auto edited = RunGame(
+      {"--replay", (dir / "edited.replay").string(), "--data-dir", (dir / "window").string()});
+  EXPECT_EQ(edited.status, 1);
+  EXPECT_NE(edited.err.find("went differently: the recording ended in HOME"), std::string::npos)
+      << edited.err;
 }
 
 TEST(Replays, ABrokenReplayIsNamedWithWhatIsWrongAndNothingIsSaved) {
