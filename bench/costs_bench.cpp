@@ -14,6 +14,7 @@
 
 #include "app/options.h"
 #include "app/setup.h"
+#include "app/step_pacer.h"
 #include "platform/base/statics.h"
 #include "platform/builtin/render.h"
 #include "platform/device/input_state.h"
@@ -286,9 +287,25 @@ BENCHMARK(BM_CostTallTowerFrame)
     ->Args({10000, 1})
     ->Unit(benchmark::kMicrosecond);
 
-// A frame of the character standing on the top of a tall tower, after a minute and a half of a
-// step that changes every frame (the desktop's and the browser's clock): the step logs hold a
-// frame each back to what sleeps since the start, and must not be looked through every frame.
+// A 60 Hz display whose pictures come up to a few per cent early or late (the desktop's and the
+// browser's clock), as the window's loop plays it: the game steps that have come due at each
+// picture, the picture built at the last of them.
+class JitteryDisplay {
+ public:
+  void Picture() {
+    ++picture_;
+    const int n = pacer_.Steps((1.0 + 0.01 * double(picture_ % 7)) / 60.0);
+    for (int i = 0; i < n; ++i) sw::World::Get().Frame(seaward::kGameStep, {});
+  }
+
+ private:
+  seaward::StepPacer pacer_;
+  int64_t picture_ = 0;
+};
+
+// A picture of the character standing on the top of a tall tower, after a minute and a half of
+// a display clock with jitter: what sleeps since the start must not be looked through every
+// frame.
 void BM_CostTallTowerIdleChangingStep(benchmark::State& state) {
   std::string err;
   if (!SetUp(int(state.range(0)), "tower-idle", &err) || !Ready()) {
@@ -296,13 +313,9 @@ void BM_CostTallTowerIdleChangingStep(benchmark::State& state) {
     sw::ResetProgram();
     return;
   }
-  int64_t frame = 0;
-  auto stepChanging = [&frame] {
-    ++frame;
-    sw::World::Get().Frame((1.0 + 0.01 * double(frame % 7)) / 60.0, {});
-  };
-  for (int i = 0; i < 5400; ++i) stepChanging();
-  for (auto _ : state) stepChanging();
+  JitteryDisplay display;
+  for (int i = 0; i < 5400; ++i) display.Picture();
+  for (auto _ : state) display.Picture();
   Counters(state);
   state.counters["logged"] = double(sw::World::Get().steps().runs());
   if (game::Player::state != game::State::idle) state.SkipWithError("not standing ready");
@@ -338,13 +351,12 @@ void BM_CostMenuHeldFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CostMenuHeldFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// An hour of frames (60 a second) of the character standing ready on the top of a tall tower
-// under a step that changes every frame: the step logs stay bounded, the sleepers and records
-// that hold their oldest frames caught up a share a frame. Each iteration is one frame, timed
-// on its own: "worst_us" is the dearest frame and "p999_us" the dearest but one in a thousand
-// (a catch-up's share, and what the machine's load adds), "over_1ms" the frames dearer than a
-// millisecond, "rss_growth_MB" what the process grew by over the hour, "logged_most" the longest
-// the three logs were together. One segment: the same frames with nothing far to catch up.
+// An hour of pictures (60 a second) of the character standing ready on the top of a tall tower
+// under a display clock with jitter. Each iteration is one picture, timed on its own:
+// "worst_us" is the dearest and "p999_us" the dearest but one in a thousand (what the machine's
+// load adds, mostly), "over_1ms" the pictures dearer than a millisecond, "rss_growth_MB" what the
+// process grew by over the hour, "logged_most" the longest the step log was. One segment: the
+// same pictures with nothing far away.
 double ResidentMB() {
   long pages = 0, resident = 0;
   if (FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -363,8 +375,6 @@ void BM_CostTallTowerIdleHour(benchmark::State& state) {
   }
   auto logged = [] {
     size_t n = sw::World::Get().steps().runs();
-    if (auto* c = sw::World::Get().FindObjectOfType<game::CloudField>()) n += c->logged();
-    if (auto* h = sw::World::Get().FindObjectOfType<game::HazardField>()) n += h->logged();
     return double(n);
   };
   int64_t frame = 0;
@@ -372,10 +382,11 @@ void BM_CostTallTowerIdleHour(benchmark::State& state) {
   std::vector<double> took;
   took.reserve(size_t(state.max_iterations));
   const double before = ResidentMB();
+  JitteryDisplay display;
   for (auto _ : state) {
     ++frame;
     const auto t0 = std::chrono::steady_clock::now();
-    sw::World::Get().Frame((1.0 + 0.01 * double(frame % 7)) / 60.0, {});
+    display.Picture();
     took.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     state.SetIterationTime(took.back());
     if (frame % 600 == 0) most = std::max(most, logged());

@@ -18,9 +18,6 @@ TEST(BrowserReplay, ARunRecordedInTheBrowserPlaysTheSameOnTheDesktop) {
   std::string err;
   ASSERT_TRUE(seaward::LoadReplay(file, r, &err)) << err;
   EXPECT_NE(r.build.find("seaward"), std::string::npos);
-  bool measured = false;  // the browser steps by the time its frames really took
-  for (const seaward::FrameInput& f : r.frames) measured = measured || f.dt != 1.0 / 60.0;
-  EXPECT_TRUE(measured);
   EXPECT_EQ(r.endScene, "GAMEOVER");
   if (r.digest != seaward::SceneDataDigest(seaward::test::SourceDir() + "/scenes"))
     GTEST_SKIP() << "the scene data changed since " << file

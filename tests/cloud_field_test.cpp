@@ -16,7 +16,9 @@
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/time/time.h"
 #include "run/follow_player.h"
+#include "run/helper.h"
 #include "run/ladder.h"
 #include "run/player.h"
 #include "tests/harness.h"
@@ -24,13 +26,20 @@
 namespace game {
 namespace {
 
-// A frame of the fixed step, or of a step that changes every frame as the desktop's does.
+// A frame of the one step; with g_varying, the time scale changes every 150 frames (each change
+// a new run in the step log the far clouds are told from).
 bool g_varying = false;
 int64_t g_frames = 0;
+int64_t g_changes = 0;
 void Step() {
   ++g_frames;
-  const double dt = g_varying ? 1.0 / (50 + double(g_frames * 7 % 23)) : 1.0 / 60.0;
-  sw::World::Get().Frame(dt, {});
+  if (g_varying && g_frames % 150 == 0) {
+    constexpr float kScales[] = {0.5f, 1.25f, 0.75f, 1.0f};
+    sw::Time::SetTimeScale(kScales[(g_frames / 150) % 4]);
+  }
+  const float before = sw::Time::deltaTime();
+  sw::World::Get().Frame(1.0 / 60.0, {});
+  g_changes += sw::Time::deltaTime() != before;  // ours, and the game's own
 }
 void Step(int frames) {
   for (int i = 0; i < frames; ++i) Step();
@@ -88,7 +97,8 @@ class Clouds : public ::testing::Test {
   struct Run {
     std::vector<std::vector<Seen>> skies;  // at each look
     size_t most = 0;                       // cloud objects at most
-    size_t logged = 0;  // the field's and the world's step logs together, at most
+    size_t logged = 0;                     // the world's step log, at most
+    int64_t changes = 0;                   // of the time scale, up to the end of the dive
   };
   // Ready, `idle` frames standing on the top, a jump, the fall to the sea and the camera's
   // return, the sky looked at every 53 frames and at every frame around the return.
@@ -96,24 +106,22 @@ class Clouds : public ::testing::Test {
     Run run;
     Load(segments, lazy);
     g_frames = 0;
+    g_changes = 0;
     auto look = [&] {
       run.skies.push_back(Sky(1));
       run.most = std::max(run.most, Live().size());
     };
     for (int i = 0; i < 600 && !(Player::GameReady && Player::state == State::idle); ++i) Step();
-    for (int i = 0; i < idle; ++i) {
-      Step();
-      size_t logged = sw::World::Get().steps().runs();
-      if (auto* f = sw::World::Get().FindObjectOfType<CloudField>()) logged += f->logged();
-      run.logged = std::max(run.logged, logged);
-    }
+    for (int i = 0; i < idle; ++i) Step();
     look();
     seaward::test::Press();
     seaward::test::Release();
     for (int frame = 1; Player::GameReady && frame < 20000; ++frame) {
       Step();
       if (frame % 53 == 0) look();
+      run.logged = std::max(run.logged, sw::World::Get().steps().runs());
     }
+    run.changes = g_changes;
     bool inPlace = false;
     const sw::Tracker::Id id = FollowPlayer::OnCamInPlace.Attach([&] { inPlace = true; });
     for (int i = 0; i < 600 && !inPlace; ++i) {
@@ -152,10 +160,9 @@ TEST_F(Clouds, ATallTowerKeepsAsFewCloudObjectsAsAShortOne) {
 
 TEST_F(Clouds, ADiveSeesTheSkyOfARunWithEveryCloudBuilt) {
   const int segments = 240;
-  // The last: the step logs reach their bound several times before the dive (the records and
-  // the sleepers are caught up, so that they can forget) and stay bounded.
+  // The last: a long stand under the changing scale first; the log keeps a run for each change.
   for (auto [varying, idle] : {std::pair{false, 0}, {true, 0}, {true, 20000}}) {
-    SCOPED_TRACE(varying ? "a step that changes every frame" : "the fixed step");
+    SCOPED_TRACE(varying ? "the time scale changing every 150 frames" : "the one step");
     SCOPED_TRACE("standing on the top for " + std::to_string(idle) + " frames first");
     g_varying = varying;
     const Run lazy = Dive(segments, true, idle);
@@ -170,15 +177,14 @@ TEST_F(Clouds, ADiveSeesTheSkyOfARunWithEveryCloudBuilt) {
     EXPECT_GT(seen, 4 * lazy.skies.size()) << "clouds were seen on the way";
     EXPECT_GT(built.most, size_t(segments));
     EXPECT_LT(lazy.most, 150u) << "only the near ones are objects, all the way down and back";
-    EXPECT_LT(lazy.logged, 24000u) << "the logs stay bounded however long the stand";
-    EXPECT_LT(built.logged, 12000u);
+    EXPECT_LE(lazy.logged, size_t(lazy.changes) + 3) << "a run for each change, no more";
   }
   g_varying = false;
 }
 
-// The camera moved by hand (its follow off), a step that changes every frame: down the whole
-// tower, up to the middle and standing there long enough for the records' step log to be trimmed
-// with clouds asleep around it, a cut to the top that leaves them behind unwoken, and back down.
+// The camera moved by hand (its follow off), the time scale changing: down the whole tower, up
+// to the middle and standing there with clouds asleep around it, a cut to the top that leaves
+// them behind unwoken, and back down.
 TEST_F(Clouds, CloudsLeftAsleepByACameraThatCutsAwayAreCaughtUpExactly) {
   g_varying = true;
   auto play = [](bool lazy) {
@@ -210,6 +216,53 @@ TEST_F(Clouds, CloudsLeftAsleepByACameraThatCutsAwayAreCaughtUpExactly) {
   for (size_t i = 0; i < lazy.size(); ++i)
     EXPECT_EQ(lazy[i], built[i]) << "look " << i << " of " << lazy.size();
   g_varying = false;
+}
+
+// One cloud, fast enough to turn at both edges many times over: asleep far from the camera and
+// woken, it is where a cloud that drifted every frame (no camera, so never far) is, to the bit,
+// its heading and its turns included, whatever the scale did meanwhile and however often it
+// slept.
+TEST(CloudDrift, AWokenCloudIsWhereOneThatNeverSleptIs) {
+  struct Case {
+    const char* what;
+    float speed;
+    int frames;
+    std::vector<int> wakes;  // frames at which the camera comes near for a frame
+  } cases[] = {
+      {"one long sleep", 3.1f, 7000, {}},
+      {"woken now and then", 2.3f, 5000, {700, 701, 2500, 4100}},
+      {"slow, across one edge", 0.4f, 9000, {8000}},
+  };
+  for (const Case& c : cases) {
+    auto drift = [&c](bool watched) {
+      seaward::test::Fresh();
+      Helper::_screenLimit = {5.4f, 9.6f};
+      sw::Object* cam = nullptr;
+      if (watched) {
+        cam = sw::World::Get().CreateObject("Camera");
+        cam->AddComponent<sw::Camera>();
+      }
+      sw::Object* o = sw::World::Get().CreateObject("Cloud");
+      o->localPosition = {1.5f, 1000, 0};
+      auto* cloud = o->AddComponent<Cloud>();
+      Cloud::Drift d;
+      d.local = o->localPosition;
+      d.scale = {1, 1, 1};
+      d.speed = c.speed;
+      d.way = {1.5f, 0, -1};
+      cloud->Resume(d);
+      for (int f = 1; f <= c.frames + 1; ++f) {
+        if (f % 170 == 0) sw::Time::SetTimeScale(f % 340 ? 0.6f : 1.3f);
+        const bool near =
+            f == c.frames + 1 || std::find(c.wakes.begin(), c.wakes.end(), f) != c.wakes.end();
+        if (cam) cam->localPosition = {0, near ? 1000.0f : 0.0f, -10};
+        sw::World::Get().Frame(1.0 / 60.0, {});
+      }
+      return std::tuple{Bits(o->localPosition.x), cloud->dir, Bits(cloud->target.x)};
+    };
+    const auto woken = drift(true), awake = drift(false);
+    EXPECT_EQ(woken, awake) << c.what;
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "platform/physics/physics.h"
 #include "platform/program/program.h"
 #include "platform/scene/scene_loader.h"
+#include "platform/time/time.h"
 #include "platform/time/trace.h"
 #include "run/enemy.h"
 #include "run/follow_player.h"
@@ -115,7 +116,8 @@ class Hazards : public ::testing::Test {
     std::vector<std::vector<Seen>> looks;
     size_t most = 0;  // hazard objects at most
     int dives = 0;
-    size_t logged = 0;  // the field's and the world's step logs together, at most
+    size_t logged = 0;    // the world's step log, at most
+    int64_t changes = 0;  // of the scaled step
   };
 
   // Dives from the top (a jump, taps left and right in the air), each to its end and the
@@ -132,16 +134,21 @@ class Hazards : public ::testing::Test {
     int64_t frame = 0;
     auto step = [&](sw::InputFrame in = {}) {
       ++frame;
-      const double dt = varying ? 1.0 / (50 + double(frame * 7 % 23)) : 1.0 / 60.0;
+      if (varying && frame % 150 == 0) {  // a new run in the step log at each change
+        constexpr float kScales[] = {0.5f, 1.25f, 0.75f, 1.0f};
+        sw::Time::SetTimeScale(kScales[(frame / 150) % 4]);
+      }
+      const double dt = 1.0 / 60.0;
       in.pointerPos = in.pointerPos.x == 0 ? sw::Vec2{540, 960} : in.pointerPos;
       if (Manager* m = Manager::current.get())
         m->invincibleMode = !(Player::current->object().position().y < mortalBelow);
+      const float before = sw::Time::deltaTime();
       sw::World::Get().Frame(dt, in);
+      run.changes += sw::Time::deltaTime() != before;  // ours, and the game's own (a hit's)
       if (frame % 41 == 0) run.looks.push_back(Near(2));
       run.most = std::max(run.most, Objects());
       if (frame % 97 == 0) {
         size_t logged = sw::World::Get().steps().runs();
-        if (auto* f = sw::World::Get().FindObjectOfType<HazardField>()) logged += f->logged();
         run.logged = std::max(run.logged, logged);
       }
     };
@@ -229,22 +236,18 @@ TEST_F(Hazards, DivesEndedByHazardsMeetThoseOfARunWithEveryHazardBuilt) {
 }
 
 // A whole dive to the sea through every hazard of the tower (none ends it) and the camera's
-// return, at the fixed step; and two at a step that changes every frame, whose step logs are
-// trimmed on the way (the second dive meets the hazards the first made and put back), once after
-// standing on the top long enough for the logs to reach their bound several times (the kept
-// birds and the sleepers caught up to let them forget).
+// return, at the one step; and two with the time scale changing every few seconds (the second
+// dive meets the hazards the first made and put back), once after a long stand on the top: the
+// step log keeps a run for each change.
 TEST_F(Hazards, AWholeDiveMeetsTheHazardsOfARunWithEveryHazardBuilt) {
   const int segments = 600;
   for (auto [varying, idle] : {std::pair{false, 0}, {true, 0}, {true, 20000}}) {
-    SCOPED_TRACE(varying ? "a step that changes every frame" : "the fixed step");
+    SCOPED_TRACE(varying ? "the time scale changing every 150 frames" : "the one step");
     SCOPED_TRACE("standing on the top for " + std::to_string(idle) + " frames first");
     const Run lazy = Play(segments, true, -INFINITY, varying ? 2 : 1, varying, idle);
     const Run built = Play(segments, false, -INFINITY, varying ? 2 : 1, varying, idle);
     Same(lazy, built);
-    if (idle) {
-      EXPECT_LT(lazy.logged, 24000u) << "the logs stay bounded however long the stand";
-      EXPECT_LT(built.logged, 12000u);
-    }
+    EXPECT_LE(lazy.logged, size_t(lazy.changes) + 1) << "a run for each change, no more";
     EXPECT_NE(lazy.trace.find("OnSplash"), std::string::npos) << "the dive reached the sea";
     EXPECT_NE(lazy.trace.find("Collected by"), std::string::npos) << "a power-up was taken";
     EXPECT_GT(built.most, 250u);
@@ -252,16 +255,17 @@ TEST_F(Hazards, AWholeDiveMeetsTheHazardsOfARunWithEveryHazardBuilt) {
   }
 }
 
-// The camera moved by hand (its follow off), a step that changes every frame: down the whole
-// tower, up to the middle and standing there long enough for the field's step log to be trimmed
-// with birds asleep around it, a cut to the top that leaves them behind unwoken, and back down.
+// The camera moved by hand (its follow off), the time scale changing: down the whole tower, up
+// to the middle and standing there with birds asleep around it, a cut to the top that leaves
+// them behind unwoken, and back down.
 TEST_F(Hazards, BirdsLeftAsleepByACameraThatCutsAwayAreMadeAgainExactly) {
   auto play = [](bool lazy) {
     Load(120, lazy, true);
     int64_t frame = 0;
     auto step = [&frame] {
       ++frame;
-      sw::World::Get().Frame(1.0 / (50 + double(frame * 7 % 23)), {});
+      if (frame % 150 == 0) sw::Time::SetTimeScale(frame % 300 ? 0.5f : 1.25f);
+      sw::World::Get().Frame(1.0 / 60.0, {});
     };
     for (int i = 0; i < 5; ++i) step();
     FollowPlayer* follow = FollowPlayer::current.get();

@@ -147,12 +147,9 @@ TEST(Replays, ARunPlayedInTheWindowReplaysHeadlessToTheSameEndAndSaves) {
   std::string err;
   ASSERT_TRUE(seaward::LoadReplay(o.recordFile, r, &err)) << err;
   EXPECT_GE(r.frames.size(), 420u);
-  bool steps = false, jumped = false;
-  for (const seaward::FrameInput& f : r.frames) {
-    steps = steps || f.dt != 1.0 / 60.0;
+  bool jumped = false;
+  for (const seaward::FrameInput& f : r.frames)
     for (const sw::KeyEvent& k : f.input.keys) jumped = jumped || (k.name == "Space" && !k.down);
-  }
-  EXPECT_FALSE(steps) << "the window plays the game's one step, whatever its frame times";
   EXPECT_TRUE(jumped);
 
   const auto saved = StoreAt(dir / "data");
@@ -188,12 +185,15 @@ TEST(Replays, ABrokenReplayIsNamedWithWhatIsWrongAndNothingIsSaved) {
   } cases[] = {
       {"cut short", good.substr(0, lastLine), "truncated"},
       {"cut in a line", good.substr(0, good.size() - 5), "not a JSON object"},
-      {"a newer version", replace(good, "\"seaward_replay\":1", "\"seaward_replay\":7"),
+      {"a newer version", replace(good, "\"seaward_replay\":2", "\"seaward_replay\":7"),
        "newer game"},
+      // Its frames were played by measured steps: played by the one step, another run.
+      {"recorded on the old clock", replace(good, "\"seaward_replay\":2", "\"seaward_replay\":1"),
+       "old clock"},
       {"not a replay", "{\"frames\": 3}\n", "not a replay"},
       {"a hand-edited frame", replace(good, "\"f\":130", "\"f\":90"), "out of order"},
       {"an unknown field", replace(good, "\"f\":160", "\"f\":160,\"jump\":1"), "unknown field"},
-      {"a step of nothing", replace(good, "\"f\":160", "\"f\":160,\"dt\":0"), "\"dt\""},
+      {"a step of its own", replace(good, "\"f\":160", "\"f\":160,\"dt\":0.02"), "\"dt\""},
       {"no seed", replace(good, "\"seed\":1,", ""), "\"seed\""},
       {"empty", "", "empty"},
       // A count no line backs: read as it claims, it would ask for gigabytes.

@@ -250,23 +250,23 @@ TEST(Sleep, ARoutineAsleepFromTheStartOfAFreshProgramIsToldEveryFrameItMissed) {
 }
 
 // A dive of a tall tower played twice, sleepers allowed and not: the same trace and the same
-// world, object for object, field for field, at every look. Once at the headless step, once
-// with a step that changes every frame, as the desktop's and the browser's do, and once more so
-// after standing on the top long enough for the step log to reach its bound several times (the
-// sleepers since the start caught up, a few a frame, so that it forgets): it stays bounded.
+// world, object for object, field for field, at every look. Once at the one step, once with the
+// time scale changed every few seconds (each change a new run in the step log, which the far
+// clouds, birds and wings are told from), and once more so after standing on the top for an
+// hour of frames first: the log holds a run for each change and no more.
 struct Stand {
-  bool jitter;
+  bool scaled;
   int idle;  // frames standing on the top first, unlooked at
 };
 void PrintTo(const Stand& s, std::ostream* os) {
-  *os << (s.jitter ? "a step new every frame" : "the fixed step") << ", " << s.idle
+  *os << (s.scaled ? "the time scale changed every 200 frames" : "the one step") << ", " << s.idle
       << " frames standing";
 }
 class TallDive : public ::testing::TestWithParam<Stand> {};
 
 TEST_P(TallDive, IsTheSameWithSleepersAsWithout) {
   const Stand stand = GetParam();
-  auto play = [stand](bool sleeping, size_t* mostAsleep, size_t* mostLogged) {
+  auto play = [stand](bool sleeping, size_t* mostAsleep, size_t* mostLogged, size_t* changes) {
     seaward::test::Fresh();
     sw::Sleeping::allowed = sleeping;
     sw::Host::SetFactory(
@@ -296,8 +296,13 @@ TEST_P(TallDive, IsTheSameWithSleepersAsWithout) {
           in.pointerPos = {100, 960};
         }
       }
-      const double dt = stand.jitter ? (1.0 + 0.4 * std::sin(at * 0.7)) / 60.0 : 1.0 / 60.0;
-      sw::World::Get().Frame(dt, in);
+      if (stand.scaled && at % 200 == 0) {
+        constexpr float kScales[] = {0.5f, 1.25f, 0.75f, 1.0f};
+        sw::Time::SetTimeScale(kScales[(at / 200) % 4]);
+      }
+      const float before = sw::Time::deltaTime();
+      sw::World::Get().Frame(1.0 / 60.0, in);
+      *changes += sw::Time::deltaTime() != before;  // ours, and the game's own
       *mostAsleep = std::max(*mostAsleep, sw::World::Get().SleeperCount());
       *mostLogged = std::max(*mostLogged, sw::World::Get().steps().runs());
       if (!standing && frame % 250 == 0) looks += sw::DumpWorld().dump() + "\n";
@@ -305,27 +310,26 @@ TEST_P(TallDive, IsTheSameWithSleepersAsWithout) {
     sw::Trace::Close();
     return trace.str() + looks;
   };
-  size_t asleep = 0, never = 0, logged = 0, loggedAwake = 0;
-  const std::string with = play(true, &asleep, &logged);
-  const std::string without = play(false, &never, &loggedAwake);
+  size_t asleep = 0, never = 0, logged = 0, loggedAwake = 0, changes = 0, changesAwake = 0;
+  const std::string with = play(true, &asleep, &logged, &changes);
+  const std::string without = play(false, &never, &loggedAwake, &changesAwake);
   EXPECT_GT(asleep, 50u) << "the tower is tall enough for clouds and birds to sleep";
   EXPECT_EQ(never, 0u);
   EXPECT_TRUE(with == without)
       << "the runs part at byte "
       << std::mismatch(with.begin(), with.end(), without.begin(), without.end()).first -
              with.begin();
-  if (stand.idle) {
-    EXPECT_LT(logged, 12000u) << "the log stays bounded however long the stand";
-  }
+  // A run for each change of the step, however long the stand.
+  EXPECT_LE(logged, changes + 1);
   sw::Sleeping::allowed = true;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sleep, TallDive,
-                         ::testing::Values(Stand{false, 0}, Stand{true, 0}, Stand{true, 30000}),
+                         ::testing::Values(Stand{false, 0}, Stand{true, 0},
+                                           Stand{true, 60 * 60 * 60}),
                          [](const auto& info) {
-                           return std::string(info.param.jitter ? "AStepNewEveryFrame"
-                                                                : "Headless") +
-                                  (info.param.idle ? "AfterALongStand" : "");
+                           return std::string(info.param.scaled ? "TheScaleChanging" : "OneStep") +
+                                  (info.param.idle ? "AfterAnHourStanding" : "");
                          });
 
 }  // namespace

@@ -275,7 +275,6 @@ int RunDesktop(const Options& cl, const std::string& exe) {
         if (in.focus) audio->SetPaused(in.focus < 0);
       } else {
         in = pending.Take();
-        in.dt = kGameStep;
         taps.Split(in.input);
       }
       const bool shot = std::any_of(o.screenshots.begin(), o.screenshots.end(),

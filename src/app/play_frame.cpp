@@ -7,6 +7,7 @@
 #include "platform/device/device.h"
 #include "platform/device/host.h"
 #include "platform/objects/world.h"
+#include "step_pacer.h"
 
 namespace seaward {
 
@@ -14,7 +15,6 @@ void ScriptFrame(InputScript& script, long long frame, FrameInput& in) {
   sw::InputFrame& input = in.input;
   input.pointerPressed = input.pointerReleased = false;
   input.keys.clear();
-  in.dt = 1.0 / 60.0;
   in.focus = 0;
   in.screenW = in.screenH = 0;
   in.clicks.clear();
@@ -63,11 +63,11 @@ void PlayFrame(const FrameInput& in, std::vector<std::string>& clicks, bool draw
   clicks = in.clicks;
   sw::World& world = sw::World::Get();
   if (draw) {
-    world.Frame(in.dt, in.input);
+    world.Frame(kGameStep, in.input);
   } else {
     std::function<void()> picture = std::move(world.drawStep);
     world.drawStep = nullptr;
-    world.Frame(in.dt, in.input);
+    world.Frame(kGameStep, in.input);
     world.drawStep = std::move(picture);
   }
   clicks.clear();

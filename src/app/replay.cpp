@@ -170,11 +170,6 @@ bool ReadFrame(const Json& j, long long& frame, FrameInput& in, Reader& r) {
       if (!v.is_number_integer() || v.get<long long>() < 1 || v.get<long long>() > 100000000)
         return r.Fail("\"f\" must be a frame number from 1");
       frame = v.get<long long>();
-    } else if (key == "dt") {
-      if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() <= 0 ||
-          v.get<double>() > 1)
-        return r.Fail("\"dt\" must be a time step of more than 0 and at most 1 second");
-      in.dt = v.get<double>();
     } else if (key == "p") {
       if (!v.is_array() || v.size() != 5 || !Flag(v[0]) || !Flag(v[1]) || !Flag(v[2]) ||
           !v[3].is_number() || !v[4].is_number())
@@ -241,7 +236,6 @@ bool ParseReplay(const std::string& text, const std::string& file, Replay& out,
   std::string line;
   bool ended = false;
   long long lastFrame = 0, endFrames = 0;
-  double dt = 1.0 / 60.0;
   sw::InputFrame pointer;
   while (std::getline(in, line)) {
     ++r.line;
@@ -257,6 +251,10 @@ bool ParseReplay(const std::string& text, const std::string& file, Replay& out,
         return r.Fail("version " + std::to_string(v->get<long long>()) +
                       " comes from a newer game; this one reads up to version " +
                       std::to_string(kReplayVersion));
+      if (v->get<long long>() < 2)
+        return r.Fail(
+            "recorded on the old clock (version 1, a time step measured every frame); this game "
+            "plays one fixed step and would not play the same run: record it again");
       out.version = v->get<int>();
       if (!ReadHeader(j, out, r)) return false;
       continue;
@@ -280,15 +278,13 @@ bool ParseReplay(const std::string& text, const std::string& file, Replay& out,
       continue;
     }
     FrameInput f;
-    f.dt = dt;
     f.input.pointerHeld = pointer.pointerHeld;
     f.input.pointerPos = pointer.pointerPos;
     long long frame = 0;
     if (!ReadFrame(j, frame, f, r)) return false;
     if (frame <= lastFrame) return r.Fail("frame " + std::to_string(frame) + " is out of order");
-    // Between recorded frames the pointer stays as it was and the step stays the same.
+    // Between recorded frames the pointer stays as it was.
     if (!j.contains("p")) f.input.pointerPressed = f.input.pointerReleased = false;
-    dt = f.dt;
     pointer = f.input;
     if (frame - lastFrame > ReplayFrames::kMostQuiet) return Quiet(r, lastFrame, frame);
     lastFrame = frame;
@@ -310,7 +306,6 @@ FrameInput ReplayFrames::operator[](size_t i) const {
   const auto& [at, in] = *(after - 1);
   if (at == frame) return in;
   FrameInput f;
-  f.dt = in.dt;
   f.input.pointerHeld = in.input.pointerHeld;
   f.input.pointerPos = in.input.pointerPos;
   return f;
@@ -439,10 +434,6 @@ void ReplayRecorder::Frame(long long frame, const FrameInput& in) {
   OJson j;
   j["f"] = frame;
   bool news = false;
-  if (in.dt != lastDt_) {
-    j["dt"] = in.dt;
-    news = true;
-  }
   const sw::InputFrame& p = in.input;
   if (p.pointerPressed || p.pointerReleased || p.pointerHeld != lastPointer_.pointerHeld ||
       p.pointerPos.x != lastPointer_.pointerPos.x || p.pointerPos.y != lastPointer_.pointerPos.y) {
@@ -474,7 +465,6 @@ void ReplayRecorder::Frame(long long frame, const FrameInput& in) {
     j["host"] = hosts;
     news = true;
   }
-  lastDt_ = in.dt;
   lastPointer_ = p;
   lastPointer_.keys.clear();
   // A quiet run still writes a line now and then: the reader refuses longer silences.

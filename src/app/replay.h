@@ -1,5 +1,5 @@
 // Replays: a run written down as what went into it — the build, the scene data, the seed, the
-// device, the saves at the start and every frame's input with its time step — so that it can be
+// device, the saves at the start and every game step's input — so that it can be
 // played again, headless or in a window, to the same outcome and the same saves. The format is
 // described in docs/replays.md.
 #pragma once
@@ -18,11 +18,12 @@
 
 namespace seaward {
 
-constexpr int kReplayVersion = 1;
+// 2: one line a game step of the one fixed step (version 1 wrote each frame's measured step).
+constexpr int kReplayVersion = 2;
 
-// Everything one frame of the game is given, whichever loop runs it.
+// Everything one game step is given, whichever loop runs it (the step itself is always the
+// same: step_pacer.h).
 struct FrameInput {
-  double dt = 1.0 / 60.0;
   sw::InputFrame input;
   int focus = 0;                    // -1 the window lost the player's attention, +1 it came back
   int screenW = 0, screenH = 0;     // the picture's size from this frame on; 0: unchanged
@@ -142,7 +143,6 @@ class ReplayRecorder {
   void Line(const nlohmann::ordered_json& j);
   std::ofstream out_;
   std::string file_;
-  double lastDt_ = 1.0 / 60.0;
   sw::InputFrame lastPointer_;
   long long lastLine_ = 0;
   bool failed_ = false;

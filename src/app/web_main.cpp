@@ -494,13 +494,12 @@ void Tick(void* data) {
   const int steps = app.pacer.Steps(measured);
   for (int i = 0; i < steps; ++i) {
     seaward::FrameInput in = app.pending.Take();
-    in.dt = seaward::kGameStep;
     app.taps.Split(in.input);
     ++app.frame;
     sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());
     std::function<void()> picture;
     if (i < steps - 1) picture = std::move(sw::World::Get().drawStep);
-    sw::World::Get().Frame(in.dt, in.input);
+    sw::World::Get().Frame(seaward::kGameStep, in.input);
     if (picture) sw::World::Get().drawStep = std::move(picture);
     if (app.recorder.active()) {
       app.recorder.Frame((long long)app.frame, in);

@@ -74,9 +74,9 @@ async function main() {
     const text = await js('Module.seawardReplay');
     if (!text) return;
     const lines = text.trim().split('\n').map((l) => JSON.parse(l));
-    check(lines[0].seaward_replay === 1 && 'end' in lines[lines.length - 1],
+    check(lines[0].seaward_replay === 2 && 'end' in lines[lines.length - 1],
         `a whole replay (${lines.length} lines, ${lines[lines.length - 1].end} frames)`);
-    check(lines.some((l) => l.dt !== undefined), 'it steps by the frame times the browser measured');
+    check(lines.every((l) => l.dt === undefined), 'one line a game step, no time step of its own');
     const file = path.join(site, 'browser.replay');
     fs.writeFileSync(file, text);
 

@@ -74,12 +74,21 @@ Enemy::Kept* HazardField::AddBird(const std::string& name, sw::Vec3 at) {
 void HazardField::Close(float y) { firstWhole_ = std::min(firstWhole_, y); }
 
 void HazardField::Start() {
+  // Every record is accounted up to a frame from the one before this on: the world's log keeps
+  // those frames (it grows by a run only where the time scale changes).
+  heldAfter_ = sw::Time::frameCount() - 1;
+  sw::World::Get().steps().Hold(heldAfter_);
   // In the first kept bird's place among the starts: each kept bird's start, in order.
   const float step = sw::Time::deltaTime();
   twinsFrom_ = recs_.size();
   for (size_t i = 0; i < column_; ++i) BeginBird(i, step);
   twinsTo_ = recs_.size();
   if (!helper_) Ready();
+}
+
+void HazardField::OnDestroy() {
+  if (heldAfter_ >= 0) sw::World::Get().steps().Release(heldAfter_);
+  heldAfter_ = -1;
 }
 
 void HazardField::StartTwins() {
@@ -158,59 +167,6 @@ void HazardField::Ready() {
                    [this](size_t a, size_t b) { return recs_[a].k.at.y < recs_[b].k.at.y; });
   ready_ = true;
   waiting_ = true;
-}
-
-void HazardField::Update() {
-  const int64_t frame = sw::Time::frameCount();
-  log_.Record(frame, sw::Time::deltaTime());
-  if (!catchingUp_ && ready_ && log_.runs() > trimAt_) {
-    catchingUp_ = true;
-    catchUpAt_ = 0;
-    // Each kept bird misses two runs a frame (its flight's and its wings'): a frame's share is
-    // half as much again, so that the catch-up outruns the log (a catch-up of P frames leaves P
-    // runs; the next begins a bound later) and the work is spread thin over the frames.
-    size_t kept = 0;
-    for (const Rec& r : recs_) kept += !r.isMade && r.bird;
-    catchUpWork_ = 1024 + 3 * kept;
-  }
-  if (catchingUp_) CatchUp(frame);
-}
-
-// A clock whose step changes every frame: a record never made would keep the whole log, so the
-// kept birds fly what they missed up to the last frame (their wings are told it too), a share a
-// frame, and the log forgets what none needs any more. A record is then what it would be made
-// from: the same bits as flying it in one go when it is made.
-void HazardField::CatchUp(int64_t frame) {
-  const int64_t upTo = frame - 1;
-  size_t work = 0;
-  for (; catchUpAt_ < recs_.size() && work < catchUpWork_; ++catchUpAt_) {
-    Rec& r = recs_[catchUpAt_];
-    ++work;
-    if (r.isMade || !r.bird) continue;
-    if (r.wingThrough < upTo) {
-      work += log_.RunsAfter(r.wingThrough);
-      r.wing = sw::MissedSteps(log_, r.wingThrough, upTo).Accumulate(r.wing);
-      r.wingThrough = upTo;
-    }
-    if (r.k.through < upTo) {
-      work += log_.RunsAfter(r.k.through);
-      Enemy::CatchUp(r.k, sw::MissedSteps(log_, r.k.through, upTo));
-    }
-  }
-  if (catchUpAt_ < recs_.size()) return;
-  catchingUp_ = false;
-  int64_t oldest = upTo;
-  for (const Rec& r : recs_)
-    if (!r.isMade && r.bird) oldest = std::min(oldest, std::min(r.k.through, r.wingThrough));
-  // And the birds that are objects: one asleep is kept, when it goes, with the frame it fell
-  // asleep in, and made again from there (the world wakes those asleep since long ago).
-  for (size_t i : made_)
-    if (const sw::Object* o = recs_[i].obj.get())
-      if (const Enemy* e = o->GetComponent<Enemy>(); e && e->flying())
-        oldest = std::min(oldest, e->through());
-  log_.Forget(oldest);
-  // Looked at again once the log has grown by as much again.
-  trimAt_ = log_.runs() + kTrimAt;
 }
 
 bool HazardField::NearAny(float y, float reach) const {
@@ -299,14 +255,15 @@ void HazardField::Make(size_t i) {
   if (r.scaled) o->localScale = r.scale;
   for (auto* c : o->GetComponents<sw::Collider>()) c->SetEnabled(r.shapesOn);
   const int64_t now = sw::Time::frameCount();
+  const sw::StepLog& log = sw::World::Get().steps();
   if (r.bird) {
     if (auto* wings = o->GetComponentInChildren<sw::SpriteAnimator>(true)) {
-      r.wing = sw::MissedSteps(log_, r.wingThrough, now).Accumulate(r.wing);
+      r.wing = sw::MissedSteps(log, r.wingThrough, now).Accumulate(r.wing);
       r.wingThrough = now;
       wings->SetClock(r.wing);
     }
     if (Enemy* e = o->GetComponent<Enemy>())
-      e->Resume(r.k, sw::MissedSteps(log_, r.k.through, now - 1));
+      e->Resume(r.k, sw::MissedSteps(log, r.k.through, now - 1));
   }
   r.obj = o;
   r.isMade = true;

@@ -52,13 +52,12 @@ class HazardField : public sw::Component {
   void Close(float y);
 
   void Start() override;
-  void Update() override;
   void LateUpdate() override;
+  void OnDestroy() override;
   void StartTwins();  // the helper's start: the kept twins' starts
 
   size_t records() const { return recs_.size(); }
-  size_t made() const { return made_.size(); }   // records that are objects now
-  size_t logged() const { return log_.runs(); }  // the step log's runs
+  size_t made() const { return made_.size(); }  // records that are objects now
 
  private:
   struct Rec {
@@ -84,7 +83,6 @@ class HazardField : public sw::Component {
   void Make(size_t i);
   bool Free(size_t i);
   bool NearAny(float y, float reach) const;
-  void CatchUp(int64_t frame);  // a frame's share of catching the kept birds up
 
   std::vector<std::string> names_;
   std::vector<Enemy::Kept> defaults_;  // each template's bird, as its template makes it
@@ -106,12 +104,7 @@ class HazardField : public sw::Component {
   bool ready_ = false, waiting_ = true, inTwins_ = false;
   std::vector<sw::Watcher> watchers_, seen_;
   float seenScreen_ = 0;
-  sw::StepLog log_;
-  static constexpr size_t kTrimAt = 4096;
-  size_t trimAt_ = kTrimAt;  // the log's length at which it is trimmed next
-  bool catchingUp_ = false;
-  size_t catchUpAt_ = 0;    // the next record to catch up
-  size_t catchUpWork_ = 0;  // a frame's share, in runs told (and records looked at)
+  int64_t heldAfter_ = -1;  // the world's log keeps the frames after this one for the records
 };
 
 // Starts where the first kept twin's start would have been, a frame after the field's.

@@ -361,6 +361,7 @@ void Cloud::Start() {
   speed = sw::Random::Float(0.02f, speed);
   sw::Vec3 p = object().position();
   target = {float(dir) * (Helper::_screenLimit.x + 3), p.y, p.z};
+  way_ = {0, 0, dir};  // it sets off from where its first frame finds it
 }
 
 void Cloud::Update() {
@@ -369,56 +370,129 @@ void Cloud::Update() {
        cam ? 6 * cam->halfHeight() : 0);
 }
 
+float Cloud::Edge() { return Helper::_screenLimit.x + 2; }
+
+namespace {
+
+// Turns at the edge the way has reached, as often as it has (a step longer than the screen is
+// wide turns more than once).
+void Turn(Cloud::Way& w, float speed, float edge) {
+  for (int i = 0; i < 4; ++i) {
+    const float room = w.dir > 0 ? edge - w.from : w.from + edge;
+    if (!(speed * w.time >= room)) return;
+    w.time -= room > 0 ? room / speed : 0;
+    w.from = float(w.dir) * edge;
+    w.dir = -w.dir;
+  }
+}
+
+}  // namespace
+
+void Cloud::Drift1(Way& w, float speed, float dt, float edge) {
+  w.time += dt;
+  if (speed > 0 && edge > 0) Turn(w, speed, edge);
+}
+
+void Cloud::DriftRun(Way& w, float speed, float dt, int64_t n, float edge) {
+  if (!(speed > 0 && edge > 0)) {  // nothing to turn at
+    w.time = sw::AddRepeated(w.time, dt, n);
+    return;
+  }
+  if (!(dt >= 0)) {
+    for (; n > 0; --n) Drift1(w, speed, dt, edge);
+    return;
+  }
+  while (n > 0) {
+    // The frame of the run at which the way reaches its edge: the sums of the step are the
+    // frame-by-frame sums (sw::AddRepeated), and reaching only comes later as they grow.
+    const float room = w.dir > 0 ? edge - w.from : w.from + edge;
+    auto reaches = [&](int64_t k) { return speed * sw::AddRepeated(w.time, dt, k) >= room; };
+    if (!reaches(n)) {
+      w.time = sw::AddRepeated(w.time, dt, n);
+      return;
+    }
+    int64_t lo = 0, hi = n;  // lo does not reach (or is none), hi does
+    const double guess = dt > 0 ? std::ceil((double(room) / speed - w.time) / dt) : 1;
+    const int64_t g = guess < 1 ? 1 : guess > double(n) ? n : int64_t(guess);
+    int64_t stride = 1;
+    if (reaches(g)) {
+      hi = g;
+      while (hi - stride > lo && reaches(hi - stride)) {
+        hi -= stride;
+        stride *= 2;
+      }
+      if (hi - stride > lo) lo = hi - stride;
+    } else {
+      lo = g;
+      while (lo + stride < hi && !reaches(lo + stride)) {
+        lo += stride;
+        stride *= 2;
+      }
+      if (lo + stride < hi) hi = lo + stride;
+    }
+    while (hi - lo > 1) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      (reaches(mid) ? hi : lo) = mid;
+    }
+    w.time = sw::AddRepeated(w.time, dt, hi);
+    Turn(w, speed, edge);
+    n -= hi;
+  }
+}
+
+void Cloud::DriftMissed(Way& w, float speed, const sw::MissedSteps& missed, float edge) {
+  missed.ForEachRun([&](float dt, int64_t n) { DriftRun(w, speed, dt, n, edge); });
+}
+
 // A tall tower has well over a hundred of these drifting every frame: the parent's placement is
-// taken once for the read, the move and the read back (the same arithmetic as position() and
-// SetPosition(), so the same places).
+// taken once for the read and the write (the same arithmetic as position() and SetPosition(),
+// so the same places).
+void Cloud::Place() {
+  sw::Object& o = object();
+  const sw::WorldFrame parent = o.ParentFrame();
+  sw::Vec3 p = parent.ToWorld(o.localPosition);
+  p.x = way_.from + float(way_.dir) * (speed * way_.time);
+  o.localPosition = parent.ToLocal(p);
+  target = {float(dir) * (Helper::_screenLimit.x + 3), p.y, p.z};
+}
+
 void Cloud::Step(float dt, bool watched, float camY, float far) {
+  if (!setOff_) {
+    way_.from = object().position().x;
+    setOff_ = true;
+  }
+  Drift1(way_, speed, dt, Edge());
+  dir = way_.dir;
+  through_ = sw::Time::frameCount();
   if (watched) {
     if (asleep_) {
       if (std::fabs(asleepY_ - camY) > far) {
-        missed_ += dt;
-        through_ = sw::Time::frameCount();
         if (started_) SleepWhileFar(asleepY_, far);
         return;
       }
       asleep_ = false;
-      CatchUp(missed_);
-      missed_ = 0;
     } else {
       const float y = object().position().y;
       if (std::fabs(y - camY) > far) {
         asleep_ = true;
         asleepY_ = y;
-        missed_ = dt;
-        through_ = sw::Time::frameCount();
         if (started_) SleepWhileFar(asleepY_, far);
         return;
       }
     }
   }
-  sw::Object& o = object();
-  const sw::WorldFrame parent = o.ParentFrame();
-  const sw::Vec3 from = parent.ToWorld(o.localPosition);
-  o.localPosition = parent.ToLocal(sw::MoveTowards(from, target, speed * dt));
-  if (WentOutOfScreen()) {
-    const sw::Vec3 p = o.position();
-    dir = -dir;
-    target = {float(dir) * (Helper::_screenLimit.x + 3), p.y, p.z};
-  }
+  Place();
 }
 
 Cloud::Drift Cloud::Kept() const {
-  Drift d;
-  d.local = object().localPosition;
-  d.scale = object().localScale;
-  d.target = target;
-  d.speed = speed;
-  d.asleepY = asleepY_;
-  d.missed = missed_;
-  d.through = through_;
-  d.dir = int8_t(dir);
-  d.asleep = asleep_;
-  return d;
+  return {object().localPosition,
+          object().localScale,
+          target,
+          speed,
+          asleepY_,
+          way_,
+          through_,
+          asleep_};
 }
 
 void Cloud::Resume(const Drift& d) {
@@ -428,51 +502,19 @@ void Cloud::Resume(const Drift& d) {
   target = d.target;
   speed = d.speed;
   asleepY_ = d.asleepY;
-  missed_ = d.missed;
+  way_ = d.way;
+  setOff_ = true;
+  dir = d.way.dir;
   through_ = d.through;
-  dir = d.dir;
   asleep_ = d.asleep;
 }
 
-// The frames slept through count as they would have one by one (the same sum, bit for bit); the
-// way is gone in the next Update, which also looks again whether the camera is near.
+// The frames slept through, drifted as they would have been one by one (the same sums, the same
+// turns); shown in the next Update, which also looks again whether the camera is near.
 void Cloud::OnWake(const sw::MissedSteps& missed) {
-  missed_ = missed.Accumulate(missed_);
+  DriftMissed(way_, speed, missed, Edge());
+  dir = way_.dir;
   through_ += missed.frames();
-}
-
-// Counted the same way, still asleep where it fell asleep.
-bool Cloud::OnCatchUp(const sw::MissedSteps& missed) {
-  OnWake(missed);
-  return true;
-}
-
-void Cloud::CatchUp(float seconds) {
-  sw::Object& o = object();
-  const sw::WorldFrame parent = o.ParentFrame();
-  sw::Vec3 p = parent.ToWorld(o.localPosition);
-  const float edge = Helper::_screenLimit.x + 2;
-  if (!(edge > 0) || !(speed > 0) || !(seconds > 0)) return;
-  // Back and forth between the two edges: one round is four edge-to-centre widths.
-  float way = std::fmod(speed * seconds, 4 * edge);
-  for (int turn = 0; turn < 4 && way > 0; ++turn) {
-    const float room = std::max(0.0f, dir > 0 ? edge - p.x : p.x + edge);
-    if (way <= room) {
-      p.x += float(dir) * way;
-      break;
-    }
-    p.x += float(dir) * room;
-    way -= room;
-    dir = -dir;
-  }
-  target = {float(dir) * (Helper::_screenLimit.x + 3), p.y, p.z};
-  o.localPosition = parent.ToLocal(p);
-}
-
-bool Cloud::WentOutOfScreen() const {
-  const float edge = Helper::_screenLimit.x + 2;
-  const float x = object().position().x;
-  return dir == -1 ? x < -edge : x > edge;
 }
 
 }  // namespace game
@@ -495,8 +537,10 @@ void CloudField::Add(const sw::Prefab& p, sw::Vec3 at) {
 // speed come from the first object of each kind (made for the first cloud of that kind).
 void CloudField::Start() {
   startFrame_ = sw::Time::frameCount();
-  freshMissed_ = 0;
-  freshThrough_ = startFrame_;
+  // Every record drifts from this frame on: the world's log keeps the frames since (it grows
+  // by a run only where the time scale changes).
+  sw::World::Get().steps().Hold(startFrame_ - 1);
+  held_ = true;
   alphas_.assign(kinds_.size(), 0);
   for (size_t i = 0; i < recs_.size(); ++i) {
     Rec& r = recs_[i];
@@ -504,9 +548,9 @@ void CloudField::Start() {
     if (!k.known && !Learn(r.kind, int(i))) continue;
     const float f = sw::Random::Float(0.3f, 1);
     r.d.scale = k.scale * f;
-    r.d.dir = sw::Random::Value() <= 0.5f ? 1 : -1;
+    r.d.way.dir = sw::Random::Value() <= 0.5f ? 1 : -1;
     r.d.speed = sw::Random::Float(0.02f, k.speed);
-    r.d.target = {float(r.d.dir) * (Helper::_screenLimit.x + 3), r.d.local.y, r.d.local.z};
+    r.d.target = {float(r.d.way.dir) * (Helper::_screenLimit.x + 3), r.d.local.y, r.d.local.z};
   }
   for (size_t i = 0; i < kinds_.size(); ++i) alphas_[i] = kinds_[i].alpha;
   if (FadingGroup* g = FadingGroup::current.get()) g->unbuilt = &alphas_;
@@ -539,12 +583,13 @@ bool CloudField::Learn(int kind, int rec) {
 void CloudField::OnDestroy() {
   if (FadingGroup* g = FadingGroup::current.get())
     if (g->unbuilt == &alphas_) g->unbuilt = nullptr;
+  if (held_) sw::World::Get().steps().Release(startFrame_ - 1);
+  held_ = false;
 }
 
 void CloudField::Update() {
   const sw::Camera* cam = sw::Camera::main();
   const float dt = sw::Time::deltaTime();
-  log_.Record(sw::Time::frameCount(), dt);
   dt_ = dt;
   watched_ = cam != nullptr;
   camY_ = cam ? cam->object().position().y : 0;
@@ -552,56 +597,6 @@ void CloudField::Update() {
   far_ = 6 * halfHeight;
   screen_ = 2 * halfHeight;
   stepped_ = true;
-  if (sw::Time::frameCount() == startFrame_) {
-    freshMissed_ = dt;
-    freshThrough_ = startFrame_;
-  }
-  if (!catchingUp_ && log_.runs() > trimAt_) {
-    catchingUp_ = true;
-    catchUpAt_ = 0;
-    // Each kept record misses a run a frame: a frame's share is half as much again, so that the
-    // catch-up outruns the log and the work is spread thin over the frames.
-    size_t kept = 0;
-    for (const Rec& r : recs_) kept += r.obj < 0 && !r.fresh;
-    catchUpWork_ = 1024 + kept + kept / 2 + recs_.size() / 256;
-  }
-  if (catchingUp_) CatchUp(sw::Time::frameCount());
-}
-
-// A clock whose step changes every frame: a record never made would keep the whole log, so the
-// records count the time they missed up to the last frame, a share a frame (those never made
-// share one count: they fell asleep together), and the log forgets what none needs any more.
-// Counted in two goes or in one, the sum has the same bits.
-void CloudField::CatchUp(int64_t frame) {
-  const int64_t upTo = frame - 1;
-  if (catchUpAt_ == 0 && freshThrough_ >= 0 && freshThrough_ < upTo) {
-    freshMissed_ = sw::MissedSteps(log_, freshThrough_, upTo).Accumulate(freshMissed_);
-    freshThrough_ = upTo;
-  }
-  size_t work = 0;
-  for (; catchUpAt_ < recs_.size() && work < catchUpWork_; ++catchUpAt_) {
-    Rec& r = recs_[catchUpAt_];
-    ++work;
-    if (r.obj >= 0 || r.fresh || !r.d.asleep || r.d.through >= upTo ||
-        !kinds_[size_t(r.kind)].known)
-      continue;
-    work += log_.RunsAfter(r.d.through);
-    r.d.missed = sw::MissedSteps(log_, r.d.through, upTo).Accumulate(r.d.missed);
-    r.d.through = upTo;
-  }
-  if (catchUpAt_ < recs_.size()) return;
-  catchingUp_ = false;
-  int64_t oldest = upTo;
-  for (const Rec& r : recs_)
-    if (r.obj < 0 && kinds_[size_t(r.kind)].known)
-      oldest = std::min(oldest, r.fresh ? freshThrough_ : r.d.through);
-  // And the clouds that are objects asleep now: kept as they are, they are caught up from here
-  // (the world wakes those asleep since long ago).
-  for (const Obj& o : objs_)
-    if (o.rec >= 0 && o.root && o.cloud->asleep()) oldest = std::min(oldest, o.cloud->through());
-  log_.Forget(oldest);
-  // Looked at again once the log has grown by as much again.
-  trimAt_ = log_.runs() + kTrimAt;
 }
 
 size_t CloudField::made() const {
@@ -731,28 +726,28 @@ void CloudField::Make(int ri) {
   const int64_t now = sw::Time::frameCount();
   Cloud::Drift d = r.d;
   if (r.fresh) {
-    // Placed at the root as the start placed it, then joined to the fading group at its start.
+    // Placed at the root as the start placed it, then joined to the fading group at its start;
+    // it sets off from there in the frame of the starts, and past that frame it has been asleep
+    // since (it was beyond the near range then).
     root.SetParent(nullptr, false);
     root.SetPosition(r.d.local);
     root.localScale = r.d.scale;
     if (group) root.SetParent(group, true);
     d.local = root.localPosition;
     d.scale = root.localScale;
-    d.asleep = false;
-    d.missed = 0;
-    if (now > startFrame_) {
-      d.asleep = true;
-      d.asleepY = root.position().y;
-      d.missed = freshMissed_;  // the start's step, and what the records counted since
-      d.through = freshThrough_;
-    }
+    d.way.from = root.position().x;
+    d.way.time = 0;
+    d.through = startFrame_ - 1;
+    d.asleep = now > startFrame_;
+    if (d.asleep) d.asleepY = root.position().y;
     r.fresh = false;
   } else if (group) {
     root.SetParent(group, false);
   }
-  if (d.asleep && d.through < now - 1) {
-    sw::MissedSteps missed(log_, d.through, now - 1);
-    d.missed = missed.Accumulate(d.missed);
+  if (d.through < now - 1) {
+    Cloud::DriftMissed(d.way, d.speed,
+                       sw::MissedSteps(sw::World::Get().steps(), d.through, now - 1),
+                       Cloud::Edge());
     d.through = now - 1;
   }
   ob.cloud->Resume(d);

@@ -171,32 +171,45 @@ class Cloud : public sw::Component {
   void Start() override;
   void Update() override;
   void OnWake(const sw::MissedSteps& missed) override;
-  bool OnCatchUp(const sw::MissedSteps& missed) override;
-  bool WentOutOfScreen() const;
 
+  // A cloud drifts across the screen and back for ever: from the x it set off from (its start,
+  // or the edge it last turned at) along `dir`, for the game time summed frame by frame since.
+  // Its place is a function of that, so a cloud that slept through frames and is told their
+  // steps comes out where one that drifted every frame is, the turns at the edges included.
+  struct Way {
+    float from = 0, time = 0;
+    int dir = 1;
+  };
   // Everything a cloud of the sky field is, for keeping it while it is no object.
   struct Drift {
     sw::Vec3 local, scale, target;
-    float speed = 0, asleepY = 0, missed = 0;
-    int64_t through = 0;  // `missed` holds the frames' steps up to this frame
-    int8_t dir = 1;
+    float speed = 0, asleepY = 0;
+    Way way;
+    int64_t through = 0;  // drifted up to this frame
     bool asleep = false;
   };
   Drift Kept() const;
-  int64_t through() const { return through_; }  // the frames it has stepped or slept through
+  int64_t through() const { return through_; }  // the frames it has drifted or slept through
   // Given its drift (its looks and speed already drawn: its start draws nothing).
   void Resume(const Drift& d);
   // One frame's drift, as Update does it with the camera at camY (no camera: `watched` false).
   void Step(float dt, bool watched, float camY, float far);
   bool asleep() const { return asleep_; }
+  // `way` after frames of `dt`: one frame, or `n` frames of one step (the same bits as n single
+  // frames, turning where they would turn), at `speed` between the edges at -edge and edge.
+  static void Drift1(Way& way, float speed, float dt, float edge);
+  static void DriftRun(Way& way, float speed, float dt, int64_t n, float edge);
+  static void DriftMissed(Way& way, float speed, const sw::MissedSteps& missed, float edge);
+  static float Edge();  // where the clouds turn: a little beyond the screen's side
 
  private:
-  // Far from the camera (more than three screens up or down) a cloud does not move frame by
-  // frame: it sleeps (out of the frame's updates), counts the game time it missed and, once the
-  // camera comes near, goes the whole way at once, turning at the edges as it would have.
-  void CatchUp(float seconds);
+  void Place();  // the object where its way puts it, and its target the edge it drifts to
+  // Far from the camera (more than three screens up or down) a cloud is not moved: it sleeps
+  // (out of the frame's updates) and only its way is kept, to be shown once the camera is near.
+  Way way_;
+  bool setOff_ = false;  // its way begins where its first frame finds it
   bool asleep_ = false;
-  float asleepY_ = 0, missed_ = 0;
+  float asleepY_ = 0;
   int64_t through_ = 0;
   bool drawn_ = false;  // its looks and speed are given, not drawn in its start
   bool started_ = false;
@@ -228,7 +241,6 @@ class CloudField : public sw::Component {
   size_t records() const { return recs_.size(); }
   size_t objects() const { return objs_.size(); }  // cloud objects, in use or spare
   size_t made() const;                             // of those, in use
-  size_t logged() const { return log_.runs(); }    // the step log's runs
 
  private:
   struct Kind {
@@ -253,22 +265,13 @@ class CloudField : public sw::Component {
   bool Learn(int kind, int rec);
   void Make(int r);
   void Free(int o);
-  void CatchUp(int64_t frame);  // a frame's share of catching the records up
   std::vector<Kind> kinds_;
   std::vector<Rec> recs_;
   std::vector<int> byY_;  // the records by height
   std::vector<Obj> objs_;
   std::vector<float> alphas_;  // one per kind, pulled by the fading group
-  sw::StepLog log_;
-  static constexpr size_t kTrimAt = 4096;
-  size_t trimAt_ = kTrimAt;  // the log's length at which it is trimmed next
-  int64_t startFrame_ = -1;  // the frame of the clouds' starts
-  // What the records never made have missed since (their start's step first), up to a frame.
-  float freshMissed_ = 0;
-  int64_t freshThrough_ = -1;
-  bool catchingUp_ = false;
-  size_t catchUpAt_ = 0;    // the next record to catch up
-  size_t catchUpWork_ = 0;  // a frame's share, in runs told (and records looked at)
+  int64_t startFrame_ = -1;    // the frame of the clouds' starts
+  bool held_ = false;          // the world's log keeps the frames since
   float camY_ = 0, far_ = 0, screen_ = 0, dt_ = 0;
   bool watched_ = false, stepped_ = false;
   float lastY_ = 0, lastScreen_ = 0;

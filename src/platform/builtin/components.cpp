@@ -126,12 +126,6 @@ void SpriteAnimator::OnWake(const MissedSteps& missed) {
   Show();
 }
 
-// Still asleep: the sum is taken, the frame shown stays the one it fell asleep on.
-bool SpriteAnimator::OnCatchUp(const MissedSteps& missed) {
-  if (!frames.empty() && fps > 0) time_ = missed.Accumulate(time_);
-  return true;
-}
-
 void SpriteAnimator::Show() {
   int i = int(time_ * fps);
   int n = int(frames.size());

@@ -122,7 +122,6 @@ class SpriteAnimator : public Component {
   void OnEnable() override { time_ = 0; }
   void Update() override;
   void OnWake(const MissedSteps& missed) override;
-  bool OnCatchUp(const MissedSteps& missed) override;
   // The summed steps that choose the frame: what keeps a far bird without its object keeps this
   // and gives it back when the bird is made again.
   float clock() const { return time_; }

@@ -97,9 +97,6 @@ class Component : public Lifetime, public RoutineOwner {
   virtual void OnTriggerEnter(Object& /*other*/) {}
   virtual void OnDestroy() {}
   virtual void OnWake(const MissedSteps& /*missed*/) {}
-  // Asleep since long ago: told the steps it missed without waking, it stays asleep and looks as
-  // it did (the log of past steps forgets them). False: it cannot, and is woken instead.
-  virtual bool OnCatchUp(const MissedSteps& /*missed*/) { return false; }
 
  private:
   friend class Object;

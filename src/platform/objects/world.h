@@ -109,9 +109,9 @@ class World {
   size_t SleeperCount() const {
     return sleepers_.size() + sleepersByTime_.size() + routines_.SleeperCount();
   }
+  // The one log of past steps: what every sleeper, and every far record, is told from.
   const StepLog& steps() const { return steps_; }
-  // The earliest step a sleeper still needs, or -1.
-  int64_t OldestSleep() const;
+  StepLog& steps() { return steps_; }
 
   // The objects whose placement (or parent) changed since the last TakeMoved, each once, their
   // marks cleared: what moved with them is their subtrees.
@@ -152,8 +152,6 @@ class World {
   void Sweep();   // drops destroyed objects and components from every list and frees them
   void Relist();  // the sleepers out of, the woken into the list
   void WakeNear(bool components, bool routines);
-  void CatchUpOldest();        // the update step's share of a catch-up
-  size_t CatchUpWork() const;  // a frame's share of a catch-up, in runs told, at each step
 
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<Component*> components_;  // creation order; only kinds with a per-frame hook
@@ -169,10 +167,6 @@ class World {
   std::vector<Sleepers::Place> near_;
   std::vector<Watcher> watchers_;
   StepLog steps_;
-  static constexpr size_t kTrimAt = 4096;
-  size_t trimAt_ = kTrimAt;  // the log's length at which it is trimmed next
-  // While a catch-up runs: the frame it began in (sleepers asleep since before it are woken).
-  int64_t catchUpBefore_ = -1;
   std::vector<Object*> moved_;
   bool unlist_ = false;  // a listed component fell asleep
   uint64_t nextOrder_ = 0;

@@ -59,6 +59,7 @@ void World::SleepComponent(Component* c, Sleeper band, double time) {
   Unfile(c);
   c->asleep_ = true;
   c->sleptAfter_ = lastUpdates_;
+  steps_.Hold(c->sleptAfter_);
   if (time >= 0) {
     c->sleepsByTime_ = true;
     c->timePlace_ = sleepersByTime_.emplace(time, c);
@@ -76,6 +77,7 @@ void World::Unfile(Component* c) {
     sleepers_.Remove(c->place_);
   c->sleepsByTime_ = false;
   c->asleep_ = false;
+  steps_.Release(c->sleptAfter_);
 }
 
 void World::WakeComponent(Component* c) {
@@ -137,7 +139,6 @@ void World::Relist() {
     components_.resize(keep);
   }
   WakeNear(true, false);
-  if (catchUpBefore_ >= 0) CatchUpOldest();
   if (woken_.empty()) return;
   // Back in creation order: the list is kept sorted by it.
   const size_t mid = components_.size();
@@ -151,46 +152,6 @@ void World::Relist() {
   std::sort(components_.begin() + long(mid), components_.end(), byOrder);
   std::inplace_merge(components_.begin(), components_.begin() + long(mid), components_.end(),
                      byOrder);
-}
-
-int64_t World::OldestSleep() const {
-  int64_t oldest = routines_.OldestSleep();
-  for (auto& [y, s] : const_cast<Sleepers&>(sleepers_).all())
-    if (oldest < 0 || s.component->sleptAfter_ < oldest) oldest = s.component->sleptAfter_;
-  for (auto& [t, c] : sleepersByTime_)
-    if (oldest < 0 || c->sleptAfter_ < oldest) oldest = c->sleptAfter_;
-  return oldest;
-}
-
-size_t World::CatchUpWork() const { return 1024 + 2 * SleeperCount(); }
-
-// The components asleep since before the catch-up began, oldest first, told what they missed
-// (or woken as the camera would wake them here), until this frame's share of the work (the runs
-// they are told) is done.
-void World::CatchUpOldest() {
-  waking_.clear();
-  for (auto& [y, s] : sleepers_.all())
-    if (s.component->sleptAfter_ < catchUpBefore_) waking_.push_back(s.component);
-  for (auto& [t, c] : sleepersByTime_)
-    if (c->sleptAfter_ < catchUpBefore_) waking_.push_back(c);
-  if (waking_.empty()) return;
-  std::sort(waking_.begin(), waking_.end(), [](const Component* a, const Component* b) {
-    return a->sleptAfter_ != b->sleptAfter_ ? a->sleptAfter_ < b->sleptAfter_
-                                            : a->order_ < b->order_;
-  });
-  const size_t budget = CatchUpWork();
-  size_t work = 0, n = 0;
-  for (; n < waking_.size() && work < budget; ++n)
-    work += 1 + steps_.RunsAfter(waking_[n]->sleptAfter_);
-  waking_.resize(n);
-  std::sort(waking_.begin(), waking_.end(),
-            [](const Component* a, const Component* b) { return a->order_ < b->order_; });
-  for (Component* c : waking_) {
-    if (c->OnCatchUp(MissedSteps(steps_, c->sleptAfter_, lastUpdates_)))
-      c->sleptAfter_ = lastUpdates_;
-    else
-      WakeComponent(c);
-  }
 }
 
 void World::TakeMoved(std::vector<Object*>& out) {
@@ -499,30 +460,11 @@ void World::Frame(double dt, const InputFrame& input) {
 
 void World::RunStep(FrameStep step, double dt, const InputFrame& input) {
   switch (step) {
-    case FrameStep::Clocks: {
+    case FrameStep::Clocks:
       Time::Advance(dt);
-      const int64_t frame = Time::frameCount();
-      steps_.Record(frame, Time::deltaTime());
-      if (SleeperCount() == 0) {
-        steps_.Forget(frame - 1);
-        trimAt_ = kTrimAt;
-        catchUpBefore_ = -1;
-      } else if (catchUpBefore_ < 0 && steps_.runs() > trimAt_) {
-        // A clock whose step changes every frame (the desktop's) and sleepers since long ago: each
-        // one asleep since before now is woken (told what it missed; far, it sleeps again), a
-        // few a frame, oldest first, so that the log can forget what they held.
-        catchUpBefore_ = frame - 1;
-      } else if (catchUpBefore_ >= 0) {
-        const int64_t oldest = OldestSleep();
-        if (oldest < 0 || oldest >= catchUpBefore_) {
-          if (oldest >= 0) steps_.Forget(oldest);
-          // Looked at again once the log has grown by as much again.
-          trimAt_ = steps_.runs() + kTrimAt;
-          catchUpBefore_ = -1;
-        }
-      }
+      steps_.Record(Time::frameCount(), Time::deltaTime());
+      steps_.ForgetUnheld();
       break;
-    }
     case FrameStep::Input:
       Input::BeginFrame(input);
       break;
@@ -569,7 +511,6 @@ void World::RunStep(FrameStep step, double dt, const InputFrame& input) {
     case FrameStep::EndOfFrame:
       Time::clock().inEndOfFrame = true;
       WakeNear(false, true);
-      if (catchUpBefore_ >= 0) routines_.WakeOldest(catchUpBefore_, CatchUpWork());
       routines_.ResumeEndOfFrame();
       Time::clock().inEndOfFrame = false;
       break;
@@ -612,8 +553,6 @@ void World::Reset() {
   unlist_ = false;
   lastUpdates_ = 0;
   steps_.Clear();
-  trimAt_ = kTrimAt;
-  catchUpBefore_ = -1;
   pendingStart_.clear();
   pendingDestroyObjects_.clear();
   pendingDestroyComponents_.clear();

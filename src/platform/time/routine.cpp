@@ -231,7 +231,7 @@ void RoutineScheduler::Collect() {
       auto here = it++;
       const std::shared_ptr<RoutineState> s = here->second.routine;
       if (!s || dead(s)) {
-        if (s) s->asleep = false;
+        if (s) Unhold(*s);
         sleepers_.Remove(here);
       }
     }
@@ -240,7 +240,10 @@ void RoutineScheduler::Collect() {
 
 void RoutineScheduler::KillAll() {
   for (auto& [y, sleeper] : sleepers_.all())
-    if (sleeper.routine) states_.push_back(sleeper.routine);
+    if (sleeper.routine) {
+      Unhold(*sleeper.routine);
+      states_.push_back(sleeper.routine);
+    }
   while (!sleepers_.empty()) sleepers_.Remove(sleepers_.all().begin());
   for (auto& s : states_) {
     s->killed = true;
@@ -257,7 +260,14 @@ void RoutineScheduler::Sleep(RoutineState& s, float y, float reach, Watch watch)
   s.wait = WaitKind::Asleep;
   s.asleep = true;
   s.sleptAfter = Time::inEndOfFrame() ? lastEndOfFrame_ - 1 : lastEndOfFrame_;
+  if (log_) log_->Hold(s.sleptAfter);
   s.place = sleepers_.Add({y, reach, watch, nullptr, s.shared_from_this(), {}});
+}
+
+void RoutineScheduler::Unhold(RoutineState& s) {
+  if (!s.asleep) return;
+  s.asleep = false;
+  if (log_) log_->Release(s.sleptAfter);
 }
 
 void RoutineScheduler::Relist(const std::shared_ptr<RoutineState>& s) {
@@ -273,7 +283,7 @@ void RoutineScheduler::Wake(Sleepers::Place p, bool inStep) {
   std::shared_ptr<RoutineState> s = p->second.routine;
   sleepers_.Remove(p);
   if (!s) return;
-  s->asleep = false;
+  Unhold(*s);  // told from the log before the next frame's clocks let it forget
   s->wokeUpTo = lastEndOfFrame_;
   Relist(s);
   if (s->done || s->killed) return;  // Collect lets it go
@@ -314,35 +324,6 @@ void RoutineScheduler::WakeAll() {
   ByStartOrder(places);
   const bool inStep = Time::inEndOfFrame();
   for (Sleepers::Place p : places) Wake(p, inStep);
-}
-
-void RoutineScheduler::WakeOldest(int64_t before, size_t budget) {
-  if (sleepers_.empty()) return;
-  near_.clear();
-  for (auto it = sleepers_.all().begin(); it != sleepers_.all().end(); ++it)
-    if (it->second.routine && it->second.routine->sleptAfter < before) near_.push_back(it);
-  if (near_.empty()) return;
-  std::sort(near_.begin(), near_.end(), [](Sleepers::Place a, Sleepers::Place b) {
-    const RoutineState& ra = *a->second.routine;
-    const RoutineState& rb = *b->second.routine;
-    return ra.sleptAfter != rb.sleptAfter ? ra.sleptAfter < rb.sleptAfter : ra.order < rb.order;
-  });
-  size_t work = 0, n = 0;
-  for (; n < near_.size() && work < budget; ++n)
-    work += 1 + (log_ ? log_->RunsAfter(near_[n]->second.routine->sleptAfter) : 0);
-  near_.resize(n);
-  ByStartOrder(near_);
-  const bool inStep = Time::inEndOfFrame();
-  const std::vector<Sleepers::Place> places = near_;
-  for (Sleepers::Place p : places) Wake(p, inStep);
-}
-
-int64_t RoutineScheduler::OldestSleep() const {
-  int64_t oldest = -1;
-  for (auto& [y, sleeper] : const_cast<Sleepers&>(sleepers_).all())
-    if (sleeper.routine && (oldest < 0 || sleeper.routine->sleptAfter < oldest))
-      oldest = sleeper.routine->sleptAfter;
-  return oldest;
 }
 
 }  // namespace sw

@@ -210,16 +210,13 @@ class RoutineScheduler {
   size_t Count() const { return states_.size() + sleepers_.size(); }
   size_t SleeperCount() const { return sleepers_.size(); }
 
-  // Sleepers: the log of past steps they are told from; those near a watcher wake (inside the
-  // end-of-frame step: at its start, resumed in start order; elsewhere: resumed at once).
-  void SetStepLog(const StepLog* log) { log_ = log; }
+  // Sleepers: the log of past steps they are told from (each holds its frames there while it
+  // sleeps); those near a watcher wake (inside the end-of-frame step: at its start, resumed in
+  // start order; elsewhere: resumed at once).
+  void SetStepLog(StepLog* log) { log_ = log; }
   void WakeNear(const std::vector<Watcher>& watchers);
   void WakeAll();
-  // Those asleep since before frame `before`, oldest first, until the runs they are told from
-  // the log reach `budget` (at least one): a share of a catch-up that lets the log forget.
-  void WakeOldest(int64_t before, size_t budget);
   void Sleep(RoutineState& s, float y, float reach, Watch watch);
-  int64_t OldestSleep() const;  // the earliest step a sleeper still needs, or -1
   const StepLog* stepLog() const { return log_; }
   bool sleeperKilled = false;  // a sleeping routine was stopped: Collect lets it go
 
@@ -227,12 +224,13 @@ class RoutineScheduler {
   void Resume(RoutineState& s);
   void Wake(Sleepers::Place p, bool inStep);
   void Relist(const std::shared_ptr<RoutineState>& s);
+  void Unhold(RoutineState& s);  // no longer asleep: its frames are let go
   std::vector<std::shared_ptr<RoutineState>> states_;
   int running_ = 0;
   uint64_t nextOrder_ = 0;
   Sleepers sleepers_;
   std::vector<Sleepers::Place> near_;
-  const StepLog* log_ = nullptr;
+  StepLog* log_ = nullptr;
   int64_t lastEndOfFrame_ = 0;  // the frame whose end-of-frame step ran last (or runs now)
 };
 

@@ -37,22 +37,32 @@ float AddRepeated(float x, float c, int64_t n) {
 }
 
 void StepLog::Record(int64_t frame, float dt) {
+  SW_ASSERT(frame == last() + 1 || (runs_.empty() && holds_.empty()),
+            "the step log is given frames out of order");
   if (runs_.empty()) base_ = frame - 1;
-  if (!runs_.empty() && runs_.back().last == frame - 1 && runs_.back().dt == dt &&
+  if (!runs_.empty() && runs_.back().dt == dt &&
       std::signbit(runs_.back().dt) == std::signbit(dt)) {
     runs_.back().last = frame;
     return;
   }
-  if (!runs_.empty() && runs_.back().last != frame - 1) {
-    // A gap (a fresh world): start again from this frame.
-    runs_.clear();
-    base_ = frame - 1;
-  }
   runs_.push_back({dt, frame});
 }
 
-void StepLog::Forget(int64_t frame) {
-  while (!runs_.empty() && runs_.front().last <= frame) {
+void StepLog::Hold(int64_t after) {
+  SW_ASSERT(after >= base_, "a sleeper holds frames the log forgot");
+  ++holds_[after];
+}
+
+void StepLog::Release(int64_t after) {
+  auto it = holds_.find(after);
+  SW_ASSERT(it != holds_.end(), "a sleeper lets go of frames it never held");
+  if (it != holds_.end() && --it->second == 0) holds_.erase(it);
+}
+
+void StepLog::ForgetUnheld() {
+  // The last run stays: the next frame's step most likely joins it.
+  const int64_t upTo = holds_.empty() ? last() : holds_.begin()->first;
+  while (runs_.size() > 1 && runs_.front().last <= upTo) {
     base_ = runs_.front().last;
     runs_.pop_front();
   }

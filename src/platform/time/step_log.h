@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
+
+#include "platform/base/check.h"
 
 namespace sw {
 
@@ -15,13 +18,20 @@ namespace sw {
 // (after at most one step, which settles a tie's rounding), so the sums go up by one fixed amount.
 float AddRepeated(float x, float c, int64_t n);
 
+// The world's one log: every frame's scaled step, as runs of equal steps. The game step is
+// fixed, so a new run starts only where the time scale changes. Sleepers (components, routines,
+// the records of the far clouds and birds) hold the frames after the one they are accounted up
+// to; the log forgets what no one holds.
 class StepLog {
  public:
   // Frame `frame`'s scaled step; frames come in order, one call each.
   void Record(int64_t frame, float dt);
-  // The steps of frames `after` + 1 … `upTo`, in order, as runs: f(step, count).
+  // The steps of frames `after` + 1 … `upTo`, in order, as runs: f(step, count). Only frames the
+  // log still holds may be asked for.
   template <class F>
   void ForEach(int64_t after, int64_t upTo, F&& f) const {
+    SW_ASSERT(after >= base_ || upTo <= after, "a sleeper asks for a frame the log forgot");
+    SW_ASSERT(upTo <= last(), "a sleeper asks for a frame not played yet");
     auto it = FirstRunAfter(after);
     int64_t first = it == runs_.begin() ? base_ + 1 : (it - 1)->last + 1;  // the run's first frame
     for (; it != runs_.end(); ++it) {
@@ -33,14 +43,18 @@ class StepLog {
       if (first > upTo) break;
     }
   }
-  // Frames up to `frame` are no longer asked for.
-  void Forget(int64_t frame);
+  // The frames after `after` are needed until Release(after).
+  void Hold(int64_t after);
+  void Release(int64_t after);
+  // Forgets the frames up to the oldest held (every frame, when none is held).
+  void ForgetUnheld();
   int64_t first() const { return base_ + 1; }
+  int64_t last() const { return runs_.empty() ? base_ : runs_.back().last; }
   size_t runs() const { return runs_.size(); }
-  // The runs that hold frames after `frame`: what telling a sleeper since then costs.
-  size_t RunsAfter(int64_t frame) const { return size_t(runs_.end() - FirstRunAfter(frame)); }
+  size_t holds() const { return holds_.size(); }
   void Clear() {
     runs_.clear();
+    holds_.clear();
     base_ = 0;
   }
 
@@ -50,7 +64,8 @@ class StepLog {
     int64_t last;  // the run holds the frames after the previous run's last, up to this one
   };
   std::deque<Run> runs_;
-  int64_t base_ = 0;  // frames up to this one are forgotten
+  int64_t base_ = 0;                  // frames up to this one are forgotten
+  std::map<int64_t, int64_t> holds_;  // frame after which a sleeper needs the steps: how many
 
   // The first run that holds a frame after `frame`.
   std::deque<Run>::const_iterator FirstRunAfter(int64_t frame) const {
