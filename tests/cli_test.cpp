@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/texture.h"
 #include "tests/full_disk.h"
 #include "tests/harness.h"
 #include "tests/run_game.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using seaward::test::GameOutput;
+using Json = nlohmann::json;
 using seaward::test::ReadFile;
 using seaward::test::TempDir;
 
@@ -162,6 +164,41 @@ TEST(CommandLine, FullDiskPlaysWithoutSavingAndSaysSoOnce) {
   EXPECT_NE(fresh.err.find("disk is full"), std::string::npos) << fresh.err;
   EXPECT_EQ(fresh.err.find("not an error"), std::string::npos) << fresh.err;
   EXPECT_NE(fresh.err.find("playing without saving"), std::string::npos) << fresh.err;
+}
+
+// Saves that cannot be used are said once on screen too, in the player's language: a band
+// across the top of the picture for a few seconds, over whatever scene is up.
+TEST(CommandLine, SavesThatCannotBeUsedAreSaidOnScreenOnce) {
+  namespace fs = std::filesystem;
+  const fs::path dir = TempDir("no-saves");
+  seaward::test::WriteFile(dir / "a-file", "the saves' folder cannot be made here");
+  const Json en =
+      Json::parse(ReadFile(seaward::test::SourceDir() + "/assets/Localization/en.json"));
+  auto run = [&](const std::string& data, const std::string& shot) {
+    return seaward::test::RunGame({"--headless", "--scene", "GAMEPLAY", "--lang", "en", "--frames",
+                                   "30", "--screen", "540x960", "--data-dir", data, "--trace", "-",
+                                   "--screenshot", (dir / shot).string() + "@10"});
+  };
+  const GameOutput unusable = run((dir / "a-file").string(), "unusable.png");
+  const GameOutput usable = run((dir / "data").string(), "usable.png");
+  ASSERT_EQ(unusable.status, 0) << unusable.err;
+  ASSERT_EQ(usable.status, 0) << usable.err;
+  std::vector<std::string> said;
+  for (const Json& line : seaward::test::ParseTrace(unusable.out))
+    if (line.value("ev", "") == "notice") said.push_back(line.value("key", ""));
+  EXPECT_EQ(said, std::vector<std::string>{"NOSAVES"});
+  EXPECT_TRUE(en.contains("NOSAVES"));
+  EXPECT_EQ(usable.out.find("\"notice\""), std::string::npos);
+  // The band darkens the top of the picture, which is sky without it.
+  auto top = [&](const std::string& shot) {
+    std::string why;
+    auto t = sw::LoadImageFile((dir / shot).string(), &why);
+    EXPECT_TRUE(t) << why;
+    return t ? t->GetPixel(t->width / 2, 4) : sw::Color{};
+  };
+  const sw::Color dark = top("unusable.png"), sky = top("usable.png");
+  EXPECT_LT(dark.r + dark.g + dark.b, 0.8f);
+  EXPECT_GT(sky.r + sky.g + sky.b, 1.5f);
 }
 
 // What the run was asked to write and could not, and assets the game needs but cannot read, are

@@ -212,21 +212,22 @@ TEST(FadingGroup, ARisingFadeOnlyRaisesAndAFallingOneOnlyLowers) {
   EXPECT_NEAR(f.sprites[1]->color.a, 0, 0.01);
 }
 
-TEST(FadingGroup, TheCameraInPlaceKillsTheFadeOutAndFadesBackInFromWhereItGot) {
+// The camera cuts back to the ladder top under a faded world: the picture after the cut shows
+// the world settled, every sprite of it in full at once, and no fade left running.
+TEST(FadingGroup, TheCameraInPlaceEndsTheFadeOutWithTheWorldSettled) {
   Fresh();
-  Group g = MakeGroup({1});
+  Group g = MakeGroup({1, 0.3f});
   FadingGroup::SetTransparency(1);
   FadingGroup::current->Fade(0, FadingGroup::fadingOutDuration, false);
   Seconds(0.15f);
-  const float reached = FadingGroup::transparency();
-  EXPECT_GT(reached, 0.2f);
-  EXPECT_LT(reached, 0.8f);
+  ASSERT_LT(g.sprites[0]->color.a, 0.8f);
   FollowPlayer::OnCamInPlace.Raise();
-  EXPECT_TRUE(g.root->GetComponent<FadingGroup>()->isFadingOut) << "rising from " << reached;
-  Seconds(0.1f);
-  EXPECT_GT(FadingGroup::transparency(), reached);
-  Seconds(1);
-  EXPECT_NEAR(g.sprites[0]->color.a, 1, 0.01);
+  auto* group = g.root->GetComponent<FadingGroup>();
+  EXPECT_FALSE(group->isFadingIn || group->isFadingOut);
+  EXPECT_EQ(FadingGroup::transparency(), 1);
+  for (auto* s : g.sprites) EXPECT_EQ(s->color.a, 1);
+  Seconds(0.5f);
+  for (auto* s : g.sprites) EXPECT_EQ(s->color.a, 1) << "the fade-out is over";
 }
 
 // Under a stopped game (the continue panel sets the time scale to 0) a fade still ends, and a

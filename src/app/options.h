@@ -36,6 +36,9 @@ struct Options {
   bool replayAnyway = false;  // --replay-anyway: play a replay made with other scene data
   // A replay's run: the saves live in memory only, and the device is the recorded one.
   bool storeInMemory = false;
+  // The saves read from the data folder into memory and played on there, so that nothing of the
+  // run reaches them (the browser's page opened with ?set= overrides); said on screen.
+  bool scratchSaves = false;
   std::optional<sw::DeviceInfo> device;
   std::string host;   // empty: by the way the game runs (see HostKind)
   std::string daily;  // --daily: "YYYY-MM-DD", the day whose daily dive the game starts with

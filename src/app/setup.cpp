@@ -7,6 +7,7 @@
 #include "platform/backends/sdl_clipboard.h"
 #include "platform/base/log.h"
 #include "platform/base/statics.h"
+#include "platform/builtin/notice.h"
 #include "platform/device/device.h"
 #include "platform/device/host.h"
 #include "platform/device/input.h"
@@ -59,10 +60,25 @@ bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
                                         : o.dataDir;
   std::string report;
   auto store = sw::SettingsStore::Open(dir, &report);
+  // Said once on screen as well, in the player's language, once the texts are in place.
+  std::string notice;
   if (!store) {
     // The saves stay where they are, untouched, for a later start; this one plays from scratch.
     report += "; playing without saving";
     store = sw::SettingsStore::Open(":memory:", nullptr);
+    notice = "NOSAVES";
+  } else if (o.scratchSaves) {
+    auto scratch = sw::SettingsStore::Open(":memory:", nullptr);
+    for (const sw::SettingsEntry& e : store->List()) {
+      if (e.isInt)
+        scratch->SetInt(e.key, int(e.intValue));
+      else
+        scratch->SetString(e.key, e.textValue);
+    }
+    store = std::move(scratch);
+    report += std::string(report.empty() ? "" : "; ") +
+              "settings: playing on a copy of the saves, which keeps nothing of this run";
+    notice = "SCRATCHSAVES";
   }
   if (!report.empty()) {
     std::cerr << "seaward: " << report << "\n";
@@ -99,6 +115,10 @@ bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
     return sw::SceneLibrary::Build(name, roots, e);
   };
   game::Install(o.lang);
+  if (notice == "NOSAVES")
+    sw::Notice::Say(notice, "The saves cannot be used: this game is not saved.");
+  else if (!notice.empty())
+    sw::Notice::Say(notice, "Playing on a copy of the saves: nothing of this game is kept.");
   if (!o.daily.empty()) {
     // Every daily dive of this session is that day's, and the first run is one.
     game::DailyDive::forcedDay = o.daily;

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -60,7 +61,10 @@ std::string Printed() {
 class JavaVm : public ::testing::Environment {
  public:
   void SetUp() override {
-    std::string classPath = std::string("-Djava.class.path=") + SEAWARD_JAVA_CLASSES;
+    // SEAWARD_JAVA_CLASSES in the environment: the stand-in host's classes instead.
+    const char* classes = std::getenv("SEAWARD_JAVA_CLASSES");
+    std::string classPath =
+        std::string("-Djava.class.path=") + (classes ? classes : SEAWARD_JAVA_CLASSES);
     JavaVMOption options[] = {
         {const_cast<char*>(classPath.c_str()), nullptr},
         {const_cast<char*>("-Xcheck:jni"), nullptr},
@@ -548,6 +552,46 @@ TEST_F(JniHost, AThousandMessagesLeaveNothingBehind) {
   EXPECT_EQ(Received().size(), 1010u);
   EXPECT_EQ(HelperInt("liveTexts"), 0);
   EXPECT_LE(HelperInt("liveInstances"), 1) << "the game's own host object may live on";
+}
+
+// The stand-in host that android/hoststub ships, itself: a continue video asked of it is granted
+// two seconds later, to the scene object that takes the host's messages on every scene.
+class JniStandIn : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(g_vm, nullptr);
+    Boot(Fixtures());
+    std::vector<std::string> problems;
+    ASSERT_TRUE(sw::jni::Bind(g_vm, {seaward::kHostClass}, &problems))
+        << ::testing::PrintToString(problems);
+    sw::Host::SetFactory(sw::jni::HostFactory());
+  }
+  void TearDown() override {
+    sw::Host::SetFactory(nullptr);
+    sw::jni::Unbind();
+    ExpectNoJavaException();
+  }
+};
+
+TEST_F(JniStandIn, ItsRewardReachesTheScenesReceiver) {
+  Load("NAV_BRIDGE");
+  Step(1);
+  game::SendMsgAndroidUtil* s = game::SendMsgAndroidUtil::Instance();
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(At(game::ReciveAndroidMsgUtil::kObjectName), nullptr);
+  LogCapture log;
+  bool rewarded = false;
+  s->ClickWatchAdBtn("IsContinuePlay", [&] { rewarded = true; });
+  // Frames go on while the stand-in's two seconds pass, as they would on a phone; a reward that
+  // finds no receiver is logged and the loop runs out.
+  for (int frame = 0; frame < 1500 && !rewarded && !log.Contains("found no receiver"); ++frame) {
+    Step(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::string said;
+  for (const auto& [level, text] : log.lines) said += text + "\n";
+  EXPECT_TRUE(rewarded) << said;
+  EXPECT_FALSE(log.Contains("found no receiver")) << said;
 }
 
 }  // namespace

@@ -41,8 +41,9 @@ void StartMusic() {
   if (Helper* helper = ext->object().GetComponent<Helper>()) helper->GameAudio();
 }
 
+// The world is there from a screen's first picture; only the interface comes in.
 void SkyIn() {
-  if (FadingGroup::current) FadingGroup::current->Fade(1, 0.6f, true);
+  if (FadingGroup::current) FadingGroup::current->Settle();
 }
 
 }  // namespace
@@ -59,9 +60,9 @@ void Home::EaseIn() {
 
 sw::Routine Home::StartRoutine_() {
   StartMusic();
-  EaseIn();
-  co_await sw::WaitForSeconds(0.1f);
   SkyIn();
+  EaseIn();
+  co_return;
 }
 
 void GamePlayScene::Start() { StartMusic(); }
@@ -71,17 +72,17 @@ void GameOver::Start() { StartRoutine(StartRoutine_()); }
 sw::Routine GameOver::StartRoutine_() {
   // The height the card shows, for the trace of a headless run.
   sw::Trace::Emit("gameover", {{"score", Distance::Value}});
-  EaseIn();
-  co_await sw::WaitForSeconds(0.1f);
   SkyIn();
+  EaseIn();
+  co_return;
 }
 
 void CharacterScreen::Start() { StartRoutine(StartRoutine_()); }
 
 sw::Routine CharacterScreen::StartRoutine_() {
-  EaseIn();
-  co_await sw::WaitForSeconds(0.1f);
   SkyIn();
+  EaseIn();
+  co_return;
 }
 
 void RecordsScreen::Start() { StartRoutine(StartRoutine_()); }

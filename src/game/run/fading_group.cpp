@@ -62,6 +62,19 @@ void FadingGroup::Fade(float value, float duration, bool from0) {
           .LiveWith(LifetimeToken());
 }
 
+void FadingGroup::Settle() {
+  tweener.Kill(false);
+  Done();
+  g_transparency = 1;
+  sprites_.clear();
+  object().GetComponentsInChildren(sprites_);
+  spritesAt_ = sw::World::Get().treeVersion();
+  spritesKnown_ = true;
+  for (sw::SpriteRenderer* s : sprites_) s->color.a = 1;
+  if (unbuilt)
+    for (float& a : *unbuilt) a = 1;
+}
+
 void FadingGroup::Done() {
   isFadingIn = false;
   isFadingOut = false;
@@ -84,11 +97,8 @@ void FadingGroup::Update() {
       a = isFadingOut ? std::max(a, g_transparency) : std::min(a, g_transparency);
 }
 
-void FadingGroup::OnCamInPlace() {
-  tweener.Pause();
-  tweener.Kill(false);
-  Fade(1, fadingInDuration, false);
-}
+// The cut is made while the world is faded out; the picture after it shows the world settled.
+void FadingGroup::OnCamInPlace() { Settle(); }
 
 void FadingGroup::OnFarTraject() { Fade(0, fadingOutDuration, false); }
 

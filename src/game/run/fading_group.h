@@ -41,6 +41,10 @@ class FadingGroup : public sw::Component {
   void Update() override;
 
   void Fade(float value, float duration, bool from0);
+  // The world as it stands when no fade runs: every sprite of the group at full alpha, at once.
+  // A scene's first picture and the first one after a camera cut show it so, never a sky
+  // still coming in behind whatever does not fade (the diver, the signs, the interface).
+  void Settle();
   void Done();
   static float transparency();  // the group alpha, for tests
   static void SetTransparency(float t);

@@ -218,8 +218,9 @@ sw::Routine Manager::StartRoutine_() {
       checkpointOriginalPos = r->anchoredPosition;
   currCheckpointCount = 0;
   nextCheckpoint = checkpointEvery;
-  co_await sw::WaitForSeconds(0.1f);
-  if (FadingGroup* g = FadingGroup::current.get()) g->Fade(1, 0.6f, true);
+  // The run's world is there from its first picture.
+  if (FadingGroup* g = FadingGroup::current.get()) g->Settle();
+  co_return;
 }
 
 int Manager::TierOf(int dist) const {

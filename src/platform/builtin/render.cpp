@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/builtin/components.h"
+#include "platform/builtin/notice.h"
 #include "platform/builtin/ui.h"
 #include "platform/device/input.h"
 #include "platform/objects/object.h"
@@ -252,6 +253,7 @@ void BuildDrawList(DrawList& out) {
   }
   for (Canvas* c : RootCanvases())
     if (c->enabled()) DrawUi(&c->object(), c->ScaleFactor(), 1.0f, out);
+  Notice::Draw(out);  // over everything
 }
 
 }  // namespace sw

@@ -1,5 +1,5 @@
 // The program as a whole, above every part of the engine: its reset to a fresh start. The world's
-// frame (program/world.cpp) lives in this room too, above the parts each of its steps calls.
+// frame (program/frame.cpp) lives in this room too, above the parts each of its steps calls.
 #pragma once
 
 #include <cstdint>

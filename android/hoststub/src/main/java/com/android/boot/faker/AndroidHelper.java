@@ -1,4 +1,5 @@
-// UNTESTED on the development machines (no Android SDK or NDK there): see docs/android.md.
+// Driven on the desktop by tests/jni (the JniStandInHost test, over stand-ins of the Android
+// classes it uses); never run on a phone here: see docs/android.md.
 package com.android.boot.faker;
 
 import android.os.Handler;
@@ -11,8 +12,11 @@ import android.util.Log;
  * if a rewarded video had been watched to the end. The real host replaces this class.
  */
 public class AndroidHelper {
-  /** The scene object that takes the host's messages (its name in scenes/*.json). */
-  public static final String RECEIVER = "ReciveAndroidMsgUtil";
+  /**
+   * The scene object that takes the host's messages: its name in scenes/*.json (the component on
+   * it is ReciveAndroidMsgUtil, but messages go to objects by name).
+   */
+  public static final String RECEIVER = "AndroidMsgReceiver";
 
   private static final Handler main = new Handler(Looper.getMainLooper());
 
