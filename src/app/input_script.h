@@ -3,7 +3,7 @@
 //   FRAME host GetAndroidMsg TEXT | FRAME host CustomReward TEXT
 //   FRAME focus lost|back | FRAME page hidden|shown (the window's focus, the page's visibility)
 //   FRAME touch NAME (a template made on the character, or the character put on object NAME)
-//   FRAME hearts N (the hearts left, 0 to 3)
+//   FRAME hearts N (the hearts left, 0 to 3, if fewer than now)
 // X and Y are screen pixels of the game picture, origin bottom-left.
 #pragma once
 

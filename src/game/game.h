@@ -23,7 +23,7 @@ void OnFocusGained();
 
 // A scripted moment of a headless run, for the tests of a run's states: "page hidden|shown",
 // "touch NAME" (a template made on the character, or the character put on the scene object
-// NAME), "hearts N" (the hearts left). False with the reason when it is not one.
+// NAME), "hearts N" (the hearts left, if fewer). False with the reason when it is not one.
 bool ScriptedMoment(const std::string& what, std::string* why);
 
 }  // namespace game

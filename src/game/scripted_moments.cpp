@@ -25,7 +25,8 @@ bool ScriptedMoment(const std::string& what, std::string* why) {
     char* end = nullptr;
     const long n = std::strtol(arg.c_str(), &end, 10);
     if (arg.empty() || *end || n < 0 || n > 3) return *why = "hearts needs 0 to 3", false;
-    Player::health = int(n);
+    // Only ever fewer: a script takes hearts away as hits would, it gives none.
+    if (Player::health > int(n)) Player::health = int(n);
     if (HealthUI* h = HealthUI::current.get()) h->UpdateLife();
     return true;
   }

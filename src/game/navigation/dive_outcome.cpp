@@ -65,6 +65,7 @@ void Player::Finish(bool died) {
 
 void Player::Die(bool explode) {
   diveEnded_ = true;
+  heartPending_ = true;
   KeyAnswers::DiveEnded();
   GameReady = false;
   if (sw::Object* fx = (explode ? explosion : dust).get()) {
@@ -122,6 +123,7 @@ void Player::SetHighestDive(int disMeter) {
 sw::Routine Player::Kill() {
   co_await sw::WaitForSeconds(0.4f);
   health -= 1;
+  heartPending_ = false;
   // Every lost heart dims on the display 0.5 s after the hit, the last one too, so that the
   // continue panel never shows a heart the character no longer has.
   co_await sw::WaitForSeconds(0.1f);

@@ -99,9 +99,10 @@ void Player::Init(bool progress) {
 
 void Player::Ready() {
   // With no heart left the run is over (or waits on its continue offer), whatever comes back
-  // onto the ladder: no more dives, and the offer's stop stays. Otherwise the offer's stop ends
-  // here; a pause that came meanwhile (during the drop-in) still holds until its Resume.
-  const bool heartLeft = health > 0;
+  // onto the ladder: no more dives, and the offer's stop stays; nor while a hit (one during the
+  // drop-in) has still to take its heart. Otherwise the offer's stop ends here; a pause that came
+  // meanwhile (during the drop-in) still holds until its Resume.
+  const bool heartLeft = health > 0 && !heartPending_;
   if (heartLeft) GameTime::SetPace(Pace::Normal);
   if (RealTimeDistance* meter = RealTimeDistance::current.get()) meter->Init();
   if (!heartLeft) return;

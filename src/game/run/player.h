@@ -74,6 +74,7 @@ class Player : public sw::Component {
  private:
   sw::Routine Kill();
   bool diveEnded_ = false;
+  bool heartPending_ = false;  // hit: the heart it costs is not taken yet
 };
 
 }  // namespace game
