@@ -1,7 +1,7 @@
 # make play: set up, build and open the game.   make test: set up, build and run every test.
 JOBS ?= $(shell nproc)
 
-.PHONY: play test test-asan build deps bench format format-check web web-test balance fuzz kill-test soak
+.PHONY: play test test-asan build deps bench format format-check web web-test balance fuzz kill-test soak board
 
 deps:
 	@tools/deps.sh test
@@ -28,6 +28,11 @@ test-asan: deps
 balance: build
 	@tools/deps.sh balance
 	@tools/balance/run.sh
+
+# The daily board on this machine (docs/board.md): SQLite in build/board.sqlite.
+BOARD_LISTEN ?= 127.0.0.1:8787
+board: build
+	./build/release/seaward board --listen $(BOARD_LISTEN) --store sqlite:build/board.sqlite
 
 bench: build
 	./build/release/seaward_bench

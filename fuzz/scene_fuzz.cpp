@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/base/statics.h"
+#include "platform/device/input_state.h"
 #include "platform/objects/world.h"
 #include "platform/program/program.h"
 #include "platform/scene/resources.h"

@@ -167,6 +167,31 @@ TEST(Replays, ARunPlayedInTheWindowReplaysHeadlessToTheSameEndAndSaves) {
   EXPECT_TRUE(jumpedAgain);
 }
 
+TEST(Replays, AWindowReplayChecksItsEndAsAHeadlessOneDoes) {
+  const fs::path dir = TempDir("window-end");
+  WriteFile(dir / "in.txt", "20 down 540 900\n40 up\n");
+  const auto rec = RunGame({"--headless", "--scene", "GAMEPLAY", "--input",
+                            (dir / "in.txt").string(), "--frames", "90", "--record",
+                            (dir / "run.replay").string(), "--data-dir", (dir / "data").string()});
+  ASSERT_EQ(rec.status, 0) << rec.err;
+  std::string replay = ReadFile(dir / "run.replay");
+  const auto good =
+      RunGame({"--replay", (dir / "run.replay").string(), "--data-dir", (dir / "window").string()});
+  EXPECT_EQ(good.status, 0) << good.err;
+  EXPECT_NE(ReadFile(dir / "window" / "seaward.log").find("replay checked"), std::string::npos);
+
+  // The recording says it ended elsewhere: the window says the run went differently.
+  const size_t end = replay.rfind("\"scene\":\"GAMEPLAY\"");
+  ASSERT_GT(end, replay.find('\n'));
+  replay.replace(end, std::string("\"scene\":\"GAMEPLAY\"").size(), "\"scene\":\"HOME\"");
+  WriteFile(dir / "edited.replay", replay);
+  const auto edited = RunGame(
+      {"--replay", (dir / "edited.replay").string(), "--data-dir", (dir / "window").string()});
+  EXPECT_EQ(edited.status, 1);
+  EXPECT_NE(edited.err.find("went differently: the recording ended in HOME"), std::string::npos)
+      << edited.err;
+}
+
 TEST(Replays, ABrokenReplayIsNamedWithWhatIsWrongAndNothingIsSaved) {
   const fs::path dir = TempDir("broken");
   const std::string good = Record(dir);

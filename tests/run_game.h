@@ -125,6 +125,7 @@ class GameProcess {
     if (err_) std::fclose(err_);
   }
 
+  pid_t pid() const { return pid_; }
   // Whether the game has exited, without waiting for it.
   bool Ended() {
     if (pid_ > 0 && !ended_) Reap(WNOHANG);

@@ -313,6 +313,31 @@ int RunDesktop(const Options& cl, const std::string& exe) {
   }
 
   recorder.Finish(played);
+  // A replay played to its end is checked as a headless one is, and the window says how it went
+  // for a few seconds (or until it is closed).
+  if (replaying && status == 0 && !shotFailed && played == (long long)replay.frames.size()) {
+    const std::string differs =
+        CompareEnd(replay, sw::World::Get().activeScene(), CurrentSaves(), played);
+    if (differs.empty()) {
+      sw::Debug::Log("replay checked: the run went as recorded to its end");
+      game::ShowNotice("Replay checked: the same run");
+    } else {
+      std::cerr << "seaward: " << cl.replayFile << ": the replay went differently: " << differs
+                << "\n";
+      sw::Debug::LogWarning("the replay went differently: " + differs);
+      game::ShowNotice("This replay went differently: " + differs);
+      status = 1;
+    }
+    sw::BuildDrawList(list);
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const bool seen = driver != "dummy" && driver != "offscreen";
+    for (Uint64 until = SDL_GetTicks64() + (seen ? 4000 : 0); SDL_GetTicks64() < until;) {
+      window->PollInput(input);
+      if (input.quitRequested) break;
+      window->Present(list);
+      SDL_Delay(16);
+    }
+  }
   sw::AudioSource::SetOutput(nullptr);
   sw::World::Get().Reset();
   audio.reset();

@@ -6,7 +6,10 @@ namespace board {
 
 RunFacts LastRunFacts() {
   RunFacts f;
-  f.ended = false;
+  if (!game::DailyDive::lastWasDaily) return f;
+  f.day = game::DailyDive::day;
+  f.height = game::DailyDive::lastHeight;
+  f.ended = true;
   return f;
 }
 

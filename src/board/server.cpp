@@ -20,7 +20,9 @@ namespace board {
 namespace {
 
 const char* kUsage =
-    "usage: seaward board --listen HOST:PORT --store sqlite:PATH|postgresql://... [--workers N]\n";
+    "usage: seaward board --listen HOST:PORT --store sqlite:PATH|postgresql://... [--workers N]\n"
+    "                     [--per-player N] [--per-address N]   submissions a minute (0: no "
+    "limit)\n";
 
 std::string Stamp() {
   const std::time_t t = std::time(nullptr);
@@ -56,10 +58,12 @@ int RunBoard(const std::vector<std::string>& args, const std::string& exe, std::
              std::ostream& err) {
   std::string listen, storeSpec;
   int workers = int(std::max(1u, std::thread::hardware_concurrency()));
+  Limits limits;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
-    if ((a == "--listen" || a == "--store" || a == "--workers") && !hasValue) {
+    const bool number = a == "--workers" || a == "--per-player" || a == "--per-address";
+    if ((a == "--listen" || a == "--store" || number) && !hasValue) {
       err << "seaward board: " << a << " needs a value\n" << kUsage;
       return 2;
     }
@@ -67,14 +71,18 @@ int RunBoard(const std::vector<std::string>& args, const std::string& exe, std::
       listen = args[++i];
     } else if (a == "--store") {
       storeSpec = args[++i];
-    } else if (a == "--workers") {
+    } else if (number) {
       const std::string& n = args[++i];
-      if (n.empty() || n.size() > 3 || n.find_first_not_of("0123456789") != std::string::npos ||
-          std::stoi(n) < 1) {
-        err << "seaward board: --workers takes a whole number from 1, not \"" << n << "\"\n";
+      const int least = a == "--workers" ? 1 : 0;
+      if (n.empty() || n.size() > 6 || n.find_first_not_of("0123456789") != std::string::npos ||
+          std::stoi(n) < least) {
+        err << "seaward board: " << a << " takes a whole number from " << least << ", not \"" << n
+            << "\"\n";
         return 2;
       }
-      workers = std::stoi(n);
+      (a == "--workers"      ? workers
+       : a == "--per-player" ? limits.perPlayerPerMinute
+                             : limits.perAddressPerMinute) = std::stoi(n);
     } else if (a == "--help" || a == "-h") {
       out << kUsage;
       return 0;
@@ -102,10 +110,10 @@ int RunBoard(const std::vector<std::string>& args, const std::string& exe, std::
     return 2;
   }
   WorkerPool pool(exe, workers);
-  Service service(*store, pool);
+  Service service(*store, pool, limits);
 
   httplib::Server server;
-  server.set_payload_max_length(Limits{}.maxBody);
+  server.set_payload_max_length(limits.maxBody);
   server.set_read_timeout(10, 0);
   server.set_write_timeout(10, 0);
   // One line a request: when, who, what, the answer and how long it took.

@@ -85,6 +85,7 @@ long NextCodePoint(const std::string& s, size_t& i) {
 }  // namespace
 
 bool RateLimit::Take(const std::string& key, double now) {
+  if (perMinute_ <= 0) return true;  // no limit
   std::lock_guard<std::mutex> lock(m_);
   // The map forgets keys whose last event is older than a minute, a few at a time.
   for (int k = 0; k < 4 && !seen_.empty(); ++k) {

@@ -18,6 +18,7 @@
 #include "app/headless.h"
 #include "app/options.h"
 #include "app/replay.h"
+#include "platform/scene/resources.h"
 #include "platform/scene/scene_loader.h"
 
 namespace board {
@@ -83,9 +84,17 @@ Verdict VerifyHere(const std::string& text, const std::string& exe, const std::s
     v.reason = err;
     return v;
   }
-  if (!seaward::CheckReplayBuild(r, "the replay", sw::SceneLibrary::dir(), false, &err, &warning)) {
+  if (!seaward::CheckReplayBuild(r, "the replay", sw::SceneLibrary::Locate(exe), false, &err,
+                                 &warning)) {
     v.kind = Verdict::kRefused;
     v.reason = err;
+    return v;
+  }
+  if (!r.sets.empty()) {
+    // Changed editor values make another game: a sea that never kills, no birds...
+    v.kind = Verdict::kRefused;
+    v.reason = "the run was played with changed game values (" + r.sets.front() +
+               "); the board takes only the game as it ships";
     return v;
   }
   if ((long long)r.frames.size() > kMaxFrames) {
@@ -140,6 +149,8 @@ Verdict VerifyHere(const std::string& text, const std::string& exe, const std::s
 int RunVerifyWorker(const std::string& exe) {
   // The answers go out on the first stdout; whatever the engine prints goes to stderr.
   const int answers = dup(1);
+  // Every run reads the same pictures, sounds and font: decoded once, for all of them.
+  sw::Resources::KeepLoaded(true);
   dup2(2, 1);
   char tmpl[] = "/tmp/seaward-verify-XXXXXX";
   const char* scratch = mkdtemp(tmpl);

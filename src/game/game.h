@@ -26,4 +26,8 @@ void OnFocusGained();
 // NAME), "hearts N" (the hearts left, if fewer). False with the reason when it is not one.
 bool ScriptedMoment(const std::string& what, std::string* why);
 
+// A line over the whole picture that stays until the game ends: what the window says of a
+// replay once it has played it.
+void ShowNotice(const std::string& line);
+
 }  // namespace game

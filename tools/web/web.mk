@@ -109,8 +109,11 @@ $(OBJ)/gtest/gtest_main.o:
 	@mkdir -p $(dir $@)
 	@$(CXX) -std=c++20 -O1 -I$(GTEST_SRC)/include -c $(GTEST_SRC)/src/gtest_main.cc -o $@
 $(OBJ)/tools/web/store_test.o: CXXFLAGS += -I$(GTEST_SRC)/include
+# With it, the trigonometry's hard cases: the same bits here as on the desktop.
+$(OBJ)/tests/fmath_cases_test.o: CXXFLAGS += -I$(GTEST_SRC)/include
 $(STORE_TEST): $(OBJ)/tools/web/store_test.o $(OBJ)/src/platform/save/settings_store_web.o \
     $(OBJ)/src/platform/save/settings_store_common.o \
+    $(OBJ)/tests/fmath_cases_test.o $(OBJ)/src/platform/base/fmath.o \
     $(OBJ)/gtest/gtest-all.o $(OBJ)/gtest/gtest_main.o
 	@echo "linking $@"
 	@$(CXX) $^ -O1 -fwasm-exceptions -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node -lidbfs.js -o $@

@@ -83,6 +83,10 @@ void GameUI::SetVideoLoad() { sw::Debug::Log("进入到当前是否显示按钮�
   return true;
 }();
 
+void ShowNotice(const std::string& line) {
+  if (TipMessage* tip = TipMessage::Intance()) tip->Say(line);
+}
+
 TipMessage* TipMessage::Intance() {
   if (!intance) {
     sw::Object* o = sw::World::Get().CreateObject("TipMessage");
@@ -145,6 +149,16 @@ void TipMessage::Tip(const std::string& tipMessage, float hideCD) {
     co = {};
   }
   co = StartRoutine(Hide(hideCD));
+}
+
+void TipMessage::Say(const std::string& line) {
+  if (!tip) return;
+  if (co) {
+    co.Stop();
+    co = {};
+  }
+  tip->text = line;
+  tip->object().SetActive(true);
 }
 
 sw::Routine TipMessage::Hide(float hideCD) {

@@ -88,6 +88,8 @@ class TipMessage : public sw::Component {
 
   void Awake() override;
   void Tip(const std::string& tipMessage, float hideCD);
+  // Shows `line` until the game ends, over whatever tip is up (the last word of a replay).
+  void Say(const std::string& line);
 
  private:
   sw::Routine Hide(float hideCD);

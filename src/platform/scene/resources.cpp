@@ -13,6 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 struct Cache {
+  bool keep = false;  // KeepLoaded
   std::string root = "assets";
   std::map<std::string, std::shared_ptr<Sprite>> sprites;
   std::map<std::string, std::shared_ptr<Texture>> textures;
@@ -30,10 +31,12 @@ std::string BaseName(const std::string& path) {
 }  // namespace
 
 void Resources::SetRoot(const std::string& dir) {
+  if (C().keep && C().root == dir) return;
   C().root = dir;
   Clear();
 }
 const std::string& Resources::root() { return C().root; }
+void Resources::KeepLoaded(bool keep) { C().keep = keep; }
 
 std::string Resources::Locate(const std::string& exe) {
   if (const char* env = std::getenv("SEAWARD_ASSETS"); env && *env) return env;

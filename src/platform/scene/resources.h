@@ -15,6 +15,9 @@ namespace sw {
 class Resources {
  public:
   static void SetRoot(const std::string& assetsDir);
+  // A process that plays run after run from the same assets (the board's verifiers) keeps what
+  // it decoded: setting the same root again then keeps the cache. Configuration, not state.
+  static void KeepLoaded(bool keep);
   static const std::string& root();
   // Finds the assets folder: $SEAWARD_ASSETS, next to the executable, or the source tree.
   static std::string Locate(const std::string& executablePath);
