@@ -27,9 +27,9 @@ using seaward::test::RunGame;
 using seaward::test::TempDir;
 using seaward::test::WriteFile;
 
-// A dive with a crouch, a jump and two steering taps, then a second one.
+// A dive with a crouch, a jump, a pickup touched and two steering taps, then a second one.
 const char* kScript =
-    "100 down 540 900\n130 up\n160 tap 900 900\n190 tap 100 900\n"
+    "100 down 540 900\n130 up\n150 touch powerup\n160 tap 900 900\n190 tap 100 900\n"
     "520 key Space down\n540 key Space up\n560 tap 100 300\n";
 
 std::string Record(const fs::path& dir, const std::vector<std::string>& extra = {}) {

@@ -209,6 +209,13 @@ bool ReadFrame(const Json& j, long long& frame, FrameInput& in, Reader& r) {
           return r.Fail("\"host\" must be a list of [GetAndroidMsg or CustomReward, TEXT]");
         in.hosts.push_back({m[0].get<std::string>(), m[1].get<std::string>()});
       }
+    } else if (key == "moment") {
+      // A scripted run's moments (touch, hearts, page), so that it can be watched in a window.
+      if (!v.is_array()) return r.Fail("\"moment\" must be a list of texts");
+      for (const Json& m : v) {
+        if (!m.is_string()) return r.Fail("\"moment\" must be a list of texts");
+        in.moments.push_back(m.get<std::string>());
+      }
     } else {
       return r.Fail("a frame line has an unknown field \"" + key + "\"");
     }
@@ -463,6 +470,10 @@ void ReplayRecorder::Frame(long long frame, const FrameInput& in) {
     OJson hosts = OJson::array();
     for (const auto& [op, text] : in.hosts) hosts.push_back({op, text});
     j["host"] = hosts;
+    news = true;
+  }
+  if (!in.moments.empty()) {
+    j["moment"] = in.moments;
     news = true;
   }
   lastPointer_ = p;

@@ -11,6 +11,7 @@
 #include "platform/objects/world.h"
 #include "platform/scene/resources.h"
 #include "platform/time/trace.h"
+#include "run/game_time.h"
 
 namespace game {
 
@@ -35,12 +36,15 @@ void ExitApp::Update() {
   if (!exitApp->activeSelf() && noObj && noNormal_)
     if (auto* image = noObj->GetComponent<sw::Image>()) image->sprite = noNormal_;
   exitApp->SetActive(true);
+  // A question to answer first: where it is over play, play waits for it.
+  GameTime::Hold(Stop::ExitDialog, true);
 }
 
 void ExitApp::YseExit() { sw::Application::Quit(); }
 
 void ExitApp::NoClose() {
   if (exitApp) exitApp->SetActive(false);
+  GameTime::Hold(Stop::ExitDialog, false);
   if (!noObj || btn.size() < 3) return;
   if (auto* image = noObj->GetComponent<sw::Image>()) image->sprite = btn[2];
 }
