@@ -1,7 +1,7 @@
 # make play: set up, build and open the game.   make test: set up, build and run every test.
 JOBS ?= $(shell nproc)
 
-.PHONY: play test test-asan build deps bench format format-check web web-test balance fuzz kill-test soak board
+.PHONY: play test test-asan build deps bench format format-check web web-test balance fuzz kill-test soak docs board
 
 deps:
 	@tools/deps.sh test
@@ -28,6 +28,12 @@ test-asan: deps
 balance: build
 	@tools/deps.sh balance
 	@tools/balance/run.sh
+
+# The pictures of docs/ drawn again by the build, docs/tuning.md's values from the scene data
+# (the DocsPictures and DocsTables tests fail when the committed ones differ).
+docs: build
+	@tools/docs/pictures.sh
+	@python3 tools/docs/tables.py
 
 # The daily board on this machine (docs/board.md): SQLite in build/board.sqlite.
 BOARD_LISTEN ?= 127.0.0.1:8787

@@ -15,7 +15,8 @@ if [ "$what" = "format" ]; then pkgs+=(clang-format); fi
 if [ "$what" = "fuzz" ]; then pkgs+=(clang libclang-rt-14-dev); fi
 if [ "$what" = "kill" ]; then pkgs+=(sqlite3); fi
 if [ "$what" = "soak" ]; then pkgs+=(time); fi
-if [ "$what" = "balance" ]; then pkgs+=(python3-matplotlib); fi
+# The balance report draws with matplotlib; its test runs with the others.
+if [ "$what" = "balance" ] || [ "$what" = "test" ]; then pkgs+=(python3-matplotlib); fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
