@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/builtin/components.h"
 #include "platform/builtin/ui.h"
 #include "platform/device/device.h"
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
 #include "platform/save/prefs.h"
 #include "platform/time/random.h"
+#include "run/daily_ghost.h"
 #include "run/enemy.h"
 #include "run/height_readouts.h"
 #include "run/manager.h"
@@ -89,12 +91,16 @@ TEST(DailyDive, TheDaysBestIsKeptForThatDayAndShownOnHome) {
     bool daily;
     int metres;
     int bestAfter;
+    const char* runDay = "2026-12-24";  // the day the run began on
   } cases[] = {
       {"the first dive of the day", "", 0, true, 84, 84},
       {"a better one", "2026-12-24", 84, true, 135, 135},
       {"a worse one keeps the best", "2026-12-24", 135, true, 50, 135},
       {"yesterday's best does not count today", "2026-12-23", 500, true, 33, 33},
       {"an ordinary run is no daily dive", "2026-12-24", 84, false, 300, 84},
+      {"a run begun before midnight is filed under its own day", "2026-12-23", 10, true, 200, 0,
+       "2026-12-23"},
+      {"and never over a later day's best", "2026-12-24", 84, true, 300, 84, "2026-12-23"},
   };
   for (const Case& c : cases) {
     seaward::test::Boot();
@@ -104,7 +110,7 @@ TEST(DailyDive, TheDaysBestIsKeptForThatDayAndShownOnHome) {
       sw::Prefs::SetInt(game::save::kDailyBest, c.savedBest);
     }
     DailyDive::active = c.daily;
-    DailyDive::day = "2026-12-24";
+    DailyDive::day = c.runDay;
     DailyDive::RunEnded(c.metres);
     EXPECT_EQ(DailyDive::BestToday(), c.bestAfter) << c.what;
   }
@@ -157,6 +163,92 @@ TEST(DailyDive, TheButtonComesAndGoesWithTheHomeScreen) {
   ASSERT_EQ(sw::World::Get().activeScene(), "HOME");
   EXPECT_EQ(play->localScale.x, 0);
   EXPECT_EQ(daily->localScale.x, 0) << "left standing while the screen went";
+}
+
+}  // namespace
+
+namespace {
+
+// A daily dive of `frames` frames with jumps every `every` frames: the diver's place after each.
+std::vector<sw::Vec3> DailyRun(int frames, int every) {
+  DailyDive::pending = true;
+  sw::World::Get().LoadSceneNow("GAMEPLAY");
+  std::vector<sw::Vec3> path;
+  for (int f = 0; f < frames; ++f) {
+    sw::InputFrame in;
+    in.pointerPos = {540, 900};
+    in.pointerPressed = in.pointerHeld = f % every == 10;
+    in.pointerReleased = f % every == 22;
+    seaward::test::Step(1, in);
+    path.push_back(game::Manager::player->position());
+  }
+  return path;
+}
+
+TEST(DailyGhost, DivesWhereTheBestDiveWasAtTheSameMomentAndOnlyWhenWanted) {
+  seaward::test::Boot();
+  SetDay("2027-01-03");
+  const std::vector<sw::Vec3> best = DailyRun(700, 170);
+  ASSERT_TRUE(DailyDive::RunEnded(33)) << "the day's first dive is its best";
+  const std::string kept = sw::Prefs::GetString(game::save::kDailyGhost);
+  ASSERT_EQ(kept.rfind("2027-01-03|", 0), 0u);
+
+  for (const bool wanted : {true, false}) {
+    seaward::test::Boot();
+    SetDay("2027-01-03");
+    sw::Prefs::SetString(game::save::kDailyDate, "2027-01-03");
+    sw::Prefs::SetInt(game::save::kDailyBest, 33);
+    sw::Prefs::SetString(game::save::kDailyGhost, kept);
+    if (!wanted) sw::Prefs::SetInt(game::save::kGhost, 0);
+    DailyDive::pending = true;
+    sw::World::Get().LoadSceneNow("GAMEPLAY");
+    sw::Object* ghost = sw::World::Get().FindByPath("Ghost");
+    ASSERT_TRUE(ghost);
+    auto* look = ghost->GetComponent<sw::SpriteRenderer>();
+    int shown = 0;
+    for (int f = 0; f < 700; ++f) {
+      sw::InputFrame in;  // another player: jumps at other moments
+      in.pointerPos = {540, 900};
+      in.pointerPressed = in.pointerHeld = f % 230 == 40;
+      in.pointerReleased = f % 230 == 47;
+      seaward::test::Step(1, in);
+      if (!look->enabled()) continue;
+      ++shown;
+      EXPECT_NEAR(ghost->position().x, best[size_t(f)].x, 1e-3f) << "frame " << f;
+      EXPECT_NEAR(ghost->position().y, best[size_t(f)].y, 1e-3f) << "frame " << f;
+    }
+    if (wanted)
+      EXPECT_EQ(shown, 700);
+    else
+      EXPECT_EQ(shown, 0) << "switched off, it is not drawn";
+  }
+
+  // Another day's ghost is no ghost of today's tower; a damaged path is none either.
+  for (const std::string& other : {std::string("2027-01-02|0,0;"), std::string("2027-01-03|x;")}) {
+    seaward::test::Boot();
+    SetDay("2027-01-03");
+    sw::Prefs::SetString(game::save::kDailyGhost, other);
+    DailyDive::pending = true;
+    sw::World::Get().LoadSceneNow("GAMEPLAY");
+    seaward::test::Step(5);
+    EXPECT_FALSE(
+        sw::World::Get().FindByPath("Ghost")->GetComponent<sw::SpriteRenderer>()->enabled())
+        << other;
+  }
+}
+
+TEST(DailyGhost, APathKeptIsThePathReadBack) {
+  const std::vector<int32_t> path = {0,    10420, 0,    9743, 0,    9066, 0,
+                                     8389, 5,     8389, 5,    8389, -7,   -2000000000};
+  std::string day;
+  std::vector<int32_t> back;
+  const std::string text = game::DailyGhost::Encode("2027-01-03", path);
+  ASSERT_TRUE(game::DailyGhost::Decode(text, day, back)) << text;
+  EXPECT_EQ(day, "2027-01-03");
+  EXPECT_EQ(back, path);
+  for (const char* bad : {"", "2027-01-03", "2027-01-03|*3;", "2027-01-03|1,2", "2027-01-03|1;2;",
+                          "2027-01-03|0,0;*99999999999;"})
+    EXPECT_FALSE(game::DailyGhost::Decode(bad, day, back)) << bad;
 }
 
 }  // namespace

@@ -287,8 +287,8 @@ bool ParseCount(const std::string& s, long long lo, long long hi, long long& v) 
 bool ParseBotOptions(const std::vector<std::string>& args, BotOptions& o, std::string* err) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    static const char* const kKnown[] = {"--policy", "--runs",   "--seed",
-                                         "--jobs",   "--frames", "--set"};
+    static const char* const kKnown[] = {"--policy", "--runs", "--seed",  "--jobs",
+                                         "--frames", "--set",  "--daily", "--screen"};
     if (std::find(std::begin(kKnown), std::end(kKnown), a) == std::end(kKnown))
       return *err = "unknown bot option " + a, false;
     if (i + 1 >= args.size()) return *err = a + " needs a value", false;
@@ -467,7 +467,8 @@ int RunBot(const std::vector<std::string>& args, const std::string& exe, std::os
   if (!ParseBotOptions(args, o, &e)) {
     err << "seaward bot: " << e << "\n"
         << "usage: seaward bot [--policy novice|skilled] [--runs N] [--seed S] [--jobs J]\n"
-           "                   [--set Comp.field=V] [--frames BUDGET]\n";
+           "                   [--set Comp.field=V] [--frames BUDGET] [--daily YYYY-MM-DD]\n"
+           "                   [--screen WxH]\n";
     return 2;
   }
   const int jobs = BotWorkers(o);

@@ -9,7 +9,7 @@ const char* Usage() {
          "               [--trace FILE|-] [--trace-frames] [--data-dir DIR] [--set Comp.field=V]\n"
          "               [--screenshot FILE@FRAME] [--dump FILE@FRAME] [--lang en|zh-CHS]\n"
          "               [--screen WxH] [--record FILE] [--replay FILE [--replay-anyway]]\n"
-         "               [--daily [YYYY-MM-DD]]\n"
+         "               [--daily [YYYY-MM-DD]] [--clock 'YYYY-MM-DD HH:MM:SS']\n"
          "       seaward prefs list|get KEY|set KEY VALUE [--data-dir DIR]\n";
 }
 
@@ -96,6 +96,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
         return *err = "bad --daily " + args[i + 1] + " (expected YYYY-MM-DD)", false;
       else
         o.daily = sw::Device::ClockUtcDateTime().substr(0, 10);
+    } else if (a == "--clock") {
+      if (!value(o.clock)) return false;
+      if (o.clock.size() != 19 || !IsDay(o.clock.substr(0, 10)) || o.clock[10] != ' ' ||
+          o.clock[13] != ':' || o.clock[16] != ':')
+        return *err = "bad --clock " + o.clock + " (expected 'YYYY-MM-DD HH:MM:SS', UTC)", false;
     } else if (a == "--lang") {
       if (!value(o.lang)) return false;
       if (o.lang != "en" && o.lang != "zh-CHS") return *err = "bad --lang " + o.lang, false;
@@ -124,6 +129,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
   } else if (o.replayAnyway) {
     return *err = "--replay-anyway goes with --replay", false;
   }
+  if (!o.clock.empty() && !o.headless) return *err = "--clock needs --headless", false;
+  if (!o.clock.empty() && !o.replayFile.empty())
+    return *err = "a replay brings its own clock: drop --clock", false;
   if (!o.daily.empty()) {
     if (!o.replayFile.empty()) return *err = "a replay brings its own day: drop --daily", false;
     if (o.scene.empty()) o.scene = "GAMEPLAY";

@@ -41,6 +41,7 @@ struct Options {
   bool scratchSaves = false;
   std::optional<sw::DeviceInfo> device;
   std::string host;   // empty: by the way the game runs (see HostKind)
+  std::string clock;  // --clock: a headless run's UTC date and time at its start
   std::string daily;  // --daily: "YYYY-MM-DD", the day whose daily dive the game starts with
 };
 

@@ -9,6 +9,9 @@
 #include "platform/objects/object.h"
 #include "platform/save/prefs.h"
 #include "platform/time/time.h"
+#include "run/daily_ghost.h"
+#include "run/ladder.h"
+#include "run/manager.h"
 #include "run/save_keys.h"
 #include "run/tower_random.h"
 #include "run/translator.h"
@@ -20,6 +23,7 @@ SW_COMPONENT(DailyBest);
 SW_COMPONENT(DailyCountdown);
 SW_COMPONENT(DailyLabel);
 SW_COMPONENT(DailyResult);
+SW_COMPONENT(DailyBestLine);
 
 namespace {
 
@@ -165,6 +169,7 @@ bool DailyDive::RunEnded(int metres) {
   if (stored > DayNumber(day)) return lastBeat = false;
   sw::Prefs::SetString(save::kDailyDate, day);
   sw::Prefs::SetInt(save::kDailyBest, metres);
+  DailyGhost::KeepAsBest(day);
   return true;
 }
 
@@ -202,11 +207,26 @@ void DailyLabel::Start() {
   Show(*this, text);
 }
 
+void DailyBestLine::Start() {
+  const int best = DailyDive::active ? DailyDive::BestOf(DailyDive::day) : 0;
+  const sw::Object* top = Manager::ladderTop.get();
+  if (best <= 0 || !top) {
+    object().SetActive(false);
+    return;
+  }
+  // The daily dive starts from the first ladder: a height of 16 + 17 k metres is the ladder top
+  // k segments up from where it stands now, before the first dive.
+  const int segments = (best - 16) / 17;
+  const sw::Vec3 at = object().position();
+  object().SetPosition({at.x, top->position().y + float(segments) * Ladder::height, at.z});
+}
+
 void DailyResult::OnEnable() {
   if (!DailyDive::lastWasDaily) {
     object().SetActive(false);
     return;
   }
+  if (sw::Object* other = replaces.get()) other->SetActive(false);
   const std::string key = DailyDive::lastBeat ? "DAILYBEAT" : "DAILYNOTBEAT";
   Show(*this, Fill(Translator::Translate(key), [&](char k) {
     if (k == 'L') return DailyDive::Label(DailyDive::day);

@@ -9,6 +9,7 @@
 
 #include "platform/base/statics.h"
 #include "platform/objects/component.h"
+#include "platform/objects/ref.h"
 #include "platform/scene/schema.h"
 
 namespace game {
@@ -100,12 +101,24 @@ class DailyLabel : public sw::Component {
   void Start() override;
 };
 
+// On a thin picture across the tower: today's best as a line at that height, in a daily dive
+// that has one; hidden otherwise.
+class DailyBestLine : public sw::Component {
+ public:
+  template <class S>
+  static void Describe(S&) {}
+  void Start() override;
+};
+
 // On a label of the game-over screen: the day, the height and whether it beat the day's best,
 // after a daily dive; hidden after any other run.
 class DailyResult : public sw::Component {
  public:
+  sw::Ref<sw::Object> replaces;  // the label it stands in for after a daily dive
   template <class S>
-  static void Describe(S&) {}
+  static void Describe(S& s) {
+    s.field("replaces", &DailyResult::replaces);
+  }
   void OnEnable() override;
 };
 

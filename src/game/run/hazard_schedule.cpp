@@ -35,9 +35,12 @@ void Manager::FillColumn() {
   bool placed = false;
   for (;;) {
     const float x = TowerRandom::Float(-Helper::_fieldLimit.x, Helper::_fieldLimit.x);
-    const float y = antagPending
-                        ? pendingAntagHeight
-                        : latestAntagHeight + TowerRandom::Float(currAntangDist, antDists[0]);
+    // No row's shapes reach down into the row below: boxes of different birds never share a
+    // height, and no pickup lies in another bird's band.
+    const float y =
+        antagPending ? pendingAntagHeight
+                     : std::max(latestAntagHeight + TowerRandom::Float(currAntangDist, antDists[0]),
+                                latestRowTop - Lowest());
     const float top = Player::startingHeight - 1;
     if (y > top) {
       // No bird beside the ladder top, where the diver stands waiting between dives, nor above
@@ -134,6 +137,16 @@ bool Manager::CallAntagonist(sw::Vec3 pos) {
   if (e) e->cross = pattern;
   if (kept) kept->cross = pattern;
   ResetCrossing(pattern);
+  if (e || kept) {
+    const bool power = e ? e->powerUpTime : kept->powerUpTime;
+    const bool gem = e ? e->diamondTime : kept->diamondTime;
+    // Only a bird of a random crossing may bring a twin (of whatever kind comes next).
+    latestRowTop = pos.y + RowSpan(index, pattern == CrossingType::Random,
+                                   power ? 2
+                                   : gem ? 1
+                                         : 0)
+                               .y;
+  }
 
   if (int* dir = e ? &e->dir : kept ? &kept->dir : nullptr) {
     *dir = pos.x < 0 ? 1 : -1;  // towards the other side
@@ -184,6 +197,35 @@ void Manager::ForceSide(int& dir) {
     dir = -lastAntagSide;
   }
   AntagSideCount = 0;
+}
+
+const sw::Vec2& Manager::SpanOf(const sw::Prefab& p) {
+  for (const auto& [name, span] : spans_)
+    if (name == p.name) return span;
+  sw::Vec2 span;
+  if (!p.ShapeSpan(span.x, span.y)) span = {0, 0};
+  spans_.emplace_back(p.name, span);
+  return spans_.back().second;
+}
+
+sw::Vec2 Manager::RowSpan(int index, bool twin, int pickup) {
+  sw::Vec2 r{INFINITY, -INFINITY};
+  auto with = [&r](sw::Vec2 s) {
+    r.x = std::min(r.x, s.x);
+    r.y = std::max(r.y, s.y);
+  };
+  for (int i = 0; i < int(enemies.size()); ++i)
+    if (i == index || twin) with(SpanOf(enemies[size_t(i)]));
+  if (pickup == 1) with(SpanOf(diamond));
+  if (pickup == 2) with(SpanOf(powerup));
+  if (r.x > r.y) r = {0, 0};
+  return r;
+}
+
+float Manager::Lowest() {
+  float lo = RowSpan(-1, true, 0).x;
+  lo = std::min(lo, SpanOf(diamond).x);
+  return std::min(lo, SpanOf(powerup).x);
 }
 
 bool Manager::ShouldPowerUp() const { return canPowerUp && currPowerupCount > nextPowerupInit; }

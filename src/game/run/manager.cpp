@@ -186,6 +186,7 @@ void Manager::Awake() {
   antDists[2] = k * birdsMinDistance;
   currAntangDist = antDists[0];
   latestAntagHeight = 1.3f * Helper::_fieldLimit.y;
+  latestRowTop = -INFINITY;
   antagPending = false;
 
   if (AllowEverythingToSpawn) tier5 = 0;

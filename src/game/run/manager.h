@@ -4,6 +4,7 @@
 // ladder segments and sky decorations.
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +87,9 @@ class Manager : public sw::Component {
   SW_STATIC(float, latestAntagHeight, 0);
   SW_STATIC(bool, antagPending, false);  // a bird drawn above the top, not yet placed
   SW_STATIC(float, pendingAntagHeight, 0);
+  // The highest point of the last row (its bird, a twin it may bring, the pickup it carries):
+  // the next row's lowest point goes no lower.
+  SW_STATIC(float, latestRowTop, -INFINITY);
   SW_STATIC(int, currCheckpointCount, 0);
   SW_STATIC(int, nextCheckpoint, 0);
   SW_STATIC(int, nextBombInit, 0);
@@ -154,6 +158,13 @@ class Manager : public sw::Component {
   void ResetCrossing(CrossingType cross);
   bool ShouldPowerUp() const;
   bool ShouldDiamond() const;
+  // Where a row's shapes reach below and above its height: a bird of kind `index`, maybe the
+  // twin of any kind it may bring, maybe the pickup it carries. `Lowest` is the deepest any row
+  // can reach, for a height chosen before its bird is.
+  sw::Vec2 RowSpan(int index, bool twin, int pickup);  // pickup: 0 none, 1 diamond, 2 power-up
+  float Lowest();
+  const sw::Vec2& SpanOf(const sw::Prefab& p);
+  std::vector<std::pair<std::string, sw::Vec2>> spans_;
 
   // The store's revision at which the tutorial flag was last read as set: a held press asks the
   // store again only after a write or a new store (a failed write keeps asking, as before).

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "platform/device/input.h"
+#include "platform/time/time.h"
 
 namespace sw {
 
@@ -38,8 +39,16 @@ std::string Device::ClockUtcDateTime() {
 }
 
 std::string Device::UtcDateTime() {
-  if (!info_.utcDateTime.empty()) return info_.utcDateTime;
-  return ClockUtcDateTime();
+  if (info_.utcDateTime.empty()) return ClockUtcDateTime();
+  // A clock given at the start (headless, a replay) runs with the run's own time, so that a run
+  // played again meets midnight at the same step.
+  std::tm tm{};
+  if (!strptime(info_.utcDateTime.c_str(), "%Y-%m-%d %H:%M:%S", &tm)) return info_.utcDateTime;
+  const std::time_t at = timegm(&tm) + std::time_t(Time::realtimeAsDouble());
+  gmtime_r(&at, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+  return buf;
 }
 
 }  // namespace sw

@@ -13,7 +13,7 @@ struct DeviceInfo {
   std::string uniqueId = "0000000000000000";
   int screenWidth = 1080, screenHeight = 1920;
   std::string localDateTime;  // "2026-12-22 10:30:00"; empty: the clock's
-  std::string utcDateTime;    // the same instant in UTC; empty: the clock's
+  std::string utcDateTime;    // the same instant in UTC at the start; empty: the clock's
 };
 
 class Device {
@@ -25,7 +25,8 @@ class Device {
   static void SetScreenSize(int w, int h);
   // Local date and time as text, "YYYY-MM-DD HH:MM:SS".
   static std::string LocalDateTime();
-  // The same in UTC: the day everyone on earth shares.
+  // The same in UTC: the day everyone on earth shares. A start given in the device facts runs on
+  // with the real time the run has played.
   static std::string UtcDateTime();
   // UTC date and time of the clock now, whatever the device was told.
   static std::string ClockUtcDateTime();

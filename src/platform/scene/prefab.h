@@ -14,6 +14,9 @@ struct Prefab {
   // Where the template's root is saved (its "position"; (0, 0, 0) when it has none or the
   // template cannot be read): copies are often placed relative to it, or at its depth.
   Vec3 position() const;
+  // The heights its root's collision shapes (boxes and circles) reach below and above the root,
+  // as `lo` ≤ `hi`, with the root's own scale. False when it has none or cannot be read.
+  bool ShapeSpan(float& lo, float& hi) const;
 };
 
 }  // namespace sw

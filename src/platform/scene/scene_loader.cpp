@@ -493,6 +493,37 @@ Vec3 Prefab::position() const {
   return p;
 }
 
+bool Prefab::ShapeSpan(float& lo, float& hi) const {
+  if (name.empty() || name.find("..") != std::string::npos) return false;
+  std::string err;
+  const Json* j = LoadJson(TemplatePath(name), &err);
+  if (!j || !j->is_object() || !j->contains("components") || !(*j)["components"].is_array())
+    return false;
+  float scale[3] = {1, 1, 1};
+  if (j->contains("scale")) ReadFloats((*j)["scale"], scale, 3, &err);
+  bool any = false;
+  for (const Json& c : (*j)["components"]) {
+    if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) continue;
+    const std::string type = c["type"].get<std::string>();
+    float offset[2] = {0, 0}, half = 0;
+    if (c.contains("offset")) ReadFloats(c["offset"], offset, 2, &err);
+    if (type == "BoxCollider" && c.contains("size")) {
+      float size[2] = {0, 0};
+      if (!ReadFloats(c["size"], size, 2, &err)) continue;
+      half = 0.5f * size[1];
+    } else if (type == "CircleCollider" && c.contains("radius") && c["radius"].is_number()) {
+      half = c["radius"].get<float>();
+    } else {
+      continue;
+    }
+    const float a = (offset[1] - half) * scale[1], b = (offset[1] + half) * scale[1];
+    lo = any ? std::min(lo, std::min(a, b)) : std::min(a, b);
+    hi = any ? std::max(hi, std::max(a, b)) : std::max(a, b);
+    any = true;
+  }
+  return any;
+}
+
 Object* Instantiate(const std::string& templateName, Vec3 position, Object* parent) {
   return SceneLibrary::Instantiate(templateName, position, parent);
 }
