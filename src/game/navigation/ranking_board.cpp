@@ -10,8 +10,8 @@
 #include "platform/objects/object.h"
 #include "platform/save/prefs.h"
 #include "platform/tween/tween.h"
-#include "run/height_readouts.h"
 #include "run/daily_dive.h"
+#include "run/height_readouts.h"
 #include "run/save_keys.h"
 
 namespace game {
