@@ -4,15 +4,17 @@
 import {PHONE, Phone, phoneContext, sleep} from './phone.mjs';
 
 // Hold, let go: a dive straight down. Resolves with what ended it: 'hit', 'sea' or 'nothing'.
+// A page opened with ?set= plays on a copy of the saves that it never writes back, so the end is
+// read from the buzz the game asks for: 60 ms for a hit, another for the splash.
 async function dive(phone) {
   const {width: W, height: H} = PHONE;
-  const [hits, splashes] = [await phone.saved('DiveDieNum'), await phone.saved('Achievement')];
+  await phone.js('Module.seawardVibrated = null');
   await phone.touch('touchStart', W / 2, H / 2);
   await sleep(300);
   await phone.touch('touchEnd', W / 2, H / 2);
   for (const end = Date.now() + 8000; Date.now() < end; await sleep(20)) {
-    if ((await phone.saved('DiveDieNum')) > hits) return 'hit';
-    if ((await phone.saved('Achievement')) > splashes) return 'sea';
+    const ms = await phone.js('Module.seawardVibrated');
+    if (ms !== null && ms !== undefined) return ms === 60 ? 'hit' : 'sea';
   }
   return 'nothing';
 }
@@ -35,7 +37,7 @@ async function run(phone, base, sets, dives) {
     ends.push(await dive(phone));
   }
   const over = await phone.waitForScene(['GAMEOVER'], 8000);
-  return {ends, over, hits: await phone.saved('DiveDieNum')};
+  return {ends, over};
 }
 
 export async function hearts(base, profile, check) {
@@ -44,8 +46,8 @@ export async function hearts(base, profile, check) {
   try {
     const sea = await run(phone, base, ['RespawnPlayer.win=false'], 3);
     if (check(sea !== null, 'hearts: the page with a deadly sea starts')) {
-      check(sea.ends.join(' ') === 'hit hit hit' && sea.hits === 3,
-          `the deadly sea takes a heart on each of three dives (${sea.ends.join(', ')}; ${sea.hits} hits)`);
+      check(sea.ends.join(' ') === 'hit hit hit',
+          `the deadly sea takes a heart on each of three dives (${sea.ends.join(', ')})`);
       check(sea.over, 'the third hit in the sea ends the run on the game-over screen');
     }
     const birds = await run(phone, base,
@@ -56,8 +58,10 @@ export async function hearts(base, profile, check) {
           `birds take three hearts in one run (${birds.ends.join(', ')})`);
       check(birds.over, 'the third bird ends the run on the game-over screen');
     }
-    check(phone.problems.length === 0,
-        `no warnings or errors (hearts)${phone.problems.length ? ': ' + phone.problems.join(' | ') : ''}`);
+    // Said on purpose by every page opened with ?set=.
+    const problems = phone.problems.filter((p) => !p.includes('playing on a copy of the saves'));
+    check(problems.length === 0,
+        `no warnings or errors (hearts)${problems.length ? ': ' + problems.join(' | ') : ''}`);
   } finally {
     await context.close();
   }

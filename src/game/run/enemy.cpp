@@ -141,7 +141,7 @@ sw::Routine Enemy::Fly() {
       const sw::MissedSteps missed =
           co_await sw::SleepWhileFar(y, reach, sw::Watch::CameraAndBodies);
       through_ += missed.frames();
-      if (!CatchUp(missed)) {
+      if (!FlyMissed(missed)) {
         flying_ = false;
         co_return;
       }
@@ -194,7 +194,7 @@ void Enemy::Resume(const Kept& k, const sw::MissedSteps& missed) {
   roundFrames_ = -1;
   if (!flying_) return;
   through_ += missed.frames();
-  flying_ = CatchUp(missed);
+  flying_ = FlyMissed(missed);
   if (flying_) StartRoutine(Fly());
 }
 
@@ -272,23 +272,13 @@ bool Enemy::TicksOf(B& b, int64_t n, float step, float& roundStep, int64_t& roun
   return true;
 }
 
-bool Enemy::CatchUp(const sw::MissedSteps& missed) {
+bool Enemy::FlyMissed(const sw::MissedSteps& missed) {
   // speedFactor is the same now as in the frames missed: nothing changes it during a scene.
   bool flying = true;
   missed.ForEachRun([&](float dt, int64_t n) {
     if (flying) flying = Ticks(n, speed * speedFactor * dt);
   });
   return flying;
-}
-
-void Enemy::CatchUp(Kept& k, const sw::MissedSteps& missed) {
-  k.through += missed.frames();
-  if (!k.flying) return;
-  float roundStep = 0;
-  int64_t roundFrames = -1;
-  missed.ForEachRun([&](float dt, int64_t n) {
-    if (k.flying) k.flying = TicksOf(k, n, k.speed * speedFactor * dt, roundStep, roundFrames);
-  });
 }
 
 bool Enemy::Far(float& y, float& reach) const {

@@ -90,9 +90,6 @@ class Enemy : public sw::Component {
   void Resume(const Kept& k, const sw::MissedSteps& missed);
   int64_t through() const { return through_; }  // its end-of-frame moves are done up to here
   bool flying() const { return flying_; }       // false: it hovers where it is for good
-  // A kept bird flies the frames `missed` (those after k.through) as Resume would fly them on its
-  // object: the same bits, and k.through moved on past them.
-  static void CatchUp(Kept& k, const sw::MissedSteps& missed);
   // The start of the flight of a bird that is no object, as Start begins it on an object: the
   // same draws in the same order at the start's step `step`; `twin` is asked for the companion
   // on the other side, `item(power, at)` for the pickup it lays.
@@ -135,7 +132,7 @@ class Enemy : public sw::Component {
   // pointA: from there the flight repeats itself exactly while the step stays the same.
   bool Tick(float step);
   bool Ticks(int64_t n, float step);
-  bool CatchUp(const sw::MissedSteps& missed);
+  bool FlyMissed(const sw::MissedSteps& missed);  // the frames slept through, in one go
   bool Far(float& y, float& reach) const;
   sw::SpriteRenderer* sprite_ = nullptr;
   Leg leg_;

@@ -18,30 +18,53 @@ class Physics;
 // The steps of one frame. kFrameOrder is the only frame order: World::Frame runs it, and the
 // engine's tests hold it.
 enum class FrameStep : uint8_t {
-  Clocks,        // game and real time advance by the frame's step; frameCount counts it
+  Clocks,        // game and real time advance by the one step; frameCount counts it; the step log
+                 // records the step and forgets what no sleeper holds
   Input,         // the backend's input frame becomes what Input reads
   HostMessages,  // what the host sent since the last frame reaches its objects
   Pointer,       // presses and releases reach the interface's buttons, then scripted clicks
-  Contacts,      // trigger contacts begun since the last frame: OnTriggerEnter on both sides
-  Starts,        // Start of every component enabled before this step (later ones: next frame)
-  Updates,       // Update, in creation order
-  Routines,      // next-frame, timed and predicate waits, in start order
-  Tweens,        // every tween, game-time and real-time
-  LateUpdates,   // LateUpdate: after everything else of the frame has moved
-  EndOfFrame,    // end-of-frame waits: the camera and the birds take their places here
-  FrameTrace,    // the frame's trace line (--trace-frames)
-  Destroys,      // objects and components destroyed this frame: OnDisable, OnDestroy, freed
-  Draw,          // the picture: after the end-of-frame moves and the destroys, so it shows the
-                 // frame as it ended
-  SceneLoad,     // a requested scene replaces the current one: awake and enabled now, it starts
-                 // next frame, so its first picture shows it after its Starts
+  WakeForContacts,    // routines asleep near the camera or a body wake (resumed at once), so that
+                      // what the character can touch is where it would be
+  Contacts,           // trigger contacts begun since the last frame: OnTriggerEnter on both sides
+  Starts,             // Start of every component enabled before this step (later ones: next frame)
+  WakeForUpdates,     // components asleep near the camera or a body, or whose time has come, wake
+                      // (OnWake) and rejoin the updates; those that fell asleep leave them
+  Updates,            // Update, in creation order
+  Routines,           // next-frame, timed and predicate waits, in start order
+  Tweens,             // every tween, game-time and real-time
+  LateUpdates,        // LateUpdate: after everything else of the frame has moved
+  WakeForEndOfFrame,  // routines asleep near a watcher wake and take their turn in the next step
+  EndOfFrame,         // end-of-frame waits: the camera and the birds take their places here
+  FrameTrace,         // the frame's trace line (--trace-frames)
+  Destroys,           // objects and components destroyed this frame: OnDisable, OnDestroy, freed
+  WakeForPicture,     // components and routines asleep near where the camera came wake, so that
+                      // the picture shows them as they are
+  Draw,               // the picture: after the end-of-frame moves and the destroys, so it shows
+                      // the frame as it ended
+  SceneLoad,  // a requested scene replaces the current one: awake and enabled now, it starts
+              // next frame, so its first picture shows it after its Starts
 };
 
 inline constexpr FrameStep kFrameOrder[] = {
-    FrameStep::Clocks,   FrameStep::Input,       FrameStep::HostMessages, FrameStep::Pointer,
-    FrameStep::Contacts, FrameStep::Starts,      FrameStep::Updates,      FrameStep::Routines,
-    FrameStep::Tweens,   FrameStep::LateUpdates, FrameStep::EndOfFrame,   FrameStep::FrameTrace,
-    FrameStep::Destroys, FrameStep::Draw,        FrameStep::SceneLoad,
+    FrameStep::Clocks,
+    FrameStep::Input,
+    FrameStep::HostMessages,
+    FrameStep::Pointer,
+    FrameStep::WakeForContacts,
+    FrameStep::Contacts,
+    FrameStep::Starts,
+    FrameStep::WakeForUpdates,
+    FrameStep::Updates,
+    FrameStep::Routines,
+    FrameStep::Tweens,
+    FrameStep::LateUpdates,
+    FrameStep::WakeForEndOfFrame,
+    FrameStep::EndOfFrame,
+    FrameStep::FrameTrace,
+    FrameStep::Destroys,
+    FrameStep::WakeForPicture,
+    FrameStep::Draw,
+    FrameStep::SceneLoad,
 };
 
 class World {

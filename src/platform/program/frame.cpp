@@ -58,21 +58,23 @@ void World::RunStep(FrameStep step, double dt, const InputFrame& input) {
       UiInput::Process();
       if (inputHook) inputHook();
       break;
+    case FrameStep::WakeForContacts:
+      WakeNear(false, true);
+      break;
     case FrameStep::Contacts:
-      WakeNear(false, true);  // what the character can touch is where it would be
       physics_->Step();
       break;
     case FrameStep::Starts:
       RunStarts();
       break;
+    case FrameStep::WakeForUpdates:
+      Relist();
+      break;
     case FrameStep::Updates:
     case FrameStep::LateUpdates: {
       // Components added during the step wait for the next frame.
       const bool late = step == FrameStep::LateUpdates;
-      if (!late) {
-        Relist();
-        lastUpdates_ = Time::frameCount();
-      }
+      if (!late) lastUpdates_ = Time::frameCount();
       const size_t n = components_.size();
       for (size_t i = 0; i < n && i < components_.size(); ++i) {
         Component* c = components_[i];
@@ -91,9 +93,14 @@ void World::RunStep(FrameStep step, double dt, const InputFrame& input) {
     case FrameStep::Tweens:
       tweens_->Update(Time::deltaTime(), Time::unscaledDeltaTime());
       break;
-    case FrameStep::EndOfFrame:
+    case FrameStep::WakeForEndOfFrame:
+      // Woken here, a routine's turn is the end-of-frame step that follows.
       Time::clock().inEndOfFrame = true;
       WakeNear(false, true);
+      Time::clock().inEndOfFrame = false;
+      break;
+    case FrameStep::EndOfFrame:
+      Time::clock().inEndOfFrame = true;
       routines_.ResumeEndOfFrame();
       Time::clock().inEndOfFrame = false;
       break;
@@ -104,8 +111,10 @@ void World::RunStep(FrameStep step, double dt, const InputFrame& input) {
       ProcessDestroys();
       routines_.Collect();
       break;
+    case FrameStep::WakeForPicture:
+      WakeNear(true, true);
+      break;
     case FrameStep::Draw:
-      WakeNear(true, true);  // what the camera has come near shows as it is
       if (drawStep) drawStep();
       break;
     case FrameStep::SceneLoad:
