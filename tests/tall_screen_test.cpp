@@ -117,10 +117,10 @@ TEST_F(ScreenShape, NothingOnTheMenusIsCutOffOnATallPhone) {
     sw::Device::SetScreenSize(s.w, s.h);
     Load("HOME");
     Step(90);
-    ExpectNothingCut(
-        s, "home",
-        {"Canvas/Play", "Canvas/Daily", "Canvas/Top/Sound", "Canvas/Bottom/Characters",
-         "Canvas/Bottom/Leaderboard", "Canvas/Bottom/Settings", "Canvas/Bottom/NoAds"});
+    ExpectNothingCut(s, "home",
+                     {"Canvas/Play", "Canvas/Daily", "Canvas/Top/Sound", "Canvas/Bottom/Characters",
+                      "Canvas/Bottom/Leaderboard", "Canvas/Bottom/Settings", "Canvas/Bottom/NoAds",
+                      "Canvas/Records"});
     // Touched where it is drawn, as a finger does: the panel opens.
     for (const Pressable& b : Buttons())
       if (b.path == "Canvas/Bottom/Settings") {
@@ -154,6 +154,15 @@ TEST_F(ScreenShape, NothingOnTheMenusIsCutOffOnATallPhone) {
     ExpectNothingCut(s, "game over",
                      {"Canvas/Replay", "Canvas/Home", "Canvas/Share", "Canvas/Characters",
                       "Canvas/Leaderboard"});
+
+    Boot();
+    sw::Device::SetScreenSize(s.w, s.h);
+    Load("RECORDS");
+    Step(120);
+    ExpectNothingCut(s, "records", {"Canvas/Tabs/Figures", "Canvas/Tabs/Badges", "Canvas/Back"});
+    Click("Canvas/Tabs/Badges");
+    Step(2);
+    ExpectNothingCut(s, "achievements", {"Canvas/Tabs/Figures", "Canvas/Back"});
 
     Boot();
     sw::Device::SetScreenSize(s.w, s.h);
