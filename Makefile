@@ -59,6 +59,7 @@ web-test: web
 	@tools/web/payload.sh
 	@tools/web/build.sh store-test
 	@tools/web/test.sh
+	@node tools/web/share_test.mjs
 
 # Reliability (docs/reliability.md): each fuzz target for FUZZ_SECONDS, KILL_ROUNDS kills while
 # the game saves, and SOAK_RUNS bot dives under ASan with the peak memory.

@@ -26,7 +26,10 @@ std::string Name(Size s) { return std::to_string(s.w) + "x" + std::to_string(s.h
 // The screen is not part of a program reset: each test puts it back.
 class ScreenShape : public ::testing::Test {
  protected:
-  void TearDown() override { sw::Device::SetScreenSize(1080, 1920); }
+  void TearDown() override {
+    sw::Device::SetScreenSize(1080, 1920);
+    sw::Screen::SetInsets({});
+  }
 };
 
 // The layout rule, on a canvas and a camera of the game's own values.
@@ -89,24 +92,30 @@ std::vector<Pressable> Buttons() {
   return out;
 }
 
-// Every button on the screen lies wholly inside it (one wholly outside is a panel put away), and
-// each that the moment shows is there.
+// Every button on the screen lies wholly inside it, clear of the edges the phone keeps (one
+// wholly outside is a panel put away), and each that the moment shows is there.
 void ExpectNothingCut(Size s, const std::string& moment, const std::vector<std::string>& shown) {
   SCOPED_TRACE(Name(s) + " " + moment);
-  const float W = float(s.w), H = float(s.h), e = 0.5f;
+  const sw::Screen::Insets in = sw::Screen::insets();
+  const float e = 0.5f;
+  // The safe part of the screen, y up from the bottom as the rects are.
+  const float x0 = float(in.left), x1 = float(s.w - in.right);
+  const float y0 = float(in.bottom), y1 = float(s.h - in.top);
+  const auto inside = [&](const sw::Rect& r) {
+    return r.x >= x0 - e && r.y >= y0 - e && r.x + r.w <= x1 + e && r.y + r.h <= y1 + e;
+  };
   const std::vector<Pressable> all = Buttons();
   for (const Pressable& b : all) {
     const sw::Rect r = b.rect;
-    const bool outside = r.x + r.w <= 0 || r.x >= W || r.y + r.h <= 0 || r.y >= H;
+    // Put away: wholly off the safe part (a row slid up for a panel may peek into the notch).
+    const bool outside = r.x + r.w <= x0 || r.x >= x1 || r.y + r.h <= y0 || r.y >= y1;
     if (outside) continue;
-    EXPECT_TRUE(r.x >= -e && r.y >= -e && r.x + r.w <= W + e && r.y + r.h <= H + e)
-        << b.path << " is cut: " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+    EXPECT_TRUE(inside(r)) << b.path << " is cut: " << r.x << "," << r.y << " " << r.w << "x"
+                           << r.h;
   }
   for (const std::string& path : shown) {
     bool on = false;
-    for (const Pressable& b : all)
-      on = on || (b.path == path && b.rect.x >= -e && b.rect.x + b.rect.w <= W + e &&
-                  b.rect.y >= -e && b.rect.y + b.rect.h <= H + e);
+    for (const Pressable& b : all) on = on || (b.path == path && inside(b.rect));
     EXPECT_TRUE(on) << path << " on screen";
   }
 }
@@ -117,10 +126,10 @@ TEST_F(ScreenShape, NothingOnTheMenusIsCutOffOnATallPhone) {
     sw::Device::SetScreenSize(s.w, s.h);
     Load("HOME");
     Step(90);
-    ExpectNothingCut(
-        s, "home",
-        {"Canvas/Play", "Canvas/Daily", "Canvas/Top/Sound", "Canvas/Bottom/Characters",
-         "Canvas/Bottom/Leaderboard", "Canvas/Bottom/Settings", "Canvas/Bottom/NoAds"});
+    ExpectNothingCut(s, "home",
+                     {"Canvas/Play", "Canvas/Daily", "Canvas/Top/Sound", "Canvas/Bottom/Characters",
+                      "Canvas/Bottom/Leaderboard", "Canvas/Bottom/Settings", "Canvas/Bottom/NoAds",
+                      "Canvas/Records"});
     // Touched where it is drawn, as a finger does: the panel opens.
     for (const Pressable& b : Buttons())
       if (b.path == "Canvas/Bottom/Settings") {
@@ -157,6 +166,15 @@ TEST_F(ScreenShape, NothingOnTheMenusIsCutOffOnATallPhone) {
 
     Boot();
     sw::Device::SetScreenSize(s.w, s.h);
+    Load("RECORDS");
+    Step(120);
+    ExpectNothingCut(s, "records", {"Canvas/Tabs/Figures", "Canvas/Tabs/Badges", "Canvas/Back"});
+    Click("Canvas/Tabs/Badges");
+    Step(2);
+    ExpectNothingCut(s, "achievements", {"Canvas/Tabs/Figures", "Canvas/Back"});
+
+    Boot();
+    sw::Device::SetScreenSize(s.w, s.h);
     Load("CHARACTERS");
     Step(120);
     ExpectNothingCut(s, "characters",
@@ -182,6 +200,42 @@ TEST_F(ScreenShape, NothingOnTheMenusIsCutOffOnATallPhone) {
           s, panel, {"Canvas/" + panel + "/" + answers[0], "Canvas/" + panel + "/" + answers[1]});
       At("Canvas/" + panel)->SetActive(false);
     }
+  }
+}
+
+// A phone with a notch and a gesture bar (and, held otherwise, cut-outs at its sides): the world
+// is drawn under them, every button keeps out of them, and a touch lands where it is drawn.
+TEST_F(ScreenShape, TheInterfaceKeepsClearOfANotchAndTheGestureBar) {
+  const Size s{1170, 2532};  // 390x844 at ratio 3
+  for (sw::Screen::Insets in :
+       {sw::Screen::Insets{0, 141, 0, 102}, sw::Screen::Insets{132, 60, 90, 63}}) {
+    SCOPED_TRACE(std::to_string(in.left) + "," + std::to_string(in.top) + "," +
+                 std::to_string(in.right) + "," + std::to_string(in.bottom));
+    Boot();
+    sw::Device::SetScreenSize(s.w, s.h);
+    sw::Screen::SetInsets(in);
+    Load("HOME");
+    Step(90);
+    ExpectNothingCut(s, "home", {"Canvas/Play", "Canvas/Top/Sound", "Canvas/Bottom/Settings"});
+    // The world still fills the whole screen, the insets too.
+    sw::Camera* camera = sw::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NEAR(2 * camera->halfHeight() * camera->PixelsPerUnit(), float(s.h), 1.0f);
+    for (const Pressable& b : Buttons())
+      if (b.path == "Canvas/Bottom/Settings") {
+        const sw::Vec2 at{b.rect.x + b.rect.w / 2, b.rect.y + b.rect.h / 2};
+        Press(at.x, at.y);
+        Release(at.x, at.y);
+      }
+    Step(90);
+    ExpectNothingCut(s, "settings", {"Canvas/SettingsPanel/Close", "Canvas/SettingsPanel/Music"});
+
+    Boot();
+    sw::Device::SetScreenSize(s.w, s.h);
+    sw::Screen::SetInsets(in);
+    Load("GAMEPLAY");
+    Step(60);
+    ExpectNothingCut(s, "dive", {"Canvas/PauseButton"});
   }
 }
 

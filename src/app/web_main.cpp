@@ -7,6 +7,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,12 +95,14 @@ EM_JS(void, seaward_page_replay_ready, (const char* file), {
   link.style.cssText = 'position:fixed;left:8px;bottom:8px;z-index:10;color:#fff;font:14px sans-serif';
   document.body.appendChild(link);
 });
-// When each scene first came on screen, in ms since the page was opened.
+// When each scene first came on screen, in ms since the page was opened; the page's own scripts
+// hear of each change as a "seawardscene" event.
 EM_JS(void, seaward_page_scene, (const char* name), {
   var scene = UTF8ToString(name);
   Module['seawardScene'] = scene;
   var at = Module['seawardSceneAt'] || (Module['seawardSceneAt'] = {});
   if (!(scene in at)) at[scene] = performance.now();
+  window.dispatchEvent(new CustomEvent('seawardscene', {detail: scene}));
 });
 // The main thread's time for one frame (game, drawing, handing it to WebGL), a moving average.
 EM_JS(void, seaward_page_work, (double ms), {
@@ -111,6 +114,12 @@ EM_JS(void, seaward_page_clock, (int paused, double time, double scale), {
   Module['seawardPaused'] = !!paused;
   Module['seawardTime'] = time;
   Module['seawardTimeScale'] = scale;
+  if (Module['seawardOnClock']) Module['seawardOnClock']();
+});
+// The safe area's insets the page measured, in CSS pixels: left, top, right, bottom.
+EM_JS(double, seaward_page_inset, (int side), {
+  var insets = Module['seawardInsets'];
+  return insets && insets[side] > 0 ? insets[side] : 0;
 });
 // A buzz through the Vibration API where the browser has one (not every phone's browser does);
 // the page keeps the last request for its tests.
@@ -123,8 +132,8 @@ EM_JS(void, seaward_page_vibrate, (int ms), {
     }
   }
 });
-EM_JS(void, seaward_page_place, (int found, double x, double y), {
-  Module['seawardWhere'] = found ? {x: x, y: y} : null;
+EM_JS(void, seaward_page_place, (int found, double x, double y, double w, double h), {
+  Module['seawardWhere'] = found ? {x: x, y: y, w: w, h: h} : null;
 });
 EM_JS(void, seaward_page_host_heard, (const char* text), {
   var heard = Module['seawardHost'] || (Module['seawardHost'] = []);
@@ -157,7 +166,8 @@ EM_JS(void, seaward_page_listen, (), {
     if (document.visibilityState !== 'visible') return;
     Module['_seaward_page_touched_now']();
     var ctx = context();
-    if (ctx && ctx.state === 'suspended') ctx.resume();
+    // iOS leaves a context 'interrupted' after a call or an alarm: resumed as a suspended one.
+    if (ctx && (ctx.state === 'suspended' || ctx.state === 'interrupted')) ctx.resume();
   };
   ['touchend', 'pointerup', 'click', 'keydown'].forEach(function(type) {
     window.addEventListener(type, touched, true);
@@ -171,7 +181,8 @@ EM_JS(void, seaward_page_listen, (), {
     if (document.visibilityState !== 'visible') return;
     Module['_seaward_page_back']();
     var ctx = context();
-    if (ctx && ctx.state === 'suspended' && navigator.userActivation &&
+    if (ctx && (ctx.state === 'suspended' || ctx.state === 'interrupted') &&
+        navigator.userActivation &&
         navigator.userActivation.hasBeenActive) {
       ctx.resume();
     }
@@ -279,8 +290,15 @@ class PageAudio final : public sw::AudioOut {
     paused_ = paused;
     if (out_) out_->SetPaused(paused);
   }
-  // Once a frame, after the game's: the sound of the frame queued.
+  // Back from being away: the sound stays paused while the game does (its pause panel is up,
+  // game time stopped) and plays again when the run goes on or the player leaves it.
+  void ResumeWithGame() { holding_ = true; }
+  // Once a frame, after the game's.
   void Pump() {
+    if (holding_ && (sw::Time::timeScale() > 0 || sw::World::Get().activeScene() != kRunScene)) {
+      holding_ = false;
+      SetPaused(false);
+    }
     if (web_) web_->Pump();
   }
 
@@ -297,9 +315,11 @@ class PageAudio final : public sw::AudioOut {
   }
   std::unique_ptr<sw::AudioOut> out_;
   sw::WebAudio* web_ = nullptr;  // out_, when the browser has Web Audio
+  static constexpr const char* kRunScene = "GAMEPLAY";
   std::vector<Loop> loops_;
   float volume_ = 1;
   bool paused_ = false;
+  bool holding_ = false;
 };
 
 struct App {
@@ -333,6 +353,25 @@ void ShowClock(const App& app) {
   seaward_page_clock(app.paused ? 1 : 0, sw::Time::time(), sw::Time::timeScale());
 }
 
+// The page's safe-area insets, from CSS pixels to the picture's: the interface keeps out of the
+// notch and the gesture bar from the next frame on (the page measures them again as it turns).
+void FollowInsets(const App& app) {
+  int ww = 0, wh = 0, ow = 0, oh = 0;
+  SDL_GetWindowSize(app.window->window(), &ww, &wh);
+  SDL_GetRendererOutputSize(app.window->renderer(), &ow, &oh);
+  if (ww <= 0 || wh <= 0) return;
+  const SDL_Rect vp = app.window->Viewport();
+  const double kx = double(ow) / ww, ky = double(oh) / wh;
+  // Bars beside the picture already keep it clear of whatever they cover.
+  auto clear = [](double edge, int bar) { return std::max(0, int(std::lround(edge)) - bar); };
+  sw::Screen::Insets in;
+  in.left = clear(seaward_page_inset(0) * kx, vp.x);
+  in.top = clear(seaward_page_inset(1) * ky, vp.y);
+  in.right = clear(seaward_page_inset(2) * kx, ow - vp.x - vp.w);
+  in.bottom = clear(seaward_page_inset(3) * ky, oh - vp.y - vp.h);
+  if (!(in == sw::Screen::insets())) sw::Screen::SetInsets(in);
+}
+
 // Pauses as a lost focus does on the desktop: the pause panel, game time stopped, "PauseGame" to
 // the host, the sound paused.
 void PauseForAway(App& app) {
@@ -360,26 +399,27 @@ EMSCRIPTEN_KEEPALIVE void seaward_page_away() {
   sw::FlushBrowserSaves();
 }
 EMSCRIPTEN_KEEPALIVE void seaward_page_back() { TheApp().hidden = false; }
-// Where a button of the game is on the page: the centre of the UI object at `path`, in CSS
-// pixels, as Module.seawardWhere = {x, y} (null when there is no such object on screen). The
-// page's tests touch the game there as a finger would.
+// Where a button of the game is on the page: the centre of the UI object at `path` and its size,
+// in CSS pixels, as Module.seawardWhere = {x, y, w, h} (null when there is no such object on
+// screen). The page's tests touch the game there as a finger would.
 EMSCRIPTEN_KEEPALIVE void seaward_page_where(const char* path) {
   App& app = TheApp();
   sw::Object* o = app.started ? sw::World::Get().FindByPath(path) : nullptr;
   auto* rt = o && o->activeInHierarchy() ? o->GetComponent<sw::RectTransform>() : nullptr;
   sw::Canvas* canvas = rt ? rt->canvas() : nullptr;
-  if (!canvas) return seaward_page_place(0, 0, 0);
+  if (!canvas) return seaward_page_place(0, 0, 0, 0, 0);
   const sw::Rect r = rt->CanvasRect();
   const float scale = canvas->ScaleFactor();
   const SDL_Rect vp = app.window->Viewport();
   int ww = 0, wh = 0, ow = 0, oh = 0;
   SDL_GetWindowSize(app.window->window(), &ww, &wh);
   SDL_GetRendererOutputSize(app.window->renderer(), &ow, &oh);
-  if (ow <= 0 || oh <= 0) return seaward_page_place(0, 0, 0);
+  if (ow <= 0 || oh <= 0) return seaward_page_place(0, 0, 0, 0, 0);
   // The picture's origin is its bottom-left corner, y up; the page's is the top-left, y down.
   const float px = (r.x + r.w / 2) * scale, py = (r.y + r.h / 2) * scale;
-  seaward_page_place(1, (vp.x + px) * float(ww) / float(ow),
-                     (vp.y + float(vp.h) - py) * float(wh) / float(oh));
+  const float kx = float(ww) / float(ow), ky = float(wh) / float(oh);
+  seaward_page_place(1, (vp.x + px) * kx, (vp.y + float(vp.h) - py) * ky, r.w * scale * kx,
+                     r.h * scale * ky);
 }
 EMSCRIPTEN_KEEPALIVE void seaward_page_back_key() { ++TheApp().backPresses; }
 }
@@ -476,7 +516,7 @@ void Tick(void* data) {
     PauseForAway(app);
   } else if (app.paused && (flags & SDL_WINDOW_INPUT_FOCUS)) {
     game::OnFocusGained();
-    app.audio->SetPaused(false);
+    app.audio->ResumeWithGame();
     app.paused = false;
     app.focusChange = 1;
   }
@@ -519,6 +559,7 @@ void Tick(void* data) {
   }
   seaward_page_frame_shown(++app.pictures);
   ShowClock(app);
+  FollowInsets(app);
 
   if (sw::Application::quitRequested()) {
     emscripten_cancel_main_loop();

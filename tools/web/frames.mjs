@@ -4,6 +4,7 @@
 // drawing and the hand-over to WebGL). Headless Chromium draws WebGL in software, so the
 // figures compare ratios on this machine; they are not a phone's.
 //   node tools/web/frames.mjs [RATIO...]      (default 1 2 3)
+//   SEAWARD_WEB_THROTTLE=4 node ...           with the processor slowed four times (CDP)
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -23,13 +24,16 @@ for (const ratio of ratios.length ? ratios : [1, 2, 3]) {
     const play = greenDisc(await phone.shot());
     if (play) await phone.tap(play.x, play.y);
     await phone.waitForScene(['GAMEPLAY'], 10000);
+    const slower = Number(process.env.SEAWARD_WEB_THROTTLE || 1);
+    if (slower > 1) await phone.cdp.send('Emulation.setCPUThrottlingRate', {rate: slower});
     await sleep(3000);
     const f0 = await phone.frames();
     await sleep(3000);
     const fps = ((await phone.frames()) - f0) / 3;
     const r = await phone.js(`({w: document.getElementById('canvas').width,
         h: document.getElementById('canvas').height, ms: Module.seawardFrameMs})`);
-    console.log(`ratio ${ratio}: canvas ${r.w}x${r.h}, ${fps.toFixed(1)} frames a second, ` +
+    if (slower > 1) await phone.cdp.send('Emulation.setCPUThrottlingRate', {rate: 1});
+    console.log(`ratio ${ratio}${slower > 1 ? ` (processor ${slower}x slower)` : ''}: canvas ${r.w}x${r.h}, ${fps.toFixed(1)} frames a second, ` +
         `${r.ms.toFixed(2)} ms a frame on the main thread`);
   } finally {
     await context.close();

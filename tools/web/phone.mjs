@@ -10,7 +10,9 @@ import {chromium} from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, '../..');
-export const site = path.join(root, 'build/web');
+// SEAWARD_WEB_SITE=dir plays another build (another checkout's, to compare figures).
+export const site = process.env.SEAWARD_WEB_SITE ? path.resolve(process.env.SEAWARD_WEB_SITE) :
+    path.join(root, 'build/web');
 export const shots = process.env.SEAWARD_WEB_SHOTS || path.join(root, 'build/web-shots');
 export const PHONE = {width: 390, height: 844};
 export const RATIO = 3;
@@ -26,12 +28,18 @@ const types = {
   '.json': 'application/json',
   '.webmanifest': 'application/manifest+json',
 };
-export function serve() {
+// `from` is the folder, or a function that says which folder to serve at each request (a test
+// that publishes a new build while a phone has the old one). `server.requests` lists the paths
+// asked for.
+export function serve(from = site) {
+  const requests = [];
   const server = http.createServer((req, res) => {
+    const dir = typeof from === 'function' ? from() : from;
     const url = new URL(req.url, 'http://localhost');
+    requests.push(url.pathname);
     const rel = decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname);
-    const file = path.join(site, path.normalize(rel));
-    if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const file = path.join(dir, path.normalize(rel));
+    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404).end('not found');
       return;
     }
@@ -41,6 +49,7 @@ export function serve() {
     });
     fs.createReadStream(file).pipe(res);
   });
+  server.requests = requests;
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
@@ -198,7 +207,7 @@ export class Phone {
   }
   // An expression's value, read without acting as the player.
   async js(expression) {
-    const r = await this.cdp.send('Runtime.evaluate', {expression, returnByValue: true});
+    const r = await this.cdp.send('Runtime.evaluate', {expression, returnByValue: true, awaitPromise: true});
     return r.exceptionDetails ? undefined : r.result.value;
   }
   async touch(type, x, y) {

@@ -1,8 +1,10 @@
 // Seaward's service worker: keeps one build of the game for offline play. The build writes its
 // own version into VERSION (a hash of the files below), so a new build is a new worker with a
-// new cache. A new worker waits until no page of the old build is open (it does not take over a
-// page that is running or still loading), then it serves only its own files and drops the old
-// cache: a page is always its own build's html, js, wasm and data, never a mix.
+// new cache. The page asks for a check at every start and whenever it is shown again; a new
+// worker installs its files in the background and waits (it does not take over a page that is
+// running or still loading) until no page of the old build is open, or until the player accepts
+// the update on the home screen ("take-over"); then it serves only its own files and drops the
+// old cache: a page is always its own build's html, js, wasm and data, never a mix.
 const VERSION = '@VERSION@';
 const CACHE = `seaward-${VERSION}`;
 const FILES = ['./', 'index.html', 'seaward.js', 'seaward.wasm', 'seaward.data',
@@ -14,8 +16,16 @@ self.addEventListener('install', (event) => {
 });
 
 self.addEventListener('activate', (event) => {
-  event.waitUntil(caches.keys().then((names) => Promise.all(names
-      .filter((n) => n.startsWith('seaward-') && n !== CACHE).map((n) => caches.delete(n)))));
+  event.waitUntil(caches.keys()
+      .then((names) => Promise.all(names
+          .filter((n) => n.startsWith('seaward-') && n !== CACHE).map((n) => caches.delete(n))))
+      .then(() => self.clients.claim()));
+});
+
+// The player tapped "A new version is ready" on the home screen: the page reloads as soon as
+// this worker serves it.
+self.addEventListener('message', (event) => {
+  if (event.data === 'take-over') self.skipWaiting();
 });
 
 // The build's files from its cache (the page's address may carry ?lang=...); anything else, or

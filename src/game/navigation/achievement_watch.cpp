@@ -67,7 +67,7 @@ void AchievementWatch::OnEnable() {
     run.birdsPassed = 0;
     run.seenBelow.clear();
   });
-  jumpHandler_ = Player::OnJump.Attach([this] {
+  jumpHandler_ = Player::OnJump.Attach([] {
     run.birdsPassed = 0;
     run.seenBelow.clear();
   });

@@ -142,7 +142,17 @@ void SdlRenderer::Draw(const DrawList& list, SDL_Rect vp) {
   }
   const SDL_Color clear = ToSdl(list.clear);
   SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-  SDL_RenderFillRect(renderer_, &vp);
+  if (list.clearAll) {
+    SDL_RenderFillRect(renderer_, &vp);
+  } else {
+    // Only the rows no opaque layer covers (HideCovered), widened to whole output rows.
+    const double ky = double(vp.h) / list.screenHeight;
+    for (const auto& [first, last] : list.clearRows) {
+      const int y0 = vp.y + int(std::floor(first * ky)), y1 = vp.y + int(std::ceil(last * ky));
+      const SDL_Rect band{vp.x, y0, vp.w, y1 - y0};
+      if (band.h > 0) SDL_RenderFillRect(renderer_, &band);
+    }
+  }
   // Quads hanging over the picture's edge must not paint the black bars.
   SDL_RenderSetClipRect(renderer_, &vp);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -162,6 +172,12 @@ void SdlRenderer::Draw(const DrawList& list, SDL_Rect vp) {
     if (q.texture) {
       tex = Upload(*q.texture);
       if (!tex) continue;
+      // What covers all beneath it is copied, not blended: the same pixels, far less work.
+      Cached& c = cache_[q.texture->id];
+      if (c.opaque != q.opaque) {
+        SDL_SetTextureBlendMode(tex, q.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        c.opaque = q.opaque;
+      }
     }
     const SDL_Color col = ToSdl(q.color);
     const bool upright = q.axisAligned && IsUprightRect(q);

@@ -39,6 +39,7 @@ class SdlRenderer {
     uint64_t version = 0;
     int width = 0, height = 0;
     uint64_t lastUsed = 0;
+    bool opaque = false;  // its blend mode is none (drawn as an opaque quad), not blend
   };
   SDL_Texture* Upload(const Texture& tex);
   void Evict();

@@ -1,12 +1,14 @@
-// Sound on a web page through the Web Audio API, with no audio thread: the game's voices are
-// mixed on the page's main thread a short block at a time and each block is scheduled as an
-// AudioBuffer right after the one before, keeping a little sound queued ahead of what plays.
+// Sound on a web page through the Web Audio API, played by the browser's own audio thread: every
+// clip is handed to the page once as an AudioBuffer, and each sound the game plays is a buffer
+// source node started at once (looping for music). Nothing is mixed on the page's main thread, so
+// no frame, however slow, can leave the sound without its next block, and a new sound starts
+// within a frame of being asked for.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/audio/audio_clip.h"
 #include "platform/backends/sdl_audio.h"
@@ -20,27 +22,27 @@ class WebAudio final : public AudioOut {
   // in `report`.
   static std::unique_ptr<AudioOut> Open(std::string* report);
 
-  // Frames a block holds, and how much sound is kept queued ahead of what plays: enough to ride
-  // out a slow frame, little enough that a sound follows its moment closely.
-  static constexpr int kBlockFrames = 512;
-  static constexpr double kAheadSeconds = 0.07;
-
   void Play(uint64_t sourceId, std::shared_ptr<const AudioClip> clip, bool loop,
             float volume) override;
   void Stop(uint64_t sourceId) override;
   void SetListenerVolume(float volume) override;
+  // Paused, every sound stops where it is and takes up from there when unpaused (as the
+  // desktop's paused device does); sounds asked for meanwhile start then.
   void SetPaused(bool paused) override;
-  // Mixes and queues blocks until kAheadSeconds are queued; once a frame. Nothing while paused
-  // or while the context is not running (its clock stands still then).
+  // Once a frame: lets the page forget the buffers of clips the game no longer holds.
   void Pump();
 
  private:
-  explicit WebAudio(int rate) : rate_(rate) {}
-  int rate_;
-  bool paused_ = false;
-  std::vector<MixVoice> voices_;
-  MixListener listener_;
-  std::vector<float> block_;
+  WebAudio() = default;
+  // The page's buffer for `clip`, handed over on its first use.
+  int BufferFor(const std::shared_ptr<const AudioClip>& clip);
+  struct Held {
+    std::weak_ptr<const AudioClip> clip;
+    int id;
+  };
+  std::map<const AudioClip*, Held> buffers_;
+  int nextBuffer_ = 1;
+  int pumps_ = 0;
 };
 
 }  // namespace sw

@@ -213,6 +213,163 @@ void DrawUi(Object* o, float scale, float groupAlpha, DrawList& out) {
 
 }  // namespace
 
+namespace {
+// The area of a quad inside the screen (the quad clipped to it edge by edge).
+double AreaOnScreen(const DrawQuad& q, float W, float H) {
+  std::vector<Vec2> poly, next;
+  for (const DrawVertex& v : q.v) poly.push_back({v.x, v.y});
+  auto clip = [&](auto inside, auto cross) {
+    next.clear();
+    for (size_t i = 0; i < poly.size(); ++i) {
+      const Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+      if (inside(a)) next.push_back(a);
+      if (inside(a) != inside(b)) next.push_back(cross(a, b));
+    }
+    poly.swap(next);
+  };
+  auto atX = [](float x) {
+    return [x](Vec2 a, Vec2 b) { return Vec2{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
+  };
+  auto atY = [](float y) {
+    return [y](Vec2 a, Vec2 b) { return Vec2{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+  };
+  clip([](Vec2 p) { return p.x >= 0; }, atX(0));
+  clip([W](Vec2 p) { return p.x <= W; }, atX(W));
+  clip([](Vec2 p) { return p.y >= 0; }, atY(0));
+  clip([H](Vec2 p) { return p.y <= H; }, atY(H));
+  double area = 0;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+    area += double(a.x) * b.y - double(b.x) * a.y;
+  }
+  return std::fabs(area) / 2;
+}
+}  // namespace
+
+DrawStats MeasureDrawList(const DrawList& list) {
+  DrawStats s;
+  const float W = float(list.screenWidth), H = float(list.screenHeight);
+  if (W <= 0 || H <= 0) return s;
+  const double screen = double(W) * H;
+  double written = 0, blended = 0;
+  if (list.clearAll) {
+    written = screen;
+  } else {
+    for (const auto& [first, last] : list.clearRows) written += double(W) * (last - first);
+  }
+  const Texture* last = nullptr;
+  for (const DrawQuad& q : list.quads) {
+    if (q.color.a <= 0) continue;
+    const double area = AreaOnScreen(q, W, H);
+    if (area <= 0) continue;
+    ++s.quads;
+    written += area;
+    if (!q.opaque) blended += area;
+    if (s.quads > 1 && q.texture != last) ++s.textureSwitches;
+    last = q.texture;
+  }
+  s.overdraw = written / screen;
+  s.blendedShare = written > 0 ? blended / written : 0;
+  return s;
+}
+
+namespace {
+// The rows a quad covers opaquely from one side of the screen to the other, [y0, y1) in whole
+// screen rows, or false. Its edges inside the screen are left out by a row: a filtered edge may
+// blend.
+bool OpaqueBand(DrawQuad& q, float W, float H, int* y0, int* y1) {
+  // An alpha an 8-bit backend draws as 255 counts as whole.
+  if (q.color.a < 254.5f / 255.0f || !q.axisAligned) return false;
+  const DrawVertex* v = q.v;
+  const float x0 = std::min(v[0].x, v[2].x), x1 = std::max(v[0].x, v[2].x);
+  const float top = std::min(v[0].y, v[2].y), bottom = std::max(v[0].y, v[2].y);
+  const bool upright = v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[3].x &&
+                       v[1].x == v[2].x && v[0].v == v[1].v && v[2].v == v[3].v;
+  if (!upright || bottom <= top) return false;
+  float b0 = top, b1 = bottom;
+  if (q.texture) {
+    const Texture& t = *q.texture;
+    if (!t.opaqueKnown || t.opaqueLast < t.opaqueFirst || t.height <= 0) return false;
+    // The texture's opaque rows, in the quad's own texture coordinates, onto the screen.
+    const float tv0 = v[0].v, tv1 = v[3].v;
+    if (tv0 == tv1) return false;
+    const float o0 = float(t.opaqueFirst) / float(t.height);
+    const float o1 = float(t.opaqueLast + 1) / float(t.height);
+    const float lo = std::min(tv0, tv1), hi = std::max(tv0, tv1);
+    const float u0 = std::min(v[0].u, v[1].u), u1 = std::max(v[0].u, v[1].u);
+    q.opaque = lo >= o0 && hi <= o1 && u0 >= 0 && u1 <= 1;
+    const float c0 = std::max(lo, o0), c1 = std::min(hi, o1);
+    if (c1 <= c0) return false;
+    auto at = [&](float tv) { return v[0].y + (tv - tv0) / (tv1 - tv0) * (v[3].y - v[0].y); };
+    b0 = std::min(at(c0), at(c1));
+    b1 = std::max(at(c0), at(c1));
+  } else {
+    q.opaque = true;
+  }
+  if (x0 > 0 || x1 < W) return false;
+  *y0 = b0 <= 0 ? 0 : int(std::ceil(b0)) + 1;
+  *y1 = b1 >= H ? int(H) : int(std::floor(b1)) - 1;
+  return *y1 > *y0;
+}
+
+float Lowest(const DrawQuad& q, bool top) {
+  float y = q.v[0].y;
+  for (const DrawVertex& v : q.v) y = top ? std::min(y, v.y) : std::max(y, v.y);
+  return y;
+}
+}  // namespace
+
+void HideCovered(DrawList& list) {
+  const float W = float(list.screenWidth), H = float(list.screenHeight);
+  list.clearRows.clear();
+  list.clearAll = true;
+  if (W <= 0 || H <= 0) return;
+  // Bands of rows covered by what is drawn above, kept merged and in order, front to back.
+  std::vector<std::pair<int, int>> bands;
+  auto covered = [&](float top, float bottom) {
+    const int r0 = std::max(0, int(std::floor(top))), r1 = std::min(int(H), int(std::ceil(bottom)));
+    for (const auto& [a, b] : bands)
+      if (a <= r0 && b >= r1) return true;
+    return r1 <= r0;
+  };
+  auto add = [&](int a, int b) {
+    bands.push_back({a, b});
+    std::sort(bands.begin(), bands.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& band : bands) {
+      if (!merged.empty() && band.first <= merged.back().second)
+        merged.back().second = std::max(merged.back().second, band.second);
+      else
+        merged.push_back(band);
+    }
+    bands.swap(merged);
+  };
+  std::vector<bool> keep(list.quads.size(), true);
+  for (size_t i = list.quads.size(); i-- > 0;) {
+    DrawQuad& q = list.quads[i];
+    q.opaque = false;
+    if (q.color.a <= 0) continue;
+    if (!bands.empty() && covered(Lowest(q, true), Lowest(q, false))) {
+      keep[i] = false;
+      continue;
+    }
+    int y0 = 0, y1 = 0;
+    if (OpaqueBand(q, W, H, &y0, &y1)) add(y0, y1);
+  }
+  size_t n = 0;
+  for (size_t i = 0; i < list.quads.size(); ++i)
+    if (keep[i]) list.quads[n++] = list.quads[i];
+  list.quads.resize(n);
+  // The clear: the rows between the bands.
+  list.clearAll = false;
+  int row = 0;
+  for (const auto& [a, b] : bands) {
+    if (a > row) list.clearRows.push_back({row, a});
+    row = std::max(row, b);
+  }
+  if (row < int(H)) list.clearRows.push_back({row, int(H)});
+}
+
 void BuildDrawList(DrawList& out) {
   out.Clear();
   out.screenWidth = Screen::width();
@@ -254,6 +411,7 @@ void BuildDrawList(DrawList& out) {
   for (Canvas* c : RootCanvases())
     if (c->enabled()) DrawUi(&c->object(), c->ScaleFactor(), 1.0f, out);
   Notice::Draw(out);  // over everything
+  if (PictureOptions::hideCovered) HideCovered(out);
 }
 
 }  // namespace sw

@@ -21,16 +21,24 @@ SW_COMPONENT(CanvasGroup);
 
 float Canvas::ScaleFactor() const {
   if (referenceHeight <= 0) return 1.0f;
-  // The canvas is the 9:16 box of its reference height; a narrower screen fits its width (the
-  // canvas then grows taller than the reference height), so nothing is cut at the sides.
-  if (Screen::NarrowerThanLayout())
-    return Screen::width() / (referenceHeight * Screen::kLayoutW / Screen::kLayoutH);
-  return Screen::height() / referenceHeight;
+  // The canvas is the 9:16 box of its reference height inside the screen's safe area; a
+  // narrower one fits its width (the canvas then grows taller than the reference height), so
+  // nothing is cut at the sides.
+  const long long w = Screen::safeWidth(), h = Screen::safeHeight();
+  if (w * Screen::kLayoutH < h * Screen::kLayoutW)
+    return float(w) / (referenceHeight * Screen::kLayoutW / Screen::kLayoutH);
+  return float(h) / referenceHeight;
 }
 
 Vec2 Canvas::Size() const {
   float s = ScaleFactor();
-  return {Screen::width() / s, Screen::height() / s};
+  return {Screen::safeWidth() / s, Screen::safeHeight() / s};
+}
+
+Rect Canvas::Frame() const {
+  const float s = ScaleFactor();
+  const Vec2 size = Size();
+  return {Screen::insets().left / s, Screen::insets().bottom / s, size.x, size.y};
 }
 
 Canvas* RectTransform::canvas() const {
@@ -61,10 +69,7 @@ Rect Placed(const Rect& pr, const RectTransform& rt, Vec3 own, Vec2 up) {
 // RectTransform passes its parent's rect on.
 Rect RectOf(const Object* o) {
   if (!o) return {};
-  if (auto* c = o->GetComponent<Canvas>()) {
-    Vec2 s = c->Size();
-    return {0, 0, s.x, s.y};
-  }
+  if (auto* c = o->GetComponent<Canvas>()) return c->Frame();
   Rect pr = RectOf(o->parent());
   auto* rt = o->GetComponent<RectTransform>();
   if (!rt) return pr;
@@ -280,10 +285,7 @@ bool Catches(const Catchers& k, const Catcher& c, Vec2 p, float scale) {
     if (!k.groups[i]->blocksRaycasts) return false;
   // The rect as RectOf lays it out, from the frame down.
   Rect r{};
-  if (c.frame) {
-    Vec2 s = c.frame->Size();
-    r = {0, 0, s.x, s.y};
-  }
+  if (c.frame) r = c.frame->Frame();
   for (uint32_t i = c.stepsBegin; i < c.stepsEnd; ++i) {
     const RectStep& step = k.steps[i];
     if (!step.rect) continue;

@@ -31,6 +31,9 @@ class Canvas : public Component {
   }
   float ScaleFactor() const;  // screen pixels per canvas unit
   Vec2 Size() const;          // canvas units
+  // Where the canvas lies on the screen, in canvas units from the bottom-left corner: the
+  // screen less its insets (Screen::insets), all of it on the desktop.
+  Rect Frame() const;
   void OnEnable() override { live.Add(this); }
   void OnDisable() override { live.Remove(this); }
   static inline LiveSet<Canvas> live;

@@ -2,6 +2,7 @@
 // picture, origin bottom-left.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,13 @@ class Input {
   SW_STATIC(State, s_);
 };
 
+// The edges of the screen a phone keeps for itself (a notch or camera cut-out, the gesture bar,
+// rounded corners), in picture pixels.
+struct ScreenInsets {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const ScreenInsets&) const = default;
+};
+
 class Screen {
  public:
   static int width() { return w_; }
@@ -66,9 +74,18 @@ class Screen {
     w_ = w;
     h_ = h;
   }
+  // The edges a phone keeps for itself (ScreenInsets): the world is drawn under them, the
+  // interface keeps out of them. None on the desktop.
+  using Insets = ScreenInsets;
+  static const Insets& insets() { return insets_; }
+  static void SetInsets(Insets i) { insets_ = i; }
+  // The picture less those edges (at least a pixel each way).
+  static int safeWidth() { return std::max(1, w_ - insets_.left - insets_.right); }
+  static int safeHeight() { return std::max(1, h_ - insets_.top - insets_.bottom); }
 
  private:
   static inline int w_ = 1080, h_ = 1920;
+  SW_STATIC(Insets, insets_);  // set by the backend as the page turns
 };
 
 }  // namespace sw

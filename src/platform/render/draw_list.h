@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/base/math.h"
@@ -21,13 +22,38 @@ struct DrawQuad {
   DrawVertex v[4];                   // top-left, top-right, bottom-right, bottom-left
   Color color;                       // multiplies the texture, straight alpha
   bool axisAligned = true;           // no rotation: backends may take a faster path
+  bool opaque = false;               // covers what is below it wholly: drawn without blending
 };
 
 struct DrawList {
   int screenWidth = 0, screenHeight = 0;
   Color clear{0, 0, 0, 1};
+  // The rows of the screen the clear colour must fill, [first, second) from the top: those that
+  // no opaque quad covers from edge to edge. Empty with clearAll set: the whole screen.
+  std::vector<std::pair<int, int>> clearRows;
+  bool clearAll = true;
   std::vector<DrawQuad> quads;
-  void Clear() { quads.clear(); }
+  void Clear() {
+    quads.clear();
+    clearRows.clear();
+    clearAll = true;
+  }
 };
+
+// What opaque quads hide, left out: every quad wholly beneath full-width opaque bands drawn after
+// it is dropped, the clear is kept to the rows no band covers, and quads opaque all over are
+// marked `opaque` (drawn without blending). What shows on screen is the same.
+void HideCovered(DrawList& list);
+
+// What drawing a list costs a backend, whatever it draws with: the pixels written per screen
+// pixel (the clear's fill and every quad's part on screen), the share of those written blended,
+// the quads drawn and how often the texture changes from one quad to the next.
+struct DrawStats {
+  double overdraw = 0;
+  double blendedShare = 0;
+  int quads = 0;
+  int textureSwitches = 0;
+};
+DrawStats MeasureDrawList(const DrawList& list);
 
 }  // namespace sw

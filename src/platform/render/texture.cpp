@@ -94,6 +94,28 @@ void SetError(std::string* error, std::string text) {
 
 }  // namespace
 
+namespace {
+// Finds the longest run of rows with no pixel less than fully opaque.
+void FindOpaqueRows(const Texture& t) {
+  t.opaqueFirst = 0;
+  t.opaqueLast = -1;
+  t.opaqueKnown = true;
+  if (t.rgba.size() < static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4) return;
+  int runStart = 0;
+  for (int y = 0; y <= t.height; ++y) {
+    bool solid = y < t.height;
+    const uint8_t* row = solid ? t.rgba.data() + static_cast<size_t>(y) * t.width * 4 : nullptr;
+    for (int x = 0; solid && x < t.width; ++x) solid = row[x * 4 + 3] == 255;
+    if (solid) continue;
+    if (y - runStart > t.opaqueLast - t.opaqueFirst + 1) {
+      t.opaqueFirst = runStart;
+      t.opaqueLast = y - 1;
+    }
+    runStart = y + 1;
+  }
+}
+}  // namespace
+
 Texture::Texture() : id(NextTextureId()) {}
 
 Texture::Texture(int w, int h) : id(NextTextureId()) {
@@ -112,6 +134,7 @@ bool Texture::Need() const {
   std::shared_ptr<Texture> t = LoadImageFile(source, &why);
   if (t && t->width == width && t->height == height) {
     rgba.swap(t->rgba);
+    if (!opaqueKnown) FindOpaqueRows(*this);
     return true;
   }
   // Opened whole at start-up, so the file changed since: said once, and the picture stays empty.
@@ -133,6 +156,7 @@ Color Texture::GetPixel(int x, int y) const {
 void Texture::SetPixel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= width || y >= height || !Need()) return;
   source.clear();  // its own pixels now, never to be decoded again
+  opaqueKnown = false;
   uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
   p[0] = ToByte(c.r);
   p[1] = ToByte(c.g);
@@ -189,6 +213,7 @@ std::shared_ptr<Texture> DecodeImage(const std::vector<uint8_t>& bytes, std::str
   tex->width = w;
   tex->height = h;
   tex->version = 1;
+  FindOpaqueRows(*tex);
   return tex;
 }
 
@@ -296,6 +321,13 @@ std::shared_ptr<Texture> OpenImageFile(const std::string& path, std::string* err
   tex->height = h;
   tex->version = 1;
   tex->source = path;
+  // A picture with no alpha at all (grey or colour, a palette without transparency) is opaque
+  // throughout, known before it is decoded.
+  if (channels == 1 || channels == 3) {
+    tex->opaqueFirst = 0;
+    tex->opaqueLast = h - 1;
+    tex->opaqueKnown = true;
+  }
   size_t slash = path.find_last_of("/\\");
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   size_t dot = base.find_last_of('.');

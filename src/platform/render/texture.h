@@ -23,6 +23,11 @@ struct Texture {
   uint64_t version = 0;
   std::string name;
   std::string source;  // the file the pixels come from, for a picture decoded when needed
+  // The longest run of rows whose every pixel is fully opaque, [opaqueFirst, opaqueLast] from
+  // the top (empty when opaqueLast < opaqueFirst): what a drawing of it hides beneath. Known from
+  // a file's header when it has no alpha, otherwise once it is first decoded.
+  mutable int opaqueFirst = 0, opaqueLast = -1;
+  mutable bool opaqueKnown = false;
 
   Texture();
   Texture(int w, int h);
@@ -33,7 +38,10 @@ struct Texture {
   void Release() const;
   Color GetPixel(int x, int y) const;  // y counts from the top row
   void SetPixel(int x, int y, Color c);
-  void Apply() { ++version; }
+  void Apply() {
+    ++version;
+    opaqueKnown = false;
+  }
 };
 
 // A rectangle of a texture with a pivot, drawn at `pixelsPerUnit` pixels per world unit.

@@ -173,7 +173,12 @@ EM_JS(void, seaward_sync_saves, (), {
   }
   state.busy = true;
   var done = function(err) {
-    if (err) console.warn('seaward: the browser did not keep the saves: ' + err);
+    // Said once (a full disk would say it at every hide otherwise), on the page too.
+    if (err && !state.warned) console.warn('seaward: the browser did not keep the saves: ' + err);
+    if (err) {
+      state.warned = true;
+      if (Module['seawardSavesNotice']) Module['seawardSavesNotice']();
+    }
     if (state.again) {
       state.again = false;
       FS.syncfs(false, done);
@@ -230,6 +235,7 @@ EM_JS(void, seaward_mount_saves, (const char* dirPtr), {
     // Said once, on the page as well as in the console: the player should know.
     if (Module['seawardSavesNoticed']) return;
     Module['seawardSavesNoticed'] = true;
+    Module['seawardSavesNotices'] = (Module['seawardSavesNotices'] || 0) + 1;
     if (typeof document === 'undefined' || !document.body) return;
     var line = document.createElement('div');
     line.textContent = '此窗口不会保存进度 · Progress will not be kept in this window';
@@ -242,17 +248,25 @@ EM_JS(void, seaward_mount_saves, (const char* dirPtr), {
 
   state.mounted = 0;
   state.mount = dir;
-  // Without IndexedDB at all (some private windows) IDBFS would stop the whole program at its
-  // first use: the saves then live in memory for this visit.
-  var idb = typeof indexedDB !== 'undefined' ? indexedDB :
-      (typeof window !== 'undefined' ? window.indexedDB : undefined);
-  if (!idb) {
-    console.warn('seaward: no browser storage for the saves: this browser has no IndexedDB');
+  // Every way the browser can refuse storage ends here: the saves then live in memory for this
+  // visit, and the player is told once.
+  var without = function(why) {
+    if (state.mounted !== 0) return;
+    console.warn('seaward: no browser storage for the saves: ' + why);
     notice();
     state.unavailable = true;
     state.mounted = -1;
-    return;
+  };
+  // Without IndexedDB at all (some private windows) IDBFS would stop the whole program at its
+  // first use; in a sandboxed or opaque-origin frame even reading window.indexedDB throws.
+  var idb;
+  try {
+    idb = typeof indexedDB !== 'undefined' ? indexedDB :
+        (typeof window !== 'undefined' ? window.indexedDB : undefined);
+  } catch (e) {
+    return without(e && e.message ? e.message : e);
   }
+  if (!idb) return without('this browser has no IndexedDB');
   try {
     try {
       FS.mkdir(dir);
@@ -261,22 +275,50 @@ EM_JS(void, seaward_mount_saves, (const char* dirPtr), {
     }
     FS.mount(IDBFS, {}, dir);
   } catch (e) {
-    console.warn('seaward: no browser storage for the saves: ' + e);
-    notice();
-    state.unavailable = true;
-    state.mounted = -1;
-    return;
+    return without(e);
   }
-  FS.syncfs(true, function(err) {
-    if (err) {
-      console.warn('seaward: could not read the saves the browser kept: ' + err);
-      notice();
-      state.unavailable = true;
-      state.mounted = -1;
-      return;
+  // The database is opened here rather than by IDBFS, whose own opening never answers when the
+  // browser refuses it: opened, it is handed to IDBFS; refused (open() throws or fails), the
+  // game goes on without it. A browser that never answers at all gets a few
+  // seconds.
+  var read = function() {
+    FS.syncfs(true, function(err) {
+      if (err) return without('could not read the saves the browser kept: ' + err);
+      if (state.mounted === 0) state.mounted = 1;
+    });
+  };
+  var give = setTimeout(function() { without('the browser did not open its storage'); }, 10000);
+  var request;
+  try {
+    request = idb.open(dir, IDBFS.DB_VERSION);
+  } catch (e) {
+    clearTimeout(give);
+    return without(e && e.message ? e.message : e);
+  }
+  // IDBFS's own layout of the database. An upgrade the browser called off on the way fails the
+  // request, which says why below.
+  request.onupgradeneeded = function(e) {
+    try {
+      var db = e.target.result;
+      var store = db.objectStoreNames.contains(IDBFS.DB_STORE_NAME) ?
+          e.target.transaction.objectStore(IDBFS.DB_STORE_NAME) :
+          db.createObjectStore(IDBFS.DB_STORE_NAME);
+      if (!store.indexNames.contains('timestamp'))
+        store.createIndex('timestamp', 'timestamp', {unique: false});
+    } catch (err) {
     }
-    state.mounted = 1;
-  });
+  };
+  request.onsuccess = function() {
+    clearTimeout(give);
+    if (state.mounted !== 0) return;
+    IDBFS.dbs[dir] = request.result;
+    read();
+  };
+  request.onerror = function(e) {
+    clearTimeout(give);
+    if (e && e.preventDefault) e.preventDefault();
+    without(request.error && request.error.message ? request.error.message : 'refused');
+  };
 });
 
 EM_JS(int, seaward_saves_mounted, (), {
