@@ -62,7 +62,10 @@ TEST(DailyCommandLine, TodaysTowerIsTheSameInEveryTimeZoneAtOneInstant) {
                             "--input", (dir / "in.txt").string(), "--frames", "901", "--trace",
                             (dir / "t.jsonl").string(), "--dump", (dir / "d.json@900").string()},
                            {std::string("LD_PRELOAD=") + kFakeTime,
-                            std::string("FAKETIME=@") + z.wall, std::string("TZ=") + z.tz});
+                            std::string("FAKETIME=@") + z.wall, std::string("TZ=") + z.tz,
+                            // Under AddressSanitizer the preloaded clock comes before its
+                            // runtime, which it would otherwise refuse.
+                            "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::string day;
     for (const Json& s : Events(ParseTrace(ReadFile(dir / "t.jsonl")), "save"))

@@ -1,5 +1,5 @@
 // A run recorded in the browser plays the same on the desktop: opens build/web?record in headless
-// Chromium as a touch phone, plays a run to its game over by touch alone (CDP
+// Chromium as a touch phone, plays a daily dive to its game over by touch alone (CDP
 // Input.dispatchTouchEvent; the page is read through CDP Runtime.evaluate, which is no gesture),
 // takes the replay the page offers, and plays it with the desktop build headless, which checks
 // that it ends in the same scene, after the same frames, with the same saves.
@@ -48,11 +48,15 @@ async function main() {
     if (!check(await waitFor(`window.Module && Module.seawardScene === 'HOME'`, 60000),
         'the home screen comes up')) return;
     await sleep(1500);
+    // The daily dive's button, above the play button (290 layout units of a 1080 wide screen):
+    // the run played is the day's tower, which the desktop must build the same.
     const play = greenDisc(await phone.shot());
-    await touch('touchStart', play ? play.x : PHONE.width / 2, play ? play.y : PHONE.height / 2);
+    const px = play ? play.x : PHONE.width / 2, py = play ? play.y : PHONE.height / 2;
+    await touch('touchStart', px, py - 290 * PHONE.width / 1080);
     await sleep(60);
     await touch('touchEnd', 0, 0);
-    if (!check(await waitFor(`Module.seawardScene === 'GAMEPLAY'`, 10000), 'a touch starts a run'))
+    if (!check(await waitFor(`Module.seawardScene === 'GAMEPLAY'`, 10000),
+        'a touch starts the daily dive'))
       return;
 
     // Dive until the hearts are gone: hold, let go, and steer once in the air.
@@ -77,6 +81,10 @@ async function main() {
     check(lines[0].seaward_replay === 2 && 'end' in lines[lines.length - 1],
         `a whole replay (${lines.length} lines, ${lines[lines.length - 1].end} frames)`);
     check(lines.every((l) => l.dt === undefined), 'one line a game step, no time step of its own');
+    const day = (lines[0].device.utc || '').slice(0, 10);
+    const saves = lines[lines.length - 1].saves || {};
+    check(day.length === 10 && saves.dailyLast === day,
+        `a daily dive of the day by UTC (${day}; saved ${saves.dailyLast})`);
     const file = path.join(site, 'browser.replay');
     fs.writeFileSync(file, text);
 

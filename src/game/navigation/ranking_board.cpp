@@ -10,6 +10,7 @@
 #include "platform/objects/object.h"
 #include "platform/save/prefs.h"
 #include "platform/tween/tween.h"
+#include "run/daily_dive.h"
 #include "run/height_readouts.h"
 #include "run/save_keys.h"
 
@@ -56,7 +57,11 @@ void RankingBoard::Record(int height, const std::string& date) {
   sw::Prefs::SetString(save::kRanking, Format(runs));
 }
 
-void RankingBoard::RunEnded() { Record(Distance::Value, GameConfig::AcquireCurrentDataTime()); }
+void RankingBoard::RunEnded() {
+  // A daily dive's line carries the day it was dived on, as its best does.
+  Record(Distance::Value,
+         DailyDive::active ? DailyDive::day : GameConfig::AcquireCurrentDataTime());
+}
 
 void RankingBoard::Start() {
   if (sw::Object* p = panel.get(); p && !p->activeSelf()) return;

@@ -869,6 +869,14 @@ std::shared_ptr<Font> Font::LoadFile(const std::string& path, std::string* error
   auto bytes = std::make_unique<FontBytes>(data);
   stbtt_fontinfo probe{};
   if (!stbtt_InitFont(&probe, bytes->data(), offset)) return fail("font tables are missing");
+  // The character map must be of a kind the glyph lookup reads (0, 4, 6, 12, 13); any other
+  // (a damaged one) would stop the lookup at its first character.
+  const size_t map = size_t(probe.index_map);
+  if (map + 2 > data.size()) return fail("the character map runs past the end of the file");
+  const int format = (data[map] << 8) | data[map + 1];
+  if (format != 0 && format != 4 && format != 6 && format != 12 && format != 13)
+    return fail("the character map is of a kind " + std::to_string(format) +
+                " that no font of this game uses");
   if (stbtt_FindGlyphIndex(&probe, '0') == 0 && stbtt_FindGlyphIndex(&probe, 'A') == 0 &&
       stbtt_FindGlyphIndex(&probe, 0x4E00) == 0) {
     return fail("font has no usable characters");
