@@ -422,6 +422,13 @@ bool CheckFontTables(const std::vector<uint8_t>& d, size_t dir, std::string* why
       if (!Inside(cmap, sub, 16)) return fail("font character map is truncated");
       need = 16 + 12ull * ReadU32(d, sub + 12);
     } else {
+      // A map the reader would pick (Unicode, or Windows' Unicode encodings) in a format it
+      // cannot read stops it on an assertion, or maps every character to nothing.
+      const uint16_t platform = ReadU16(d, cmap.offset + 4 + 8 * e),
+                     encoding = ReadU16(d, cmap.offset + 4 + 8 * e + 2);
+      if (platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10)))
+        return fail("font character map " + std::to_string(e) + " has format " +
+                    std::to_string(format) + ", which the reader cannot use");
       continue;  // not one stb_truetype reads
     }
     if (!Inside(cmap, sub, need)) return fail("font character map runs past its table");
