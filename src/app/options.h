@@ -37,7 +37,7 @@ struct Options {
   // A replay's run: the saves live in memory only, and the device is the recorded one.
   bool storeInMemory = false;
   // The saves read from the data folder into memory and played on there, so that nothing of the
-  // run reaches them (the browser's page opened with ?set= overrides); said on screen.
+  // run reaches them (meant for a page opened with ?set= overrides); said on screen.
   bool scratchSaves = false;
   std::optional<sw::DeviceInfo> device;
   std::string host;   // empty: by the way the game runs (see HostKind)
