@@ -442,6 +442,9 @@ bool Start(App& app) {
     else
       o.sets.push_back(line);
   }
+  // A link's overrides play on a scratch copy of the player's saves, said on screen: a shared
+  // address must not rewrite anyone's progress.
+  o.scratchSaves = !o.sets.empty();
   std::string err;
   // The preloaded files sit at /assets and /scenes, beside this notional executable.
   if (!seaward::SetUpEngine(o, "/seaward", &err)) return Fail(err), false;

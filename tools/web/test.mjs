@@ -227,13 +227,16 @@ async function portrait(base, profile) {
 async function buzz(base, profile) {
   const context = await phoneContext(profile);
   const phone = await Phone.open(context, 'buzz');
+  // A page opened with ?set= plays on a copy of the saves, so a hit is read from the buzz it asks
+  // for: the dive into the deadly sea is over well within 6 s, with a buzz or without one.
   const hit = async () => {
-    const before = await phone.saved('DiveDieNum');
     await phone.js('Module.seawardVibrated = null');
     await jump(phone);
-    for (const end = Date.now() + 6000; Date.now() < end; await sleep(15))
-      if ((await phone.saved('DiveDieNum')) > before) return phone.js('Module.seawardVibrated');
-    return 'no hit';
+    for (const end = Date.now() + 6000; Date.now() < end; await sleep(15)) {
+      const ms = await phone.js('Module.seawardVibrated');
+      if (ms !== null && ms !== undefined) return ms;
+    }
+    return null;
   };
   // A finger tries again, as a player does, when the home screen was not yet taking touches.
   const press = async (path, done) => {
@@ -272,8 +275,13 @@ async function buzz(base, profile) {
     if (!check(await play(), 'buzz: a run starts')) return;
     const ms = await hit();
     check(ms === 60, `a hit asks for a 60 ms buzz (${ms})`);
+    await sleep(1500);
+    const own = await phone.saves();
+    check(!own.has('DiveDieNum') && !own.has('tuto'),
+        `a page opened with ?set= leaves the player's own saves as they were (${[...own.keys()].join(' ')})`);
 
-    await phone.page.reload();
+    // The switch is set on the player's own saves: a page without ?set=.
+    await phone.page.goto(base);
     const on = await settings('settings-vibrate-on');
     if (!check(on.at !== null, 'buzz: the settings panel shows the vibration switch')) return;
     await phone.tapOn('Canvas/SettingsPanel/Vibrate');
@@ -285,16 +293,20 @@ async function buzz(base, profile) {
         `the switch shows it (${(100 * difference(on.button, off)).toFixed(1)}% of it changed)`);
     await phone.tapOn('Canvas/SettingsPanel/Close');
     await sleep(1000);
+    // The deadly sea again: its copy of the saves has the switch off.
+    await phone.page.goto(`${base}?set=RespawnPlayer.win=false`);
     if (check(await play(), 'buzz: a run with vibration off')) {
       const none = await hit();
       check(none === null, `vibration off: a hit asks for no buzz (${none})`);
     }
 
-    await phone.page.reload();
+    await phone.page.goto(base);
     const again = await settings('settings-vibrate-again');
     const same = again.at ? difference(again.button, off) : 1;
     check((await phone.saved('vibrate')) === 0 && same < 0.01 && difference(again.button, on.button) > 0.02,
         `vibration is still off after a reload, and shown so (${(100 * same).toFixed(1)}% unlike before)`);
+    // The one line a page with ?set= says: it plays on a copy of the saves.
+    phone.problems = phone.problems.filter((p) => !p.includes('playing on a copy of the saves'));
     noProblems(phone);
   } finally {
     await context.close();
