@@ -71,11 +71,15 @@ std::string Id(int n) {
 
 class Board {
  public:
-  Board(const fs::path& dir, const std::string& store)
+  Board(const fs::path& dir, const std::string& store, std::vector<std::string> extra = {})
       : port_(FreePort()),
-        process_(std::make_unique<GameProcess>(
-            std::vector<std::string>{"board", "--listen", "127.0.0.1:" + std::to_string(port_),
-                                     "--store", store, "--workers", "2"})),
+        process_(std::make_unique<GameProcess>([&] {
+          std::vector<std::string> args{"board",   "--listen", "127.0.0.1:" + std::to_string(port_),
+                                        "--store", store,      "--workers",
+                                        "2"};
+          args.insert(args.end(), extra.begin(), extra.end());
+          return args;
+        }())),
         client_("127.0.0.1", port_) {
     (void)dir;
     client_.set_read_timeout(30, 0);
@@ -193,7 +197,8 @@ TEST(DailyBoard, AKillDuringSubmissionsLosesNoRunItAccepted) {
   const std::string store = "sqlite:" + (dir / "board.sqlite").string();
   std::vector<int> accepted;
   {
-    Board board(dir, store);
+    // Many players from one address, as fast as they are answered: no limits in the way.
+    Board board(dir, store, {"--per-player", "0", "--per-address", "0"});
     std::atomic<bool> stop{false};
     std::mutex m;
     std::vector<std::thread> senders;
@@ -207,7 +212,9 @@ TEST(DailyBoard, AKillDuringSubmissionsLosesNoRunItAccepted) {
           }
         }
       });
-    while (true) {
+    // Killed once a dozen runs are in, or after a minute however many are.
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+         std::chrono::steady_clock::now() < until;) {
       {
         std::lock_guard<std::mutex> lock(m);
         if (accepted.size() >= 12) break;
@@ -218,6 +225,7 @@ TEST(DailyBoard, AKillDuringSubmissionsLosesNoRunItAccepted) {
     stop = true;
     for (std::thread& s : senders) s.join();
   }
+  EXPECT_GE(accepted.size(), 12u) << "too few runs accepted before the kill";
   Board again(dir, store);
   for (int p : accepted)
     EXPECT_EQ(again.Get("/v1/daily/" + today + "/players/" + Id(p))->status, 200) << p;
