@@ -19,9 +19,11 @@ TEST(BrowserReplay, ARunRecordedInTheBrowserPlaysTheSameOnTheDesktop) {
   ASSERT_TRUE(seaward::LoadReplay(file, r, &err)) << err;
   EXPECT_NE(r.build.find("seaward"), std::string::npos);
   EXPECT_EQ(r.endScene, "GAMEOVER");
-  if (r.digest != seaward::SceneDataDigest(seaward::test::SourceDir() + "/scenes"))
-    GTEST_SKIP() << "the scene data changed since " << file
-                 << " was recorded: record it again with node tools/web/replay_test.mjs --fixture";
+  // Never skipped: a fixture from other logic or scenes shows nothing, so the change that made
+  // it stale records it again (make web, then node tools/web/replay_test.mjs --fixture).
+  ASSERT_EQ(r.digest, seaward::SceneDataDigest(seaward::test::SourceDir() + "/scenes"))
+      << "the game's logic or scene data changed since " << file
+      << " was recorded: record it again with make web && node tools/web/replay_test.mjs --fixture";
   const auto o = seaward::test::RunGame({"--headless", "--replay", file});
   EXPECT_EQ(o.status, 0) << o.err;
 }
