@@ -17,7 +17,7 @@
 
 namespace sw {
 class SpriteRenderer;
-class Sprite;
+struct Sprite;
 class Image;
 }  // namespace sw
 
