@@ -11,6 +11,8 @@ pkgs=(build-essential cmake pkg-config libsdl2-dev libsqlite3-dev nlohmann-json3
 if [ "$what" = "test" ] && ! command -v javac >/dev/null; then pkgs+=(default-jdk-headless); fi
 # The board's tests start a PostgreSQL of their own.
 if [ "$what" = "test" ]; then pkgs+=(postgresql); fi
+# The daily dive's time-zone test sets the clock of one process.
+if [ "$what" = "test" ]; then pkgs+=(faketime); fi
 if [ "$what" = "format" ]; then pkgs+=(clang-format); fi
 if [ "$what" = "fuzz" ]; then pkgs+=(clang libclang-rt-14-dev); fi
 if [ "$what" = "kill" ]; then pkgs+=(sqlite3); fi
