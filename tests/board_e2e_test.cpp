@@ -9,6 +9,7 @@
 #include <ctime>
 #include <thread>
 
+#include "pg_cluster.h"
 #include "run_game.h"
 
 namespace {
@@ -22,18 +23,6 @@ std::string UtcDay(long long offsetDays = 0) {
   char buf[16];
   std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
   return buf;
-}
-
-int FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  close(s);
-  return ntohs(a.sin_port);
 }
 
 // Jumps straight down every four seconds until the hearts are gone.
