@@ -25,7 +25,7 @@ SCENES ?= $(ROOT)/scenes
 # OPT=-Os makes the wasm about 8% smaller gzipped, should the payload need it.
 OPT ?= -O2
 CXXFLAGS := -std=c++20 $(OPT) -ffp-contract=off -Wall -Wextra -Wno-deprecated-experimental-coroutine \
-  -fwasm-exceptions -I$(ROOT)/src -I$(ROOT)/src/game -I$(OUT)/include -I$(OUT)/generated -I/usr/include/stb \
+  -fwasm-exceptions -I$(ROOT)/src -I$(ROOT)/src/game -I$(OUT)/include -I$(OBJ)/generated -I/usr/include/stb \
   -I$(SDL_PREFIX)/include/SDL2 -MMD -MP $(if $(filter 1,$(SEAWARD_WERROR)),-Werror)
 
 # SDL's emscripten code calls these two runtime helpers from inline JavaScript, which the linker
@@ -52,10 +52,10 @@ $(OUT)/include/nlohmann:
 
 # The logic's digest (tools/logic_digest.cmake), made afresh every build as the desktop's is;
 # the header is rewritten only when it changes.
-DIGEST := $(OUT)/generated/logic_digest.h
+DIGEST := $(OBJ)/generated/logic_digest.h
 .PHONY: logic-digest
 logic-digest:
-	@mkdir -p $(OUT)/generated
+	@mkdir -p $(OBJ)/generated
 	@cmake -DROOT=$(ROOT) -DOUT=$(DIGEST) -P $(ROOT)/tools/logic_digest.cmake
 $(DIGEST): logic-digest
 $(OBJ)/src/app/replay.o: $(DIGEST)
