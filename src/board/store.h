@@ -52,7 +52,7 @@ class Store {
 
 // "sqlite:PATH" or "postgresql://..." (also "postgres://..."). Null with `error` otherwise, or
 // when the store cannot be opened or its tables made.
-std::unique_ptr<Store> OpenStore(const std::string& spec, std::string* error);
+std::unique_ptr<Store> OpenStore(const std::string& where, std::string* error);
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string* error);
 std::unique_ptr<Store> OpenPostgresStore(const std::string& url, std::string* error);
 

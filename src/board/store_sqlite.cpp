@@ -212,12 +212,12 @@ std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string* err
   return std::make_unique<SqliteStore>(db);
 }
 
-std::unique_ptr<Store> OpenStore(const std::string& spec, std::string* error) {
-  if (spec.rfind("sqlite:", 0) == 0 && spec.size() > 7)
-    return OpenSqliteStore(spec.substr(7), error);
-  if (spec.rfind("postgresql://", 0) == 0 || spec.rfind("postgres://", 0) == 0)
-    return OpenPostgresStore(spec, error);
-  if (error) *error = "--store: expected sqlite:PATH or postgresql://..., not \"" + spec + "\"";
+std::unique_ptr<Store> OpenStore(const std::string& where, std::string* error) {
+  if (where.rfind("sqlite:", 0) == 0 && where.size() > 7)
+    return OpenSqliteStore(where.substr(7), error);
+  if (where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0)
+    return OpenPostgresStore(where, error);
+  if (error) *error = "--store: expected sqlite:PATH or postgresql://..., not \"" + where + "\"";
   return nullptr;
 }
 

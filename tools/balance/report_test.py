@@ -6,7 +6,6 @@ gives its n and an interval, that the two players' dive lengths are shares over 
 that the hearts panels share their scale, and that a comparison with earlier runs is in the page.
 Skips (status 77) where matplotlib is missing.
 """
-import importlib.util
 import json
 import os
 import sys
@@ -19,9 +18,9 @@ except ImportError:
     sys.exit(77)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("report", os.path.join(HERE, "report.py"))
-report = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(report)
+# The report sits beside this test.
+sys.path.insert(0, HERE)
+import report  # noqa: E402
 
 failures = []
 
