@@ -2,12 +2,13 @@
 // session that dives, visits the settings and then takes home's daily button gives a replay of
 // that dive alone, which the board's own verification plays to the same height; it carries none
 // of the board's saves; and played for a ghost it gives the path the dive kept.
+#include "app/dive_replay.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/dive_replay.h"
 #include "app/headless.h"
 #include "app/replay.h"
 #include "board/verifier.h"
@@ -50,9 +51,8 @@ const Session& PlayedSession() {
   static const Session s = [] {
     Session out;
     const fs::path dir = TempDir("session");
-    for (const auto& [key, value] :
-         std::vector<std::pair<std::string, std::string>>{{"board.id", "0123456789abcdef"},
-                                                          {"board.token", kToken}})
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"board.id", "0123456789abcdef"}, {"board.token", kToken}})
       EXPECT_EQ(RunGame({"prefs", "set", key, value, "--data-dir", (dir / "data").string()}).status,
                 0);
     WriteFile(dir / "in.txt", "30 click Canvas/Play\n" + Jumps(150, 17) +
@@ -157,8 +157,8 @@ TEST(DailyDiveReplay, AGhostIsRefusedForAReplayThatIsNoGoodDailyDive) {
   } cases[] = {
       {"cut before its end", cut, "truncated"},
       {"not a replay", "hello\n", "not a JSON object"},
-      {"another day's tower claimed", replaced("\"daily\":\"2026-01-01\"", "\"daily\":\"2026-01-02\""),
-       "went differently"},
+      {"another day's tower claimed",
+       replaced("\"daily\":\"2026-01-01\"", "\"daily\":\"2026-01-02\""), "went differently"},
       {"another build's", replaced("\"digest\":\"", "\"digest\":\"0"), "other game logic"},
       {"changed game values", replaced("\"sets\":[]", "\"sets\":[\"Manager.invincibleMode=true\"]"),
        "changed game values"},

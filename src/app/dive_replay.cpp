@@ -117,9 +117,8 @@ void FreshStart(Dives& d) {
 }  // namespace
 
 void TakeSavedSettings() {
-  sw::AudioListener::SetVolume(sw::Prefs::GetInt(game::save::kAudio, game::save::kAudioUnset) == 0
-                                   ? 0.f
-                                   : 1.f);
+  sw::AudioListener::SetVolume(
+      sw::Prefs::GetInt(game::save::kAudio, game::save::kAudioUnset) == 0 ? 0.f : 1.f);
 }
 
 void DailyDives::Install(const Options& session, const std::string& host, bool record) {
