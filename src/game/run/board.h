@@ -83,6 +83,19 @@ class Board {
         ghostOfReplay;
   };
   static Hooks& hooks();
+
+  // A board that answers at once, for tests of what the player sees: while one is set, nothing
+  // goes to the network; FetchTop and FetchGhost are answered from it at the first Poll after
+  // `held` is false, Standing reads `standing`, and SubmitEndedDive notes the day.
+  struct Fake {
+    bool held = false;  // requests wait (a board that is slow to answer)
+    BoardTop top;
+    bool ghostOk = false;
+    std::string ghost, why;
+    BoardStanding standing;
+    std::vector<std::string> submitted;  // the days SubmitEndedDive was called for
+  };
+  static void SetFake(Fake* fake);  // null: the real board again
 };
 
 }  // namespace game
