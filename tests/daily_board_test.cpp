@@ -242,19 +242,24 @@ TEST_F(BoardMenus, GameOverShowsTheStandingAsTheBoardTellsIt) {
   DailyGameOver();
   using S = BoardStanding::State;
   struct Case {
-    BoardStanding standing;
-    std::string line;
+    S state;
+    int rank, of;
+    std::string reason, line;
   };
   const Case cases[] = {
-      {{S::None, 0, 0, 0, ""}, ""},
-      {{S::Sending, 0, 0, 0, ""}, "sending…"},
-      {{S::Queued, 0, 0, 0, ""}, "will be sent when online"},
-      {{S::Accepted, 12, 340, 40, ""}, "#12 of 340 today"},
-      {{S::Refused, 0, 0, 0, "the replay went differently"},
+      {S::None, 0, 0, "", ""},
+      {S::Sending, 0, 0, "", "sending…"},
+      {S::Queued, 0, 0, "", "will be sent when online"},
+      {S::Accepted, 12, 340, "", "#12 of 340 today"},
+      {S::Refused, 0, 0, "the replay went differently",
        "Not on the board: the replay went differently"},
   };
   for (const Case& c : cases) {
-    fake.standing = c.standing;
+    fake.standing = {};
+    fake.standing.state = c.state;
+    fake.standing.rank = c.rank;
+    fake.standing.of = c.of;
+    fake.standing.reason = c.reason;
     Step(1);
     EXPECT_EQ(Said("Canvas/Card/Standing"), c.line);
   }
