@@ -88,11 +88,18 @@ class BoardMenus : public ::testing::Test {
 TEST_F(BoardMenus, WithoutOneNothingShowsAndTheDailyButtonPlaysAtOnce) {
   Fresh(false);
   Load("HOME");
+  const auto column = [] {
+    std::vector<float> ys;
+    for (const char* b : {"Music", "Vibrate", "Ghost", "RemoveAds", "Ranking"})
+      ys.push_back(At(std::string("Canvas/SettingsPanel/") + b)
+                       ->GetComponent<sw::RectTransform>()
+                       ->anchoredPosition.y);
+    return ys;
+  };
+  const std::vector<float> asLoaded = column();
   Step(60);
   EXPECT_FALSE(At("Canvas/SettingsPanel/Board")->activeInHierarchy());
-  EXPECT_EQ(At("Canvas/SettingsPanel/Music")->GetComponent<sw::RectTransform>()->anchoredPosition.y,
-            320)
-      << "the panel keeps its layout";
+  EXPECT_EQ(column(), asLoaded) << "the panel keeps its layout";
   Click("Canvas/Daily");
   EXPECT_FALSE(At("Canvas/DailyBoard/Panel")->activeSelf());
   ASSERT_TRUE(StepUntil([] { return sw::World::Get().activeScene() == "GAMEPLAY"; }));
@@ -115,7 +122,7 @@ TEST_F(BoardMenus, TheSwitchShowsWithABoardFitsThePanelAndStartsOff) {
   EXPECT_EQ(Said("Canvas/SettingsPanel/Board/Label/Text"), "Daily board: off");
   EXPECT_FALSE(Board::On());
 
-  // Seven parts and the panel's edge: none over another.
+  // The panel's parts inside its edge, none over another.
   const auto rect = [](const std::string& path) {
     return At("Canvas/SettingsPanel/" + path)->GetComponent<sw::RectTransform>()->CanvasRect();
   };
@@ -124,13 +131,15 @@ TEST_F(BoardMenus, TheSwitchShowsWithABoardFitsThePanelAndStartsOff) {
   };
   const sw::Rect whole =
       At("Canvas/SettingsPanel")->GetComponent<sw::RectTransform>()->CanvasRect();
-  const std::vector<std::string> parts = {"Title", "Music",     "Vibrate", "Ghost",
-                                          "Board", "RemoveAds", "Ranking", "About"};
+  const std::vector<std::string> parts = {"Title",     "Music",   "Vibrate", "Ghost",  "Board",
+                                          "RemoveAds", "Ranking", "About",   "Install"};
   for (size_t i = 0; i < parts.size(); ++i) {
     const sw::Rect r = rect(parts[i]);
     EXPECT_TRUE(r.y >= whole.y && r.y + r.h <= whole.y + whole.h) << parts[i] << " inside";
     for (size_t j = i + 1; j < parts.size(); ++j)
-      EXPECT_TRUE(apart(r, rect(parts[j]))) << parts[i] << " and " << parts[j];
+      if (parts[i] != "About" || parts[j] != "Install") {  // one or the other shows
+        EXPECT_TRUE(apart(r, rect(parts[j]))) << parts[i] << " and " << parts[j];
+      }
   }
 
   // Turned on before any question: a name it can send under, and no question later.
