@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dive_replay.h"
 #include "game/game.h"
 #include "game/run/game_time.h"
 #include "options.h"
@@ -34,6 +35,7 @@
 #include "platform/time/time.h"
 #include "quick_taps.h"
 #include "replay.h"
+#include "run/board.h"
 #include "setup.h"
 #include "step_pacer.h"
 
@@ -97,6 +99,11 @@ EM_JS(void, seaward_page_replay_ready, (const char* file), {
   link.textContent = 'Download the replay';
   link.style.cssText = 'position:fixed;left:8px;bottom:8px;z-index:10;color:#fff;font:14px sans-serif';
   document.body.appendChild(link);
+});
+// The replay of the daily dive that just ended (from its first step to its game over), as the
+// board is sent it: kept in Module.seawardDiveReplay for the page's tests.
+EM_JS(void, seaward_page_dive_replay, (const char* text), {
+  Module['seawardDiveReplay'] = UTF8ToString(text);
 });
 // When each scene first came on screen, in ms since the page was opened; the page's own scripts
 // hear of each change as a "seawardscene" event.
@@ -347,6 +354,7 @@ struct App {
   seaward::PendingInput pending;
   seaward::QuickTaps taps;
   int focusChange = 0;               // -1 lost, +1 back since the last frame (for the replay)
+  unsigned endedDives = 0;           // the daily dives' replays the page has been given
   std::vector<std::string> moments;  // the page hidden or shown, covered or not (for the replay)
   int pictureW = 0, pictureH = 0;
 };
@@ -497,12 +505,24 @@ bool Start(App& app) {
   sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());
   app.pictureW = app.window->PictureWidth();
   app.pictureH = app.window->PictureHeight();
-  if (seaward_page_wants_record()) {
 #ifdef SEAWARD_HAVE_DEV_HOST
-    const char* host = "dev";
+  const char* host = "dev";
 #else
-    const char* host = "recording";  // it only logs, as the headless one only records
+  const char* host = "recording";  // it only logs, as the headless one only records
 #endif
+  seaward::TakeSavedSettings();
+  // Each daily dive starts afresh and is kept as its own replay for the board; a replay the board
+  // serves is played here for a ghost, the page's game set aside meanwhile.
+  seaward::DailyDives::Install(o, host, true);
+  seaward::DailyDives::ProgramStarts(o);
+  game::Board::hooks().ghostOfReplay = [&app](const std::string& replay, std::string& ghost,
+                                              std::string& why) {
+    return seaward::GhostOfReplayInPlace(replay, ghost, why, [&app] {
+      InstallHost();
+      sw::AudioSource::SetOutput(app.audio.get());
+    });
+  };
+  if (seaward_page_wants_record()) {
     if (!app.recorder.Open("/tmp/seaward.replay", o, host, &err))
       sw::Debug::LogWarning("no replay: " + err);
   }
@@ -572,6 +592,11 @@ void Tick(void* data) {
     if (i < steps - 1) picture = std::move(sw::World::Get().drawStep);
     sw::World::Get().Frame(seaward::kGameStep, in.input);
     if (picture) sw::World::Get().drawStep = std::move(picture);
+    seaward::DailyDives::AfterStep(in);  // a daily dive begun on home starts afresh here
+    if (seaward::DailyDives::EndedDives() != app.endedDives) {
+      app.endedDives = seaward::DailyDives::EndedDives();
+      seaward_page_dive_replay(seaward::DailyDives::EndedDiveReplay().c_str());
+    }
     if (app.recorder.active()) {
       app.recorder.Frame((long long)app.frame, in);
       if (sw::World::Get().activeScene() == "GAMEOVER") {

@@ -11,7 +11,7 @@ PLATFORM := $(filter-out %/settings_store.cpp %/http_desktop.cpp $(ROOT)/src/pla
   $(shell find $(ROOT)/src/platform -name '*.cpp' | sort))
 GAME := $(shell find $(ROOT)/src/game -name '*.cpp' | sort)
 APP := $(ROOT)/src/app/setup.cpp $(ROOT)/src/app/options.cpp $(ROOT)/src/app/replay.cpp \
-  $(ROOT)/src/app/web_main.cpp
+  $(ROOT)/src/app/dive_replay.cpp $(ROOT)/src/app/play_frame.cpp $(ROOT)/src/app/web_main.cpp
 SOURCES := $(PLATFORM) $(GAME) $(APP)
 OBJECTS := $(patsubst $(ROOT)/%.cpp,$(OBJ)/%.o,$(SOURCES))
 
