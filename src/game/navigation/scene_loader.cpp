@@ -4,6 +4,7 @@
 
 #include "host/ext_init.h"
 #include "host/send_msg_android_util.h"
+#include "navigation/daily_board.h"
 #include "navigation/ranking_board.h"
 #include "platform/base/log.h"
 #include "platform/base/statics.h"
@@ -11,6 +12,7 @@
 #include "platform/objects/world.h"
 #include "platform/time/time.h"
 #include "presentation/screens.h"
+#include "run/daily_dive.h"
 #include "run/fading_group.h"
 #include "run/ladder.h"
 #include "run/player.h"
@@ -21,7 +23,11 @@ SW_COMPONENT(SceneLoader);
 SW_COMPONENT(AutoLoadScene);
 namespace {
 
-void LoadNow(const std::string& lvl) { sw::World::Get().LoadScene(lvl); }
+void LoadNow(const std::string& lvl) {
+  // The day's dive begun here starts from a fresh program, made by the program after this frame.
+  if (lvl == "GAMEPLAY" && DailyDive::TakeFreshStart()) return;
+  sw::World::Get().LoadScene(lvl);
+}
 
 SendMsgAndroidUtil* Sender() { return SendMsgAndroidUtil::Instance(); }
 
@@ -90,7 +96,10 @@ void SceneLoader::GotoScene(const std::string& lvl) {
     sw::Debug::Log("Player.OnGameOver :" +
                    std::to_string(Player::OnGameOver.Count() + ClimbedLadder::QuietMarkers()));
     if (Player::OnGameOver.HasHandlers()) Player::Raise(Player::OnGameOver, "OnGameOver");
-    if (lvl == "GAMEOVER") RankingBoard::RunEnded();
+    if (lvl == "GAMEOVER") {
+      RankingBoard::RunEnded();
+      BoardStandingLine::DiveEnded();
+    }
     LeaveThrough<GamePlayScene>(lvl);
     if (auto* s = Sender()) s->GameOver();
   } else if (active == "GAMEOVER") {
@@ -107,6 +116,7 @@ void SceneLoader::GotoScene(const std::string& lvl) {
 void SceneLoader::GotoGameOverScene(const std::string& lvl) {
   if (Player::OnGameOver.HasHandlers()) Player::Raise(Player::OnGameOver, "OnGameOver");
   RankingBoard::RunEnded();
+  BoardStandingLine::DiveEnded();
   LoadNow(lvl);
 }
 

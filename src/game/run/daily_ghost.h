@@ -38,8 +38,15 @@ class DailyGhost : public sw::Component {
 
   // Whether the player wants the ghost (the settings switch; unset reads as on).
   static bool Wanted();
+  // The next daily dive races `path` (a path in the kept form, e.g. the board's best dive of the
+  // day) instead of the kept best, whatever the switch says: the player asked for it. Taken by
+  // that dive alone; "" forgets it.
+  static void RaceNext(const std::string& path);
+  static bool Racing();  // the ghost shown is the one raced
   // The dive being played beat the day's best: its path becomes the day's ghost.
   static void KeepAsBest(const std::string& day);
+  // The path of the dive being played so far, kept as `day`'s ("" without a dive).
+  static std::string PathOfThisDive(const std::string& day);
   // A path as kept: its day, then its places in thousandths of a unit, a step at a time.
   static std::string Encode(const std::string& day, const std::vector<int32_t>& xy);
   static bool Decode(const std::string& text, std::string& day, std::vector<int32_t>& xy);
@@ -53,6 +60,7 @@ class DailyGhost : public sw::Component {
   std::vector<int32_t> path_;  // this dive's
   size_t step_ = 0;
   bool showing_ = false;
+  bool racing_ = false;
 };
 
 // The settings panel's ghost switch; its labels follow the switch.
