@@ -16,6 +16,7 @@
 #include "game/run/game_time.h"
 #include "options.h"
 #include "platform/audio/audio_clip.h"
+#include "platform/backends/http_web.h"
 #include "platform/backends/sdl_window.h"
 #include "platform/backends/web_audio.h"
 #include "platform/backends/web_install.h"
@@ -34,6 +35,7 @@
 #include "platform/time/time.h"
 #include "quick_taps.h"
 #include "replay.h"
+#include "run/board.h"
 #include "setup.h"
 #include "step_pacer.h"
 
@@ -81,6 +83,15 @@ EM_JS(int, seaward_page_sets_size, (), {
 });
 EM_JS(void, seaward_page_sets, (char* out, int size), {
   stringToUTF8(new URLSearchParams(location.search).getAll('set').join('\n'), out, size);
+});
+// ?board=URL: the daily board to send daily dives to (an empty one: none); without it, the
+// build's own (make web BOARD=URL). -1 when the page names none.
+EM_JS(int, seaward_page_board_size, (), {
+  var board = new URLSearchParams(location.search).get('board');
+  return board === null ? -1 : lengthBytesUTF8(board) + 1;
+});
+EM_JS(void, seaward_page_board, (char* out, int size), {
+  stringToUTF8(new URLSearchParams(location.search).get('board') || "", out, size);
 });
 // ?record: the run is written as a replay; at game over the page offers it as a download (and
 // keeps its text in Module.seawardReplay for the page's tests).
@@ -473,6 +484,20 @@ bool Start(App& app) {
   // A link's overrides play on a scratch copy of the player's saves, said on screen: a shared
   // address must not rewrite anyone's progress.
   o.scratchSaves = !o.sets.empty();
+#ifdef SEAWARD_BOARD
+  o.board = SEAWARD_BOARD;
+#endif
+  if (const int size = seaward_page_board_size(); size >= 0) {
+    std::string board(size_t(size), '\0');
+    seaward_page_board(board.data(), size);
+    board.resize(board.find('\0'));
+    std::string origin, rest;
+    if (board.empty() || sw::SplitUrl(board, origin, rest))
+      o.board = board;
+    else
+      sw::Debug::LogWarning("?board=" + board + ": not an http:// or https:// address, left out");
+  }
+  sw::Http::Use(sw::WebHttp());
   std::string err;
   // The preloaded files sit at /assets and /scenes, beside this notional executable.
   if (!seaward::SetUpEngine(o, "/seaward", &err)) return Fail(err), false;
@@ -583,6 +608,7 @@ void Tick(void* data) {
   app.audio->Pump();
   app.focusChange = 0;
   app.window->Present(app.list);
+  game::Board::Poll();  // the board's answers, between steps
   seaward_page_work(emscripten_get_now() - now);
   if (sw::World::Get().activeScene() != app.scene) {
     app.scene = sw::World::Get().activeScene();

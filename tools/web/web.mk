@@ -63,6 +63,14 @@ logic-digest:
 $(DIGEST): logic-digest
 $(OBJ)/src/app/replay.o: $(DIGEST)
 
+# BOARD=URL: the daily board the page talks to when its address names none (?board=URL does).
+# A stamp holds the setting, so that a change of it builds the entry point again.
+BOARD ?=
+BOARD_SETTING := $(OBJ)/board-setting
+$(shell mkdir -p $(OBJ); echo "$(BOARD)" | cmp -s - $(BOARD_SETTING) || echo "$(BOARD)" > $(BOARD_SETTING))
+$(OBJ)/src/app/web_main.o: $(BOARD_SETTING)
+$(OBJ)/src/app/web_main.o: CXXFLAGS += $(if $(BOARD),-DSEAWARD_BOARD='"$(BOARD)"')
+
 # Every object is made again when the optimisation changes (the stamp holds the last one).
 OPT_STAMP := $(OBJ)/opt-flags
 $(shell mkdir -p $(OBJ); echo "$(OPT)" | cmp -s - $(OPT_STAMP) || echo "$(OPT)" > $(OPT_STAMP))
