@@ -60,6 +60,9 @@ web-test: web
 	@tools/web/build.sh store-test
 	@tools/web/test.sh
 	@node tools/web/share_test.mjs
+	@# A daily dive played in the page lands on the real board (the desktop build serves it).
+	@cmake --preset release >/dev/null && cmake --build --preset release -j $(JOBS) --target seaward >/dev/null
+	@node tools/web/board_test.mjs
 
 # Reliability (docs/reliability.md): each fuzz target for FUZZ_SECONDS, KILL_ROUNDS kills while
 # the game saves, and SOAK_RUNS bot dives under ASan with the peak memory.
