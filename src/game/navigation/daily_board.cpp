@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 
 #include "navigation/scene_loader.h"
 #include "platform/builtin/components.h"
@@ -116,9 +117,16 @@ void BoardSwitch::Show() {
 
 // ---------------------------------------------------------------- the game-over line
 
-void BoardStandingLine::DiveEnded() {
+void BoardStandingLine::DiveEnded() { diveToSend = DailyDive::lastWasDaily; }
+
+void BoardStandingLine::SendEndedDive() {
   if (DailyDive::lastWasDaily && Board::Available() && Board::On())
     Board::SubmitEndedDive(DailyDive::day);
+}
+
+void BoardStandingLine::Start() {
+  // The game-over screen shown again (back from the divers) sends nothing more.
+  if (std::exchange(diveToSend, false)) SendEndedDive();
 }
 
 std::string BoardStandingLine::TextOf(const BoardStanding& s) {
@@ -216,7 +224,7 @@ void BoardQuestion::Join() {
   Board::SetOn(true);
   Board::SetAsked();
   Close();
-  BoardStandingLine::DiveEnded();  // the dive that brought the question goes on the board too
+  BoardStandingLine::SendEndedDive();  // the dive that brought the question goes too
 }
 
 void BoardQuestion::NotNow() {
