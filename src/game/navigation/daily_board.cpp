@@ -186,13 +186,22 @@ void BoardQuestion::Open() {
 
 void BoardQuestion::EditName() {
   if (!IsOpen()) return;
-  sw::TextEntry::Start(typed_, kLongestName, OnScreen(field.get()));
+  fieldShown_ = OnScreen(field.get());
+  sw::TextEntry::Start(typed_, kLongestName, fieldShown_);
   ShowName();
 }
 
 void BoardQuestion::Update() {
   if (!IsOpen()) return;
   if (sw::TextEntry::Active()) {
+    // The panel pops in from smaller: the page's field follows the field drawn to its place.
+    const sw::Rect at = OnScreen(field.get());
+    if (std::fabs(at.x - fieldShown_.x) + std::fabs(at.y - fieldShown_.y) +
+            std::fabs(at.w - fieldShown_.w) + std::fabs(at.h - fieldShown_.h) >
+        1) {
+      typed_ = sw::TextEntry::Text();
+      EditName();
+    }
     if (sw::TextEntry::Text() != typed_) SetText(problem.get(), "");
     typed_ = sw::TextEntry::Text();
     if (sw::TextEntry::TakeEntered()) {

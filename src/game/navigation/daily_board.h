@@ -112,6 +112,7 @@ class BoardQuestion : public sw::Component {
   void Close();
   void ShowName();
   std::string typed_;
+  sw::Rect fieldShown_;  // where the field was last given to the text entry
 };
 
 // Home's daily button, with a board: today's top ten with the player's own line (below the ten when
