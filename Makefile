@@ -55,9 +55,12 @@ format-check:
 web:
 	@tools/web/build.sh
 
-web-test: web
+# The desktop build too: the browser's engine under node plays the desktop's replays to its traces.
+web-test: web build
 	@tools/web/payload.sh
 	@tools/web/build.sh store-test
+	@tools/web/build.sh headless-node
+	@node tools/web/cross_test.mjs
 	@tools/web/test.sh
 	@node tools/web/share_test.mjs
 
