@@ -86,8 +86,8 @@ class Clouds : public ::testing::Test {
       const sw::Vec3 p = o.position(), s = o.lossyScale();
       if (std::fabs(p.y - y) > reach) continue;
       const auto* r = o.GetComponent<sw::SpriteRenderer>();
-      out.push_back({Bits(p.x), Bits(p.y), Bits(p.z), Bits(s.x), Bits(s.y), Bits(c->target.x),
-                     Bits(c->speed), uint32_t(c->dir), Bits(r ? r->color.a : -1),
+      out.push_back({Bits(p.x), Bits(p.y), Bits(p.z), Bits(s.x), Bits(s.y), Bits(c->drift.target.x),
+                     Bits(c->drift.speed), uint32_t(c->drift.way.dir), Bits(r ? r->color.a : -1),
                      uint32_t(r && r->isActiveAndEnabled())});
     }
     std::sort(out.begin(), out.end());
@@ -245,11 +245,11 @@ TEST(CloudDrift, AWokenCloudIsWhereOneThatNeverSleptIs) {
       sw::Object* o = sw::World::Get().CreateObject("Cloud");
       o->localPosition = {1.5f, 1000, 0};
       auto* cloud = o->AddComponent<Cloud>();
-      Cloud::Drift d;
+      Cloud::Kept d;
       d.local = o->localPosition;
       d.scale = {1, 1, 1};
-      d.speed = c.speed;
-      d.way = {1.5f, 0, -1};
+      d.drift.speed = c.speed;
+      d.drift.way = {1.5f, 0, -1};
       cloud->Resume(d);
       for (int f = 1; f <= c.frames + 1; ++f) {
         if (f % 170 == 0) sw::Time::SetTimeScale(f % 340 ? 0.6f : 1.3f);
@@ -258,7 +258,8 @@ TEST(CloudDrift, AWokenCloudIsWhereOneThatNeverSleptIs) {
         if (cam) cam->localPosition = {0, near ? 1000.0f : 0.0f, -10};
         sw::World::Get().Frame(1.0 / 60.0, {});
       }
-      return std::tuple{Bits(o->localPosition.x), cloud->dir, Bits(cloud->target.x)};
+      return std::tuple{Bits(o->localPosition.x), cloud->drift.way.dir,
+                        Bits(cloud->drift.target.x)};
     };
     const auto woken = drift(true), awake = drift(false);
     EXPECT_EQ(woken, awake) << c.what;

@@ -125,10 +125,11 @@ Tower Dive(int w, int h, const Style& st, const std::string& utcNow, const std::
   }
   t.segments = (game::Distance::Value - 16) / 17;
   for (Enemy* e : sw::World::Get().FindObjectsOfType<Enemy>())
-    t.birds.push_back(std::to_string(e->birdIndex) + " " + std::to_string(int(e->type)) + " " +
-                      std::to_string(int(e->cross)) + " " + std::to_string(e->isMirror) + " " +
-                      Bits(e->pointA) + " " + Bits(e->pointB) + " " + Bits(e->speed) + " " +
-                      std::to_string(e->diamondTime) + std::to_string(e->powerUpTime));
+    t.birds.push_back(
+        std::to_string(e->flight.birdIndex) + " " + std::to_string(int(e->flight.type)) + " " +
+        std::to_string(int(e->flight.cross)) + " " + std::to_string(e->flight.isMirror) + " " +
+        Bits(e->flight.pointA) + " " + Bits(e->flight.pointB) + " " + Bits(e->flight.speed) + " " +
+        std::to_string(e->flight.diamondTime) + std::to_string(e->flight.powerUpTime));
   sw::Device::SetScreenSize(1080, 1920);
   return t;
 }

@@ -258,16 +258,16 @@ TEST(Cloud, AFarCloudCatchesUpWhenTheCameraComesNear) {
   eye->AddComponent<sw::Camera>();
   auto cloudAt = [](float y) {
     auto* c = Make("Cloud", {0, y, 0})->AddComponent<Cloud>();
-    c->speed = 2;
+    c->drift.speed = 2;
     return c;
   };
   Cloud* near = cloudAt(0);
   Cloud* far = cloudAt(300);
   Step();  // their starts draw a scale, a heading and a speed: the same for both from here
   for (Cloud* c : {near, far}) {
-    c->speed = 2;
-    c->dir = 1;
-    c->target = {4.5f + 3, c->object().position().y, 0};
+    c->drift.speed = 2;
+    c->drift.way.dir = 1;
+    c->drift.target = {4.5f + 3, c->object().position().y, 0};
   }
   Seconds(9);  // 18 units: out to the right edge (6.5), turned, and back most of the way left
   const float nearX = near->object().position().x;
@@ -275,8 +275,8 @@ TEST(Cloud, AFarCloudCatchesUpWhenTheCameraComesNear) {
   eye->localPosition = {eye->localPosition.x, 300, eye->localPosition.z};
   Step();
   const float step = 2.0f / 60;
-  EXPECT_EQ(far->dir, near->dir);
-  EXPECT_EQ(near->dir, -1);
+  EXPECT_EQ(far->drift.way.dir, near->drift.way.dir);
+  EXPECT_EQ(near->drift.way.dir, -1);
   EXPECT_NEAR(far->object().position().x, nearX - step, 3 * step);
 }
 

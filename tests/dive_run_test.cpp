@@ -768,18 +768,18 @@ TEST_F(Run, ACloudTurnsTwoUnitsPastTheEdgeNotBefore) {
   auto* cloud = o->GetComponent<Cloud>();
   const float edge = Helper::_screenLimit.x + 2;
   // Half a unit short of the turn line, a unit a second: the line is reached in half a second.
-  Cloud::Drift d = cloud->Kept();
-  d.speed = 1;
-  d.way = {edge - 0.5f, 0, 1};
+  Cloud::Kept d = cloud->Keep();
+  d.drift.speed = 1;
+  d.drift.way = {edge - 0.5f, 0, 1};
   cloud->Resume(d);
   Step(29);
-  EXPECT_EQ(cloud->dir, 1) << "short of the turn line it keeps going";
+  EXPECT_EQ(cloud->drift.way.dir, 1) << "short of the turn line it keeps going";
   EXPECT_LT(o->position().x, edge);
   Step(2);
-  EXPECT_EQ(cloud->dir, -1) << "turned at the line";
+  EXPECT_EQ(cloud->drift.way.dir, -1) << "turned at the line";
   EXPECT_LE(o->position().x, edge);
   EXPECT_GT(o->position().x, edge - 0.05f);
-  EXPECT_EQ(cloud->target.x, -(Helper::_screenLimit.x + 3));
+  EXPECT_EQ(cloud->drift.target.x, -(Helper::_screenLimit.x + 3));
 }
 
 TEST_F(Run, EnablingASegmentAnywhereMovesTheNextPlacementAboveIt) {

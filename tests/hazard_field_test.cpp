@@ -92,10 +92,11 @@ class Hazards : public ::testing::Test {
       if (std::fabs(p.y - ys[0]) > reach && std::fabs(p.y - ys[1]) > reach) continue;
       Seen v{kind, Bits(p.x), Bits(p.y), Bits(p.z), Bits(s.x), Bits(s.y)};
       if (e) {
-        for (float f : {e->pointA.x, e->pointB.x, e->speed}) v.push_back(Bits(f));
-        v.push_back(uint32_t(e->dir));
-        v.push_back(uint32_t(e->cross));
-        v.push_back(uint32_t(e->type) * 2 + uint32_t(e->isMirror));
+        for (float f : {e->flight.pointA.x, e->flight.pointB.x, e->flight.speed})
+          v.push_back(Bits(f));
+        v.push_back(uint32_t(e->flight.dir));
+        v.push_back(uint32_t(e->flight.cross));
+        v.push_back(uint32_t(e->flight.type) * 2 + uint32_t(e->flight.isMirror));
       }
       if (const auto* r = o->GetComponent<sw::SpriteRenderer>()) {
         v.push_back(uint32_t(r->flipX));

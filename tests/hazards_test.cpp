@@ -191,16 +191,16 @@ TEST_F(Schedule, ThePowerUpGoesFirstAndTheDiamondWaitsForTheNextBird) {
   Manager::currPowerupCount = 5, Manager::nextPowerupInit = 3;
   Manager::currDiamondCount = 5, Manager::nextDiamondInit = 2;
   Enemy* first = Place(-1);
-  EXPECT_TRUE(first->powerUpTime);
-  EXPECT_FALSE(first->diamondTime);
+  EXPECT_TRUE(first->flight.powerUpTime);
+  EXPECT_FALSE(first->flight.diamondTime);
   EXPECT_EQ(Manager::currPowerupCount, 0);
   EXPECT_GE(Manager::nextPowerupInit, 4);
   EXPECT_LT(Manager::nextPowerupInit, 8);
   EXPECT_EQ(Manager::currDiamondCount, 6);  // still due
 
   Enemy* second = Place(-1);
-  EXPECT_FALSE(second->powerUpTime);
-  EXPECT_TRUE(second->diamondTime);
+  EXPECT_FALSE(second->flight.powerUpTime);
+  EXPECT_TRUE(second->flight.diamondTime);
   EXPECT_EQ(Manager::currDiamondCount, 0);
 }
 
@@ -208,11 +208,11 @@ TEST_F(Schedule, PickupsWaitForTheirFlagAndComeWithTheFirstBirdAfterIt) {
   Manager::nextDiamondInit = 0;
   for (int i = 0; i < 3; ++i) {
     Enemy* e = Place(1);
-    EXPECT_FALSE(e->diamondTime || e->powerUpTime) << "bird " << i;
+    EXPECT_FALSE(e->flight.diamondTime || e->flight.powerUpTime) << "bird " << i;
   }
   EXPECT_EQ(Manager::currDiamondCount, 3);
   Manager::canDiamond = true;
-  EXPECT_TRUE(Place(1)->diamondTime);
+  EXPECT_TRUE(Place(1)->flight.diamondTime);
   EXPECT_EQ(Manager::currDiamondCount, 0);
 }
 
@@ -261,7 +261,7 @@ TEST_F(Schedule, CrossingsAreTakenInOrderAndEdgesOnlyWhenAllowed) {
     Manager::currSideCross = c.side ? 3 : 0;
     Enemy* e = Place(2);
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(e->cross, c.expect);
+    EXPECT_EQ(e->flight.cross, c.expect);
     EXPECT_EQ(log_, std::vector<std::string>{c.line});
     // The pattern taken starts counting again; the ones passed over stay due.
     const std::pair<CrossingType, int> counters[] = {{CrossingType::Edge, Manager::currEdgeCross},
@@ -277,9 +277,9 @@ TEST_F(Schedule, CrossingsAreTakenInOrderAndEdgesOnlyWhenAllowed) {
 TEST_F(Schedule, AnEdgeThatWaitedIsTakenOnceEdgesAreAllowed) {
   Manager::currEdgeCross = 3, Manager::nextEdgeCross = 2;
   Manager::currFullCross = 3, Manager::nextFullcross = 2;
-  EXPECT_EQ(Place(1)->cross, CrossingType::Full);
+  EXPECT_EQ(Place(1)->flight.cross, CrossingType::Full);
   Manager::canEdgeCross = true;
-  EXPECT_EQ(Place(1)->cross, CrossingType::Edge);
+  EXPECT_EQ(Place(1)->flight.cross, CrossingType::Edge);
 }
 
 TEST_F(Schedule, ASecondSideBirdTheSameWayIsTurned) {
@@ -297,9 +297,9 @@ TEST_F(Schedule, ASecondSideBirdTheSameWayIsTurned) {
     SetUp();
     for (size_t i = 0; i < c.dirs.size(); ++i) {
       Enemy* e = Place(1);
-      e->dir = c.dirs[i];
+      e->flight.dir = c.dirs[i];
       HazardScheduleProbe::Force(*m_, *e);
-      EXPECT_EQ(e->dir, c.turned[i]) << "bird " << i;
+      EXPECT_EQ(e->flight.dir, c.turned[i]) << "bird " << i;
       EXPECT_EQ(Manager::AntagSideCount, c.counts[i]) << "bird " << i;
     }
   }
@@ -309,19 +309,19 @@ TEST_F(Schedule, OnlySideAndEdgeBirdsCountTowardsTheTurn) {
   auto sideDue = [] { Manager::currSideCross = Manager::nextSideCross = 5; };
   sideDue();
   Enemy* a = Place(-2);  // left of the centre: heads right
-  EXPECT_EQ(a->cross, CrossingType::Side);
-  EXPECT_EQ(a->dir, 1);
+  EXPECT_EQ(a->flight.cross, CrossingType::Side);
+  EXPECT_EQ(a->flight.dir, 1);
   Manager::currFullCross = Manager::nextFullcross = 5;
   Enemy* b = Place(-2);
-  EXPECT_EQ(b->cross, CrossingType::Full);
+  EXPECT_EQ(b->flight.cross, CrossingType::Full);
   EXPECT_EQ(Manager::AntagSideCount, 1);
   sideDue();
   Enemy* c = Place(-2);
-  EXPECT_EQ(c->cross, CrossingType::Side);
-  EXPECT_EQ(c->dir, -1);
+  EXPECT_EQ(c->flight.cross, CrossingType::Side);
+  EXPECT_EQ(c->flight.dir, -1);
   EXPECT_EQ(Manager::AntagSideCount, 0);
   Enemy* d = Place(2);  // right of the centre: heads left, never forced
-  EXPECT_EQ(d->dir, -1);
+  EXPECT_EQ(d->flight.dir, -1);
 }
 
 TEST_F(Schedule, TheBirdKindTheIndexAndTheCryComeFromTheSchedule) {
@@ -333,8 +333,8 @@ TEST_F(Schedule, TheBirdKindTheIndexAndTheCryComeFromTheSchedule) {
     Manager::NextEnemyIndex = index;
     Manager::maxEnemyIndex = 1;
     Enemy* e = Place(1);
-    EXPECT_EQ(int(e->type), index);  // the templates are in the order medium, big, small
-    EXPECT_EQ(e->birdIndex, index);
+    EXPECT_EQ(int(e->flight.type), index);  // the templates are in the order medium, big, small
+    EXPECT_EQ(e->flight.birdIndex, index);
     EXPECT_EQ(cry_->clip, clip);
     EXPECT_EQ(Manager::NextEnemyIndex, 0);
     EXPECT_EQ(Manager::latestAntagHeight, 1);
@@ -348,7 +348,7 @@ TEST_F(Schedule, TheBirdThatUnlocksAKindIsOfThatKind) {
                                               {140.5f * H / 16 - H, BirdType::Small}};
   for (auto [y, kind] : cases) {
     SetUp();
-    EXPECT_EQ(Place(0, y)->type, kind) << "y " << y;
+    EXPECT_EQ(Place(0, y)->flight.type, kind) << "y " << y;
   }
 }
 
@@ -580,9 +580,9 @@ class Birds : public Schedule {
   Enemy* Bird(const char* tmpl, float x, CrossingType cross, int dir, bool mirror = false) {
     sw::Object* o = sw::Instantiate(tmpl, {x, 3, 0.5f});
     Enemy* e = o->GetComponent<Enemy>();
-    e->cross = cross;
-    e->dir = dir;
-    e->isMirror = mirror;
+    e->flight.cross = cross;
+    e->flight.dir = dir;
+    e->flight.isMirror = mirror;
     return e;
   }
 };
@@ -602,8 +602,8 @@ TEST_F(Birds, EachCrossingHasItsTurningPoints) {
   for (const Case& c : cases) {
     Enemy* e = Bird("bird_medium", c.x, c.cross, c.dir);
     e->ComputeTurningPoints();
-    EXPECT_EQ(e->pointA, (sw::Vec3{c.a, 3, 0.5f})) << int(c.cross) << " dir " << c.dir;
-    EXPECT_EQ(e->pointB, (sw::Vec3{c.b, 3, 0.5f})) << int(c.cross) << " dir " << c.dir;
+    EXPECT_EQ(e->flight.pointA, (sw::Vec3{c.a, 3, 0.5f})) << int(c.cross) << " dir " << c.dir;
+    EXPECT_EQ(e->flight.pointB, (sw::Vec3{c.b, 3, 0.5f})) << int(c.cross) << " dir " << c.dir;
   }
 }
 
@@ -614,10 +614,10 @@ TEST_F(Birds, ARandomCrossingReachesHalfToOneAndAHalfWidthsFromWhereItIs) {
   for (int i = 0; i < 200; ++i) {
     Enemy* e = Bird("bird_medium", 0, i % 2 ? CrossingType::Random : CrossingType(7), 1);
     e->ComputeTurningPoints();
-    EXPECT_EQ(e->pointA.x, 0);
-    EXPECT_GE(e->pointB.x, 0.5f * kL);
-    EXPECT_LE(e->pointB.x, kL);
-    clamped += e->pointB.x == kL;
+    EXPECT_EQ(e->flight.pointA.x, 0);
+    EXPECT_GE(e->flight.pointB.x, 0.5f * kL);
+    EXPECT_LE(e->flight.pointB.x, kL);
+    clamped += e->flight.pointB.x == kL;
   }
   EXPECT_GT(clamped, 20);
   EXPECT_LT(clamped, 180);
@@ -644,7 +644,7 @@ TEST_F(Birds, ABirdFliesItsLegsForeverMirroredOnEveryOtherLeg) {
     EXPECT_EQ(sprite->flipX, c.flipped) << "frame " << c.frames;
     EXPECT_EQ(e->object().position().y, 3);
   }
-  EXPECT_EQ(e->speed, 2);
+  EXPECT_EQ(e->flight.speed, 2);
 }
 
 TEST_F(Birds, SpeedComesFromTheRangeOfTheBirdsSize) {
@@ -656,7 +656,7 @@ TEST_F(Birds, SpeedComesFromTheRangeOfTheBirdsSize) {
   std::vector<std::pair<Enemy*, float>> birds;
   for (auto [tmpl, speed] : cases) birds.push_back({Bird(tmpl, 0, CrossingType::Full, 1), speed});
   seaward::test::Step();
-  for (auto [e, speed] : birds) EXPECT_EQ(e->speed, speed) << e->object().name;
+  for (auto [e, speed] : birds) EXPECT_EQ(e->flight.speed, speed) << e->object().name;
 }
 
 TEST_F(Birds, ARandomBirdOnOneSideOftenBringsATwinThatNeverBringsAnother) {
@@ -665,19 +665,19 @@ TEST_F(Birds, ARandomBirdOnOneSideOftenBringsATwinThatNeverBringsAnother) {
   std::vector<Enemy*> originals;
   for (int i = 0; i < n; ++i) {
     Enemy* e = Bird("bird_medium", -3, CrossingType::Random, -1);
-    e->diamondTime = true;
+    e->flight.diamondTime = true;
     originals.push_back(e);
   }
   seaward::test::Step();
   std::vector<Enemy*> twins;
   for (Enemy* e : sw::World::Get().FindObjectsOfType<Enemy>())
-    if (e->isMirror) twins.push_back(e);
+    if (e->flight.isMirror) twins.push_back(e);
   // A twin in about seven cases out of ten; the others lay their diamond instead.
   EXPECT_GT(twins.size(), 30u);
   EXPECT_LT(twins.size(), 55u);
   EXPECT_EQ(Count("Diamond"), n - int(twins.size()));
   for (Enemy* t : twins) {
-    EXPECT_EQ(t->type, BirdType::Small);  // the kind the schedule drew for its next bird
+    EXPECT_EQ(t->flight.type, BirdType::Small);  // the kind the schedule drew for its next bird
     EXPECT_EQ(t->object().position().y, 3);
     EXPECT_FALSE(t->MirrorSpaceAvailable());
   }
@@ -693,15 +693,15 @@ TEST_F(Birds, ATwinStartsOppositeHeadsTheMirroredWayWithAShorterReach) {
   seaward::test::Step(2);  // the originals' first frame, then their twins'
   std::vector<Enemy*> twins;
   for (Enemy* e : sw::World::Get().FindObjectsOfType<Enemy>())
-    if (e->isMirror) twins.push_back(e);
+    if (e->flight.isMirror) twins.push_back(e);
   ASSERT_GT(twins.size(), 5u);
   for (Enemy* t : twins) {
-    EXPECT_EQ(t->pointA.x, 3.5f);
-    EXPECT_EQ(t->type, BirdType::Medium);
-    EXPECT_EQ(t->cross, CrossingType::Random);  // the template's pattern
+    EXPECT_EQ(t->flight.pointA.x, 3.5f);
+    EXPECT_EQ(t->flight.type, BirdType::Medium);
+    EXPECT_EQ(t->flight.cross, CrossingType::Random);  // the template's pattern
     // Half a width to one width to the left; an original may reach one and a half.
-    EXPECT_GE(t->pointB.x, 3.5f - kL - 1e-4f);
-    EXPECT_LE(t->pointB.x, 3.5f - 0.5f * kL + 1e-4f);
+    EXPECT_GE(t->flight.pointB.x, 3.5f - kL - 1e-4f);
+    EXPECT_LE(t->flight.pointB.x, 3.5f - 0.5f * kL + 1e-4f);
   }
   // Mirrored birds never look for room for a twin of their own.
   for (int i = 0; i < 40; ++i) Bird("bird_medium", -3.9f, CrossingType::Random, -1, true);
@@ -719,8 +719,8 @@ TEST_F(Birds, RoomForATwinNeedsBothPointsWellOffCentreOnOneSide) {
                         {-1, -3, true, false},   {-0.7f, -3, false, false}, {-3, 2, false, false}};
   for (const Case& c : cases) {
     Enemy* e = Bird("bird_medium", 0, CrossingType::Random, 1, c.mirror);
-    e->pointA = {c.a, 0, 0};
-    e->pointB = {c.b, 0, 0};
+    e->flight.pointA = {c.a, 0, 0};
+    e->flight.pointB = {c.b, 0, 0};
     EXPECT_EQ(e->MirrorSpaceAvailable(), c.room) << c.a << ".." << c.b << " mirror " << c.mirror;
   }
 }
@@ -736,8 +736,8 @@ TEST_F(Birds, APickupGoesBesideTheSpanAndInsideTheField) {
   };
   for (const Case& c : cases) {
     Enemy* e = Bird("bird_medium", 0, CrossingType::Mid, 1);
-    e->pointA = {c.a, 3, 0.5f};
-    e->pointB = {c.b, 3, 0.5f};
+    e->flight.pointA = {c.a, 3, 0.5f};
+    e->flight.pointB = {c.b, 3, 0.5f};
     for (int i = 0; i < 50; ++i) {
       const sw::Vec3 p = e->GetItemPos();
       EXPECT_GE(p.x, c.lo) << c.a << ".." << c.b;
@@ -762,8 +762,8 @@ TEST_F(Birds, PickupsFollowTheirFlagsAndNeverComeWithAFullCrossing) {
   for (const Case& c : cases) {
     SetUp();
     Enemy* e = Bird("bird_medium", -1, c.cross, 1);
-    e->powerUpTime = c.power;
-    e->diamondTime = c.diamond;
+    e->flight.powerUpTime = c.power;
+    e->flight.diamondTime = c.diamond;
     seaward::test::Step();
     EXPECT_EQ(Count("PowerUp"), c.powerUps) << int(c.cross);
     EXPECT_EQ(Count("Diamond"), c.diamonds) << int(c.cross);

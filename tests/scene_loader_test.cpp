@@ -22,11 +22,20 @@ class Wired : public sw::Component {
   sw::Ref<sw::SpriteRenderer> look;
   sw::Event onPoke;
   std::vector<sw::Prefab> spawns;
+  // A value held whole (as a bird holds its flight), its fields beside the component's own.
+  struct Aim {
+    float angle = 0;
+    struct Reach {
+      int steps = 0;
+    } reach;
+  } aim;
   int pokes = 0;
   template <class S>
   static void Describe(S& s) {
     s.field("count", &Wired::count)
         .field("speed", &Wired::speed)
+        .field("angle", &Wired::aim, &Aim::angle)
+        .field("steps", &Wired::aim, &Aim::reach, &Aim::Reach::steps)
         .field("buddy", &Wired::buddy)
         .field("look", &Wired::look)
         .field("onPoke", &Wired::onPoke)
@@ -58,7 +67,8 @@ TEST(SceneData, GoodSceneFillsFieldsReferencesEventsAndTemplates) {
             "children": [{"name": "Eye", "components": [{"type": "SpriteRenderer"}]}]})");
   Write("GOOD.json", R"({"objects": [
     {"name": "A", "position": [1, 2, 0], "components": [
-      {"type": "Wired", "count": 3, "speed": 2.5, "buddy": "B/C", "look": "B/C",
+      {"type": "Wired", "count": 3, "speed": 2.5, "angle": 30, "steps": 4, "buddy": "B/C",
+       "look": "B/C",
        "spawns": ["thing"],
        "onPoke": [{"target": "B", "component": "Wired", "op": "Add", "arg": 4},
                   {"target": "B/C", "component": "Object", "op": "SetActive", "arg": false}]}]},
@@ -73,6 +83,9 @@ TEST(SceneData, GoodSceneFillsFieldsReferencesEventsAndTemplates) {
   auto* a = w.FindByName("A")->GetComponent<Wired>();
   EXPECT_EQ(a->count, 3);
   EXPECT_FLOAT_EQ(a->speed, 2.5f);
+  EXPECT_FLOAT_EQ(a->aim.angle, 30);
+  EXPECT_EQ(a->aim.reach.steps, 4);
+  EXPECT_EQ(a->info()->FindField("steps")->write(a), 4) << "written back from where it was read";
   EXPECT_EQ(a->buddy.get(), w.FindByPath("B/C"));
   EXPECT_EQ(a->look.get(), w.FindByPath("B/C")->GetComponent<sw::SpriteRenderer>());
   a->onPoke.Invoke();
@@ -107,6 +120,9 @@ TEST(SceneData, EveryBrokenFileGivesOneLineWithFileAndPointer) {
        "/objects/0/components/0/count: expected an integer, got \"three\""},
       {"float for an int", R"({"objects": [{"components": [{"type": "Wired", "count": 1.5}]}]})",
        "/objects/0/components/0/count: expected an integer"},
+      {"a held value's field of the wrong type",
+       R"({"objects": [{"components": [{"type": "Wired", "steps": "far"}]}]})",
+       "/objects/0/components/0/steps: expected an integer, got \"far\""},
       {"dangling reference",
        R"({"objects": [{"name": "A", "components": [{"type": "Wired", "buddy": "Nobody"}]}]})",
        "no object at path \"Nobody\""},

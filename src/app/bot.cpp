@@ -82,7 +82,7 @@ View Look(bool everything = false) {
   sw::World& w = sw::World::Get();
   for (game::Enemy* e : w.FindObjectsOfType<game::Enemy>()) {
     const sw::Vec3 p = e->object().position();
-    if (visible(p)) v.hazards.push_back({e, BirdKind(e->type), {p.x, p.y}});
+    if (visible(p)) v.hazards.push_back({e, BirdKind(e->flight.type), {p.x, p.y}});
   }
   for (game::FallingAntagonist* f : w.FindObjectsOfType<game::FallingAntagonist>()) {
     const sw::Vec3 p = f->object().position();

@@ -30,6 +30,7 @@
 #include "play_frame.h"
 #include "quick_taps.h"
 #include "replay.h"
+#include "run/board.h"
 #include "screenshot.h"
 #include "setup.h"
 #include "step_pacer.h"
@@ -292,6 +293,7 @@ int RunDesktop(const Options& cl, const std::string& exe) {
       }
     }
     window->Present(list);
+    game::Board::Poll();  // the board's answers, between steps
     log.Tick();
     // The first picture is on the screen: now what the later screens need.
     if (!assetsChecked && played > 0) {

@@ -9,6 +9,8 @@
 #include "desktop.h"
 #include "headless.h"
 #include "options.h"
+#include "platform/backends/http_desktop.h"
+#include "platform/net/http.h"
 #include "platform/save/prefs_command.h"
 
 int main(int argc, char** argv) {
@@ -35,5 +37,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (o.headless) return seaward::RunHeadless(o, argv[0]);
-  return seaward::RunDesktop(o, argv[0]);
+  // The window talks to the daily board, where one is given, on threads of its own.
+  if (!o.board.empty()) sw::Http::Use(sw::DesktopHttp());
+  const int status = seaward::RunDesktop(o, argv[0]);
+  sw::Http::Use(nullptr);
+  return status;
 }

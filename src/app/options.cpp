@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/net/http.h"
+
 namespace seaward {
 
 const char* Usage() {
@@ -9,7 +11,7 @@ const char* Usage() {
          "               [--trace FILE|-] [--trace-frames] [--data-dir DIR] [--set Comp.field=V]\n"
          "               [--screenshot FILE@FRAME] [--dump FILE@FRAME] [--lang en|zh-CHS]\n"
          "               [--screen WxH] [--record FILE] [--replay FILE [--replay-anyway]]\n"
-         "               [--daily [YYYY-MM-DD]] [--clock 'YYYY-MM-DD HH:MM:SS']\n"
+         "               [--daily [YYYY-MM-DD]] [--clock 'YYYY-MM-DD HH:MM:SS'] [--board URL]\n"
          "       seaward prefs list|get KEY|set KEY VALUE [--data-dir DIR]\n";
 }
 
@@ -101,6 +103,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
       if (o.clock.size() != 19 || !IsDay(o.clock.substr(0, 10)) || o.clock[10] != ' ' ||
           o.clock[13] != ':' || o.clock[16] != ':')
         return *err = "bad --clock " + o.clock + " (expected 'YYYY-MM-DD HH:MM:SS', UTC)", false;
+    } else if (a == "--board") {
+      std::string origin, rest;
+      if (!value(o.board)) return false;
+      if (!sw::SplitUrl(o.board, origin, rest) || rest.find_first_of("?#") != std::string::npos)
+        return *err = "bad --board " + o.board + " (expected http://HOST[:PORT][/PATH])", false;
     } else if (a == "--lang") {
       if (!value(o.lang)) return false;
       if (o.lang != "en" && o.lang != "zh-CHS") return *err = "bad --lang " + o.lang, false;
@@ -129,6 +136,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
   } else if (o.replayAnyway) {
     return *err = "--replay-anyway goes with --replay", false;
   }
+  if (!o.board.empty() && o.headless)
+    return *err = "--board is for a window: a headless run never talks to the board", false;
+  if (!o.board.empty() && !o.replayFile.empty())
+    return *err = "a replay is watched, not sent: drop --board", false;
   if (!o.clock.empty() && !o.headless) return *err = "--clock needs --headless", false;
   if (!o.clock.empty() && !o.replayFile.empty())
     return *err = "a replay brings its own clock: drop --clock", false;

@@ -43,6 +43,7 @@ struct Options {
   std::string host;   // empty: by the way the game runs (see HostKind)
   std::string clock;  // --clock: a headless run's UTC date and time at its start
   std::string daily;  // --daily: "YYYY-MM-DD", the day whose daily dive the game starts with
+  std::string board;  // --board: the daily board's address ("http[s]://host[:port][/path]")
 };
 
 // Whether `s` is a day as "YYYY-MM-DD".

@@ -51,7 +51,9 @@ std::string SceneDataDigest(const std::string& scenesDir) {
 Saves CurrentSaves() {
   Saves s;
   for (const sw::SettingsEntry& e : sw::Prefs::store().List())
-    s[e.key] = SavedValue{e.isInt, e.intValue, e.textValue};
+    // The daily board's saves (the player's token among them) are no part of a run, and a
+    // replay of a top run is served to everyone.
+    if (e.key.rfind("board.", 0) != 0) s[e.key] = SavedValue{e.isInt, e.intValue, e.textValue};
   return s;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/scene/scene_loader.h"
 #include "platform/scene/schema.h"
 #include "platform/time/time.h"
+#include "run/board.h"
 #include "run/daily_dive.h"
 
 namespace seaward {
@@ -127,6 +128,9 @@ bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
     game::DailyDive::forcedDay = o.daily;
     game::DailyDive::pending = true;
   }
+  // The daily board, where one was given. A game played with changed values (--set, a link's
+  // ?set=) is not the day's game: the board would refuse its dives, so it is not shown.
+  game::Board::SetAddress(o.sets.empty() ? o.board : std::string());
   return true;
 }
 

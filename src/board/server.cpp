@@ -145,6 +145,18 @@ int RunBoard(const std::vector<std::string>& args, const std::string& exe, std::
   };
   server.Get(R"(/v1/.*)", handle);
   server.Post(R"(/v1/.*)", handle);
+  // The game's page may be served from another origin than the board: every answer may be read
+  // by any page (no cookies are involved: a player proves who they are by a header, which a
+  // page can only send when it holds the token), and the preflight of a submission allows the
+  // board's own headers.
+  server.set_default_headers({{"Access-Control-Allow-Origin", "*"}});
+  server.Options(R"(/v1/.*)", [](const httplib::Request&, httplib::Response& s) {
+    s.status = 204;
+    s.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
+    s.set_header("Access-Control-Allow-Headers",
+                 "Content-Type, X-Seaward-Player, X-Seaward-Token, X-Seaward-Name");
+    s.set_header("Access-Control-Max-Age", "86400");
+  });
 
   // SIGINT and SIGTERM stop the server from a thread of its own, after which the requests in
   // flight are finished before the pool stops.

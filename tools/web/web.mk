@@ -5,9 +5,9 @@ OUT ?= $(ROOT)/build/web
 OBJ := $(OUT)/obj
 CXX := em++
 
-# The web build has its own settings store (no SQLite in the browser) and its own entry point;
-# the Android host (backends/jni) is not for it.
-PLATFORM := $(filter-out %/settings_store.cpp $(ROOT)/src/platform/backends/jni/%,\
+# The web build has its own settings store (no SQLite in the browser), HTTP (the browser's fetch)
+# and entry point; the Android host (backends/jni) is not for it.
+PLATFORM := $(filter-out %/settings_store.cpp %/http_desktop.cpp $(ROOT)/src/platform/backends/jni/%,\
   $(shell find $(ROOT)/src/platform -name '*.cpp' | sort))
 GAME := $(shell find $(ROOT)/src/game -name '*.cpp' | sort)
 APP := $(ROOT)/src/app/setup.cpp $(ROOT)/src/app/options.cpp $(ROOT)/src/app/replay.cpp \

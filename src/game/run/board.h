@@ -7,7 +7,7 @@
 // the board answers changes a run: only what the menus and the game-over screen show.
 //
 // The player's id, token, name and waiting submissions are kept under the "board." saves and
-// never written into a replay (a replay of a top run is served to everyone).
+// never written into a replay (a replay of a top run is served to everyone) or the trace.
 #pragma once
 
 #include <functional>
@@ -35,6 +35,7 @@ struct BoardStanding {
   enum class State { None, Queued, Sending, Accepted, Refused };
   State state = State::None;
   int rank = 0, of = 0, height = 0;  // when accepted: "#rank of `of` today"
+  int best = 0;                      // when accepted: the player's best of the day (the rank's)
   std::string reason;                // when refused: the board's reason
 };
 
@@ -74,6 +75,13 @@ class Board {
   // Once a frame: delivers finished requests, sends what waits.
   static void Poll();
 
+  // A submission that got no answer (or a busy board's) is sent again after `first` seconds,
+  // then twice as long each time up to `most` (2 s and 5 min unless set).
+  static void SetRetry(double firstSeconds, double mostSeconds);
+  // Forgets the requests in flight and the submissions due (a fresh start for a test); the
+  // saves, the address and the retry times stay.
+  static void Forget();
+
   // What the program provides (the replay machinery lives above the game):
   struct Hooks {
     // The replay of the daily dive that just ended, as --record writes it; "" when none.
@@ -83,6 +91,19 @@ class Board {
         ghostOfReplay;
   };
   static Hooks& hooks();
+
+  // A board that answers at once, for tests of what the player sees: while one is set, nothing
+  // goes to the network; FetchTop and FetchGhost are answered from it at the first Poll after
+  // `held` is false, Standing reads `standing`, and SubmitEndedDive notes the day.
+  struct Fake {
+    bool held = false;  // requests wait (a board that is slow to answer)
+    BoardTop top;
+    bool ghostOk = false;
+    std::string ghost, why;
+    BoardStanding standing;
+    std::vector<std::string> submitted;  // the days SubmitEndedDive was called for
+  };
+  static void SetFake(Fake* fake);  // null: the real board again
 };
 
 }  // namespace game

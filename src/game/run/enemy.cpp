@@ -53,7 +53,7 @@ sw::Vec3 Enemy::PosOf(const Enemy& e) { return e.object().position(); }
 void Enemy::SetPosOf(Enemy& e, sw::Vec3 p) { e.object().SetPosition(p); }
 void Enemy::TurnedOf(Enemy& e) {
   // The art faces left; the picture is mirrored exactly on the legs that begin with dir -1.
-  if (e.sprite_) e.sprite_->flipX = e.dir == -1;
+  if (e.sprite_) e.sprite_->flipX = e.flight.dir == -1;
 }
 
 void Enemy::ComputeTurningPoints() { TurningPointsOf(*this); }
@@ -62,32 +62,32 @@ template <class B>
 void Enemy::TurningPointsOf(B& b) {
   const sw::Vec3 here = PosOf(b);
   const float L = HalfWidth();
-  const float d = float(b.dir);
-  b.pointA = here;
-  b.pointB = here;
-  switch (b.cross) {
+  const float d = float(b.flight.dir);
+  b.flight.pointA = here;
+  b.flight.pointB = here;
+  switch (b.flight.cross) {
     case CrossingType::Full:
-      b.pointA.x = -L * d;
-      b.pointB.x = L * d;
+      b.flight.pointA.x = -L * d;
+      b.flight.pointB.x = L * d;
       break;
     case CrossingType::Side:
       // Half a world unit past the centre line, whatever the width of the screen.
-      b.pointA.x = 0.5f * d;
-      b.pointB.x = L * d;
+      b.flight.pointA.x = 0.5f * d;
+      b.flight.pointB.x = L * d;
       break;
     case CrossingType::Mid:
-      b.pointA.x = -0.5f * L * d;
-      b.pointB.x = 0.5f * L * d;
+      b.flight.pointA.x = -0.5f * L * d;
+      b.flight.pointB.x = 0.5f * L * d;
       break;
     case CrossingType::Edge:
-      b.pointA.x = -L * d;
-      b.pointB.x = b.pointA.x + 0.5f * L * d;
+      b.flight.pointA.x = -L * d;
+      b.flight.pointB.x = b.flight.pointA.x + 0.5f * L * d;
       break;
     case CrossingType::Random:
     default: {
       // A twin keeps to a shorter reach, so the pair does not cross over each other.
-      const float r = TowerRandom::Float(0.5f * L, b.isMirror ? L : 1.4f * L);
-      b.pointB.x = sw::Clamp(b.pointA.x + d * r, -L, L);
+      const float r = TowerRandom::Float(0.5f * L, b.flight.isMirror ? L : 1.4f * L);
+      b.flight.pointB.x = sw::Clamp(b.flight.pointA.x + d * r, -L, L);
       break;
     }
   }
@@ -96,42 +96,45 @@ void Enemy::TurningPointsOf(B& b) {
 template <class B, class Twin, class Item>
 bool Enemy::BeginOf(B& b, float step, Twin&& twin, Item&& item) {
   TurningPointsOf(b);
-  const bool random = b.cross != CrossingType::Full && b.cross != CrossingType::Side &&
-                      b.cross != CrossingType::Mid && b.cross != CrossingType::Edge;
+  const bool random = b.flight.cross != CrossingType::Full &&
+                      b.flight.cross != CrossingType::Side && b.flight.cross != CrossingType::Mid &&
+                      b.flight.cross != CrossingType::Edge;
   if (random) {
     // The bird sits on its first turning point (already its own place).
     bool twinned = false;
-    if (!b.isMirror && OnOneSide(b.pointA, b.pointB) && TowerRandom::Value() < 0.7f) {
+    if (!b.flight.isMirror && OnOneSide(b.flight.pointA, b.flight.pointB) &&
+        TowerRandom::Value() < 0.7f) {
       twin();
       twinned = true;
     }
     if (!twinned) item();
-  } else if (b.cross != CrossingType::Full) {
+  } else if (b.flight.cross != CrossingType::Full) {
     item();
   }
   SetSpeed(b);
   // To pointB first, then back and forth for ever: a move at once, then one at the end of every
   // frame.
-  LegOf(b).toB = true;
-  LegOf(b).first = true;
+  b.flight.leg.toB = true;
+  b.flight.leg.first = true;
   BeginLegOf(b);
-  return TickOf(b, b.speed * speedFactor * step);
+  return TickOf(b, b.flight.speed * speedFactor * step);
 }
 
 void Enemy::Begin(Kept& k, float step, const std::function<void(const Kept&)>& twin,
                   const std::function<void(bool, sw::Vec3)>& item) {
-  k.flying = BeginOf(
+  k.flight.flying = BeginOf(
       k, step, [&] { twin(k); }, [&] { ItemOf(k, item); });
 }
 
 sw::Routine Enemy::Fly() {
   if (!resumed_) {
-    flying_ = BeginOf(
+    flight.flying = BeginOf(
         *this, sw::Time::deltaTime(), [this] { PlaceAmirroredEnemy(); },
         [this] { HandleItemPlacement(); });
-    through_ = sw::Time::frameCount() - 1;  // this frame's end-of-frame move is still to come
+    // This frame's end-of-frame move is still to come.
+    flight.accountedUpTo = sw::Time::frameCount() - 1;
   }
-  if (!flying_) co_return;
+  if (!flight.flying) co_return;
   // Far from the camera and the character the bird sleeps instead, and on waking flies the
   // frames it missed in one go, to the same place, heading and picture.
   for (;;) {
@@ -140,70 +143,41 @@ sw::Routine Enemy::Fly() {
     if (Far(y, reach)) {
       const sw::MissedSteps missed =
           co_await sw::SleepWhileFar(y, reach, sw::Watch::CameraAndBodies);
-      through_ += missed.frames();
+      flight.accountedUpTo += missed.frames();
       if (!FlyMissed(missed)) {
-        flying_ = false;
+        flight.flying = false;
         co_return;
       }
       if (!sw::Time::inEndOfFrame()) continue;  // woken before its turn in this frame
     }
-    if (!Tick(speed * speedFactor * sw::Time::deltaTime())) {
-      flying_ = false;
+    if (!Tick(flight.speed * speedFactor * sw::Time::deltaTime())) {
+      flight.flying = false;
       co_return;
     }
-    through_ = sw::Time::frameCount();
+    flight.accountedUpTo = sw::Time::frameCount();
   }
 }
 
-Enemy::Kept Enemy::Keep() const {
-  Kept k;
-  k.type = type;
-  k.cross = cross;
-  k.dir = dir;
-  k.speed = speed;
-  k.pointA = pointA;
-  k.pointB = pointB;
-  k.isMirror = isMirror;
-  k.birdIndex = birdIndex;
-  k.diamondTime = diamondTime;
-  k.powerUpTime = powerUpTime;
-  k.leg = leg_;
-  k.at = object().position();
-  k.flying = flying_;
-  k.through = through_;
-  return k;
-}
+Enemy::Kept Enemy::Keep() const { return {flight, object().position()}; }
 
 void Enemy::Resume(const Kept& k, const sw::MissedSteps& missed) {
-  type = k.type;
-  cross = k.cross;
-  dir = k.dir;
-  speed = k.speed;
-  pointA = k.pointA;
-  pointB = k.pointB;
-  isMirror = k.isMirror;
-  birdIndex = k.birdIndex;
-  diamondTime = k.diamondTime;
-  powerUpTime = k.powerUpTime;
-  leg_ = k.leg;
+  flight = k.flight;
   object().SetPosition(k.at);
   TurnedOf(*this);  // every leg began with the picture turned to its heading
-  flying_ = k.flying;
-  through_ = k.through;
   resumed_ = true;
   roundFrames_ = -1;
-  if (!flying_) return;
-  through_ += missed.frames();
-  flying_ = FlyMissed(missed);
-  if (flying_) StartRoutine(Fly());
+  if (!flight.flying) return;
+  flight.accountedUpTo += missed.frames();
+  flight.flying = FlyMissed(missed);
+  if (flight.flying) StartRoutine(Fly());
 }
 
 template <class B>
 void Enemy::BeginLegOf(B& b) {
-  b.dir = -b.dir;
+  b.flight.dir = -b.flight.dir;
   TurnedOf(b);
-  Leg& leg = LegOf(b);
-  leg.target = leg.toB ? b.pointB : b.pointA;
+  Leg& leg = b.flight.leg;
+  leg.target = leg.toB ? b.flight.pointB : b.flight.pointA;
 }
 
 bool Enemy::Tick(float step) { return TickOf(*this, step); }
@@ -212,12 +186,12 @@ template <class B>
 bool Enemy::TickOf(B& b, float step) {
   // The place is read once a frame; the leg runs along x alone, which MoveTowards takes without
   // a square root. A leg that is over gives way to the next in the same frame.
-  Leg& leg = LegOf(b);
+  Leg& leg = b.flight.leg;
   sw::Vec3 p = PosOf(b);
   while (p.x == leg.target.x) {
     // Turning points that coincide (a screen of no width: a bird placed without the scene's
     // helper) leave no leg to fly; the bird hovers where it is.
-    if (leg.first && b.pointA.x == b.pointB.x) return false;
+    if (leg.first && b.flight.pointA.x == b.flight.pointB.x) return false;
     leg.first = false;
     leg.toB = !leg.toB;
     BeginLegOf(b);
@@ -255,14 +229,14 @@ bool Enemy::Ticks(int64_t n, float step) {
 template <class B>
 bool Enemy::TicksOf(B& b, int64_t n, float step, float& roundStep, int64_t& roundFrames) {
   if (step == 0) n = std::min<int64_t>(n, 2);  // still: after a turn nothing changes any more
-  const Leg& leg = LegOf(b);
+  const Leg& leg = b.flight.leg;
   while (n > 0) {
     // Worth a round's reckoning only for a long run of equal steps (a headless or steady clock);
     // a clock whose step changes every frame gives runs of one.
     const sw::Vec3 p = PosOf(b);
-    if (n >= kWorthARound && !leg.first && !leg.toB && p.x == b.pointA.x && SameBits(p, b.pointA) &&
-        b.pointA.x != b.pointB.x) {
-      const int64_t round = RoundOf(b.pointA, b.pointB, step, roundStep, roundFrames);
+    if (n >= kWorthARound && !leg.first && !leg.toB && p.x == b.flight.pointA.x &&
+        SameBits(p, b.flight.pointA) && b.flight.pointA.x != b.flight.pointB.x) {
+      const int64_t round = RoundOf(b.flight.pointA, b.flight.pointB, step, roundStep, roundFrames);
       if (round > 0) n %= round;
       if (n == 0) break;
     }
@@ -276,7 +250,7 @@ bool Enemy::FlyMissed(const sw::MissedSteps& missed) {
   // speedFactor is the same now as in the frames missed: nothing changes it during a scene.
   bool flying = true;
   missed.ForEachRun([&](float dt, int64_t n) {
-    if (flying) flying = Ticks(n, speed * speedFactor * dt);
+    if (flying) flying = Ticks(n, flight.speed * speedFactor * dt);
   });
   return flying;
 }
@@ -300,23 +274,26 @@ void Enemy::PlaceAmirroredEnemy() {
   const int i = Manager::NextEnemyIndex;
   if (i < 0 || i >= int(m->enemies.size()) || m->enemies[size_t(i)].empty()) return;
   const sw::Vec3 here = object().position();
-  sw::Object* copy = sw::Instantiate(m->enemies[size_t(i)].name, {-pointA.x, here.y, here.z});
+  sw::Object* copy =
+      sw::Instantiate(m->enemies[size_t(i)].name, {-flight.pointA.x, here.y, here.z});
   if (!copy) return;
   if (auto* twin = copy->GetComponent<Enemy>()) {
-    twin->isMirror = true;
-    twin->dir = -dir;
+    twin->flight.isMirror = true;
+    twin->flight.dir = -flight.dir;
   }
 }
 
-bool Enemy::MirrorSpaceAvailable() const { return !isMirror && OnOneSide(pointA, pointB); }
+bool Enemy::MirrorSpaceAvailable() const {
+  return !flight.isMirror && OnOneSide(flight.pointA, flight.pointB);
+}
 
 sw::Vec3 Enemy::GetItemPos() const { return ItemPosOf(*this); }
 
 template <class B>
 sw::Vec3 Enemy::ItemPosOf(const B& b) {
   const float L = HalfWidth();
-  const float lo = std::min(b.pointA.x, b.pointB.x) - 2;
-  const float hi = std::max(b.pointA.x, b.pointB.x) + 2;
+  const float lo = std::min(b.flight.pointA.x, b.flight.pointB.x) - 2;
+  const float hi = std::max(b.flight.pointA.x, b.flight.pointB.x) + 2;
   // The pickup goes on the far side of whichever end of the span lies nearer the centre line,
   // where the wider gap to the screen edge is.
   float x;
@@ -330,25 +307,25 @@ sw::Vec3 Enemy::ItemPosOf(const B& b) {
 
 template <class B>
 void Enemy::SetSpeed(B& b) {
-  switch (b.type) {
+  switch (b.flight.type) {
     case BirdType::Big:
-      b.speed = TowerRandom::Float(Manager::BigMin, Manager::BigMax);
+      b.flight.speed = TowerRandom::Float(Manager::BigMin, Manager::BigMax);
       break;
     case BirdType::Small:
-      b.speed = TowerRandom::Float(Manager::SmallMin, Manager::SmallMax);
+      b.flight.speed = TowerRandom::Float(Manager::SmallMin, Manager::SmallMax);
       break;
     case BirdType::Medium:
     default:
-      b.speed = TowerRandom::Float(Manager::MedMin, Manager::MedMax);
+      b.flight.speed = TowerRandom::Float(Manager::MedMin, Manager::MedMax);
   }
 }
 
 template <class B, class Place>
 void Enemy::ItemOf(const B& b, Place&& place) {
   if (!Manager::current.get()) return;
-  if (b.powerUpTime)
+  if (b.flight.powerUpTime)
     place(true, ItemPosOf(b));
-  else if (b.diamondTime)
+  else if (b.flight.diamondTime)
     place(false, ItemPosOf(b));
 }
 

@@ -25,31 +25,44 @@ enum class CrossingType : int { Random = 0, Full = 1, Side = 2, Mid = 3, Edge = 
 
 class Enemy : public sw::Component {
  public:
-  BirdType type = BirdType::Medium;
-  CrossingType cross = CrossingType::Random;
-  int dir = 1;  // -1 or +1; turned round at the start of every leg
-  float speed = 0;
-  sw::Vec3 pointA;
-  sw::Vec3 pointB;  // the first leg flies here
-  bool isMirror = false;
-  int birdIndex = 0;
-  bool diamondTime = false;
-  bool powerUpTime = false;
+  // The leg being flown: its target, whether it goes to pointB, whether it is the first.
+  struct Leg {
+    sw::Vec3 target;
+    bool toB = true, first = true;
+  };
+  // Everything a bird is but its place: its orders (what the run manager and the scene give it),
+  // the leg it flies, and the frame its end-of-frame moves are accounted up to.
+  struct Flight {
+    BirdType type = BirdType::Medium;
+    CrossingType cross = CrossingType::Random;
+    int dir = 1;  // -1 or +1; turned round at the start of every leg
+    float speed = 0;
+    sw::Vec3 pointA;
+    sw::Vec3 pointB;  // the first leg flies here
+    bool isMirror = false;
+    int birdIndex = 0;
+    bool diamondTime = false;
+    bool powerUpTime = false;
+    Leg leg;
+    bool flying = true;  // false: it hovers where it is for good
+    int64_t accountedUpTo = 0;
+  };
+  Flight flight;
 
   SW_STATIC(float, speedFactor, 1);
 
   template <class S>
   static void Describe(S& s) {
-    s.field("type", &Enemy::type)
-        .field("cross", &Enemy::cross)
-        .field("dir", &Enemy::dir)
-        .field("speed", &Enemy::speed)
-        .field("pointA", &Enemy::pointA)
-        .field("pointB", &Enemy::pointB)
-        .field("isMirror", &Enemy::isMirror)
-        .field("birdIndex", &Enemy::birdIndex)
-        .field("diamondTime", &Enemy::diamondTime)
-        .field("powerUpTime", &Enemy::powerUpTime);
+    s.field("type", &Enemy::flight, &Flight::type)
+        .field("cross", &Enemy::flight, &Flight::cross)
+        .field("dir", &Enemy::flight, &Flight::dir)
+        .field("speed", &Enemy::flight, &Flight::speed)
+        .field("pointA", &Enemy::flight, &Flight::pointA)
+        .field("pointB", &Enemy::flight, &Flight::pointB)
+        .field("isMirror", &Enemy::flight, &Flight::isMirror)
+        .field("birdIndex", &Enemy::flight, &Flight::birdIndex)
+        .field("diamondTime", &Enemy::flight, &Flight::diamondTime)
+        .field("powerUpTime", &Enemy::flight, &Flight::powerUpTime);
   }
 
   void Awake() override;
@@ -63,33 +76,16 @@ class Enemy : public sw::Component {
   // The two turning points of the crossing pattern, from the bird's place and heading now.
   void ComputeTurningPoints();
 
-  // The leg being flown: its target, whether it goes to pointB, whether it is the first.
-  struct Leg {
-    sw::Vec3 target;
-    bool toB = true, first = true;
-  };
-  // Everything a bird is while it is no object (a far bird of a tall tower): its orders, its
-  // flight and where it is, its end-of-frame moves done up to frame `through`.
+  // A bird while it is no object (a far bird of a tall tower): its flight and its place.
   struct Kept {
-    BirdType type = BirdType::Medium;
-    CrossingType cross = CrossingType::Random;
-    int dir = 1;
-    float speed = 0;
-    sw::Vec3 pointA, pointB;
-    bool isMirror = false;
-    int birdIndex = 0;
-    bool diamondTime = false, powerUpTime = false;
-    Leg leg;
+    Flight flight;
     sw::Vec3 at;
-    bool flying = true;
-    int64_t through = 0;
   };
   Kept Keep() const;
-  // Becomes the bird `k` is, flies the frames it missed since (`missed`: the frames after
-  // k.through) and flies on from the next end-of-frame step, as if it had flown all along.
+  // Becomes the bird `k` is, flies the frames it missed since (`missed`: the frames after the
+  // one its flight is accounted up to) and flies on from the next end-of-frame step, as if it
+  // had flown all along.
   void Resume(const Kept& k, const sw::MissedSteps& missed);
-  int64_t through() const { return through_; }  // its end-of-frame moves are done up to here
-  bool flying() const { return flying_; }       // false: it hovers where it is for good
   // The start of the flight of a bird that is no object, as Start begins it on an object: the
   // same draws in the same order at the start's step `step`; `twin` is asked for the companion
   // on the other side, `item(power, at)` for the pickup it lays.
@@ -116,8 +112,6 @@ class Enemy : public sw::Component {
   template <class B>
   static bool TicksOf(B& b, int64_t n, float step, float& roundStep, int64_t& roundFrames);
   static int64_t RoundOf(sw::Vec3 a, sw::Vec3 b, float step, float& cachedStep, int64_t& cached);
-  static Leg& LegOf(Enemy& e) { return e.leg_; }
-  static Leg& LegOf(Kept& k) { return k.leg; }
   static sw::Vec3 PosOf(const Enemy& e);
   static sw::Vec3 PosOf(const Kept& k) { return k.at; }
   static void SetPosOf(Enemy& e, sw::Vec3 p);
@@ -135,11 +129,8 @@ class Enemy : public sw::Component {
   bool FlyMissed(const sw::MissedSteps& missed);  // the frames slept through, in one go
   bool Far(float& y, float& reach) const;
   sw::SpriteRenderer* sprite_ = nullptr;
-  Leg leg_;
   float roundStep_ = 0;
   int64_t roundFrames_ = -1;
-  int64_t through_ = 0;  // its end-of-frame moves are done up to this frame
-  bool flying_ = true;
   bool resumed_ = false;  // given its flight by Resume: its start draws nothing
 };
 

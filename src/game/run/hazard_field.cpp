@@ -112,7 +112,7 @@ void HazardField::BeginBird(size_t i, float step) {
       k, step, [this](const Enemy::Kept& of) { Twin(of); },
       [this](bool power, sw::Vec3 at) { Pickup(power, at); });
   const int64_t frame = sw::Time::frameCount();
-  k.through = frame - 1;  // this frame's end-of-frame move is still to come
+  k.flight.accountedUpTo = frame - 1;  // this frame's end-of-frame move is still to come
   Rec& r = recs_[i];
   r.k = k;
   r.wingThrough = frame - 1;  // its wings beat from this frame's update on
@@ -125,7 +125,7 @@ void HazardField::Twin(const Enemy::Kept& of) {
   const int i = Manager::NextEnemyIndex;
   if (i < 0 || i >= int(m->enemies.size()) || m->enemies[size_t(i)].empty()) return;
   const std::string& name = m->enemies[size_t(i)].name;
-  const sw::Vec3 at{-of.pointA.x, of.at.y, of.at.z};
+  const sw::Vec3 at{-of.flight.pointA.x, of.at.y, of.at.z};
   // The kept twins are drawn before every bird made whole; in truth after the column's, so a twin
   // within a screen of the lowest whole one is made whole, and so is every twin after it.
   const sw::Camera* cam = sw::Camera::main();
@@ -135,14 +135,14 @@ void HazardField::Twin(const Enemy::Kept& of) {
     sw::Object* copy = sw::Instantiate(name, at);
     if (!copy) return;
     if (auto* twin = copy->GetComponent<Enemy>()) {
-      twin->isMirror = true;
-      twin->dir = -of.dir;
+      twin->flight.isMirror = true;
+      twin->flight.dir = -of.flight.dir;
     }
     return;
   }
   Rec& r = Add(name, true, at);
-  r.k.isMirror = true;
-  r.k.dir = -of.dir;
+  r.k.flight.isMirror = true;
+  r.k.flight.dir = -of.flight.dir;
   if (!helper_) {
     // Where this twin's start would come among the next frame's starts.
     auto* h = object().AddComponent<HazardFieldTwins>();
@@ -263,7 +263,7 @@ void HazardField::Make(size_t i) {
       wings->SetClock(r.wing);
     }
     if (Enemy* e = o->GetComponent<Enemy>())
-      e->Resume(r.k, sw::MissedSteps(log, r.k.through, now - 1));
+      e->Resume(r.k, sw::MissedSteps(log, r.k.flight.accountedUpTo, now - 1));
   }
   r.obj = o;
   r.isMade = true;

@@ -94,15 +94,16 @@ bool Manager::CallAntagonist(sw::Vec3 pos) {
       }
     }
   }
-  if (e) e->birdIndex = index;
-  if (kept) kept->birdIndex = index;
+  // The bird's orders, whichever it is.
+  Enemy::Flight* flight = e ? &e->flight : kept ? &kept->flight : nullptr;
+  if (flight) flight->birdIndex = index;
 
   NextEnemyIndex = TowerRandom::Int(0, maxEnemyIndex);
   latestAntagHeight = pos.y;
 
   auto* cry = GetComponent<sw::AudioSource>();
-  if (cry && (e || kept)) {
-    const BirdType type = e ? e->type : kept->type;
+  if (cry && flight) {
+    const BirdType type = flight->type;
     if (type == BirdType::Small)
       cry->clip = smallBird;
     else if (type == BirdType::Big)
@@ -113,13 +114,11 @@ bool Manager::CallAntagonist(sw::Vec3 pos) {
 
   // At most one pickup a bird; a power-up that is due goes first and the diamond waits.
   if (ShouldPowerUp()) {
-    if (e) e->powerUpTime = true;
-    if (kept) kept->powerUpTime = true;
+    if (flight) flight->powerUpTime = true;
     currPowerupCount = 0;
     nextPowerupInit = TowerRandom::Int(4, 8);
   } else if (ShouldDiamond()) {
-    if (e) e->diamondTime = true;
-    if (kept) kept->diamondTime = true;
+    if (flight) flight->diamondTime = true;
     currDiamondCount = 0;
     nextDiamondInit = Distance::Value < 300 ? TowerRandom::Int(3, 8) : TowerRandom::Int(2, 6);
   }
@@ -134,12 +133,11 @@ bool Manager::CallAntagonist(sw::Vec3 pos) {
     pattern = CrossingType::Mid;
   else if (currSideCross > nextSideCross)
     pattern = CrossingType::Side;
-  if (e) e->cross = pattern;
-  if (kept) kept->cross = pattern;
+  if (flight) flight->cross = pattern;
   ResetCrossing(pattern);
-  if (e || kept) {
-    const bool power = e ? e->powerUpTime : kept->powerUpTime;
-    const bool gem = e ? e->diamondTime : kept->diamondTime;
+  if (flight) {
+    const bool power = flight->powerUpTime;
+    const bool gem = flight->diamondTime;
     // Only a bird of a random crossing may bring a twin (of whatever kind comes next).
     latestRowTop = pos.y + RowSpan(index, pattern == CrossingType::Random,
                                    power ? 2
@@ -148,9 +146,9 @@ bool Manager::CallAntagonist(sw::Vec3 pos) {
                                .y;
   }
 
-  if (int* dir = e ? &e->dir : kept ? &kept->dir : nullptr) {
-    *dir = pos.x < 0 ? 1 : -1;  // towards the other side
-    if (pattern == CrossingType::Edge || pattern == CrossingType::Side) ForceSide(*dir);
+  if (flight) {
+    flight->dir = pos.x < 0 ? 1 : -1;  // towards the other side
+    if (pattern == CrossingType::Edge || pattern == CrossingType::Side) ForceSide(flight->dir);
   }
 
   if (latestAntagHeight < Player::startingHeight - antDists[0] - 1) return true;
@@ -187,7 +185,7 @@ void Manager::ResetCrossing(CrossingType cross) {
   }
 }
 
-void Manager::ForceAntagonistSide(Enemy& antag) { ForceSide(antag.dir); }
+void Manager::ForceAntagonistSide(Enemy& antag) { ForceSide(antag.flight.dir); }
 
 void Manager::ForceSide(int& dir) {
   // Two side or edge birds in a row heading the same way make a wall; the second is turned.

@@ -357,11 +357,11 @@ void Cloud::Start() {
   if (drawn_) return;
   const float f = sw::Random::Float(0.3f, 1);
   object().localScale = object().localScale * f;
-  dir = sw::Random::Value() <= 0.5f ? 1 : -1;
-  speed = sw::Random::Float(0.02f, speed);
+  const int dir = sw::Random::Value() <= 0.5f ? 1 : -1;
+  drift.speed = sw::Random::Float(0.02f, drift.speed);
   sw::Vec3 p = object().position();
-  target = {float(dir) * (Helper::_screenLimit.x + 3), p.y, p.z};
-  way_ = {0, 0, dir};  // it sets off from where its first frame finds it
+  drift.target = {float(dir) * (Helper::_screenLimit.x + 3), p.y, p.z};
+  drift.way = {0, 0, dir};  // it sets off from where its first frame finds it
 }
 
 void Cloud::Update() {
@@ -451,32 +451,31 @@ void Cloud::Place() {
   sw::Object& o = object();
   const sw::WorldFrame parent = o.ParentFrame();
   sw::Vec3 p = parent.ToWorld(o.localPosition);
-  p.x = way_.from + float(way_.dir) * (speed * way_.time);
+  p.x = drift.way.from + float(drift.way.dir) * (drift.speed * drift.way.time);
   o.localPosition = parent.ToLocal(p);
-  target = {float(dir) * (Helper::_screenLimit.x + 3), p.y, p.z};
+  drift.target = {float(drift.way.dir) * (Helper::_screenLimit.x + 3), p.y, p.z};
 }
 
 void Cloud::Step(float dt, bool watched, float camY, float far) {
   if (!setOff_) {
-    way_.from = object().position().x;
+    drift.way.from = object().position().x;
     setOff_ = true;
   }
-  Drift1(way_, speed, dt, Edge());
-  dir = way_.dir;
-  through_ = sw::Time::frameCount();
+  Drift1(drift.way, drift.speed, dt, Edge());
+  drift.accountedUpTo = sw::Time::frameCount();
   if (watched) {
-    if (asleep_) {
-      if (std::fabs(asleepY_ - camY) > far) {
-        if (started_) SleepWhileFar(asleepY_, far);
+    if (drift.asleep) {
+      if (std::fabs(drift.asleepY - camY) > far) {
+        if (started_) SleepWhileFar(drift.asleepY, far);
         return;
       }
-      asleep_ = false;
+      drift.asleep = false;
     } else {
       const float y = object().position().y;
       if (std::fabs(y - camY) > far) {
-        asleep_ = true;
-        asleepY_ = y;
-        if (started_) SleepWhileFar(asleepY_, far);
+        drift.asleep = true;
+        drift.asleepY = y;
+        if (started_) SleepWhileFar(drift.asleepY, far);
         return;
       }
     }
@@ -484,37 +483,21 @@ void Cloud::Step(float dt, bool watched, float camY, float far) {
   Place();
 }
 
-Cloud::Drift Cloud::Kept() const {
-  return {object().localPosition,
-          object().localScale,
-          target,
-          speed,
-          asleepY_,
-          way_,
-          through_,
-          asleep_};
-}
+Cloud::Kept Cloud::Keep() const { return {drift, object().localPosition, object().localScale}; }
 
-void Cloud::Resume(const Drift& d) {
+void Cloud::Resume(const Kept& k) {
   drawn_ = true;
-  object().localPosition = d.local;
-  object().localScale = d.scale;
-  target = d.target;
-  speed = d.speed;
-  asleepY_ = d.asleepY;
-  way_ = d.way;
   setOff_ = true;
-  dir = d.way.dir;
-  through_ = d.through;
-  asleep_ = d.asleep;
+  drift = k.drift;
+  object().localPosition = k.local;
+  object().localScale = k.scale;
 }
 
 // The frames slept through, drifted as they would have been one by one (the same sums, the same
 // turns); shown in the next Update, which also looks again whether the camera is near.
 void Cloud::OnWake(const sw::MissedSteps& missed) {
-  DriftMissed(way_, speed, missed, Edge());
-  dir = way_.dir;
-  through_ += missed.frames();
+  DriftMissed(drift.way, drift.speed, missed, Edge());
+  drift.accountedUpTo += missed.frames();
 }
 
 }  // namespace game
@@ -528,7 +511,7 @@ void CloudField::Add(const sw::Prefab& p, sw::Vec3 at) {
   while (kind < int(kinds_.size()) && kinds_[size_t(kind)].name != p.name) ++kind;
   if (kind == int(kinds_.size())) kinds_.push_back({p.name, {}, 0, 0, false});
   Rec r;
-  r.d.local = at;
+  r.k.local = at;
   r.kind = kind;
   recs_.push_back(r);
 }
@@ -547,32 +530,33 @@ void CloudField::Start() {
     Kind& k = kinds_[size_t(r.kind)];
     if (!k.known && !Learn(r.kind, int(i))) continue;
     const float f = sw::Random::Float(0.3f, 1);
-    r.d.scale = k.scale * f;
-    r.d.way.dir = sw::Random::Value() <= 0.5f ? 1 : -1;
-    r.d.speed = sw::Random::Float(0.02f, k.speed);
-    r.d.target = {float(r.d.way.dir) * (Helper::_screenLimit.x + 3), r.d.local.y, r.d.local.z};
+    r.k.scale = k.scale * f;
+    r.k.drift.way.dir = sw::Random::Value() <= 0.5f ? 1 : -1;
+    r.k.drift.speed = sw::Random::Float(0.02f, k.speed);
+    r.k.drift.target = {float(r.k.drift.way.dir) * (Helper::_screenLimit.x + 3), r.k.local.y,
+                        r.k.local.z};
   }
   for (size_t i = 0; i < kinds_.size(); ++i) alphas_[i] = kinds_[i].alpha;
   if (FadingGroup* g = FadingGroup::current.get()) g->unbuilt = &alphas_;
   byY_.resize(recs_.size());
   for (size_t i = 0; i < recs_.size(); ++i) byY_[i] = int(i);
   std::stable_sort(byY_.begin(), byY_.end(), [this](int a, int b) {
-    return recs_[size_t(a)].d.local.y < recs_[size_t(b)].d.local.y;
+    return recs_[size_t(a)].k.local.y < recs_[size_t(b)].k.local.y;
   });
 }
 
 bool CloudField::Learn(int kind, int rec) {
   Kind& k = kinds_[size_t(kind)];
-  sw::Object* o = sw::Instantiate(k.name, recs_[size_t(rec)].d.local);
+  sw::Object* o = sw::Instantiate(k.name, recs_[size_t(rec)].k.local);
   Cloud* c = o ? o->GetComponent<Cloud>() : nullptr;
   auto* s = o ? o->GetComponent<sw::SpriteRenderer>() : nullptr;
   if (!c || !s) {
     if (o) sw::World::Get().Destroy(o);
     return false;
   }
-  c->Resume(c->Kept());  // its start draws nothing
+  c->Resume(c->Keep());  // its start draws nothing
   k.scale = o->localScale;
-  k.speed = c->speed;
+  k.speed = c->drift.speed;
   k.alpha = s->color.a;
   k.known = true;
   o->SetActive(false);
@@ -620,7 +604,7 @@ void CloudField::LateUpdate() {
   auto below = [this](float h) {
     return size_t(
         std::lower_bound(byY_.begin(), byY_.end(), h,
-                         [this](int r, float v) { return recs_[size_t(r)].d.local.y < v; }) -
+                         [this](int r, float v) { return recs_[size_t(r)].k.local.y < v; }) -
         byY_.begin());
   };
   // Between the records next to the range's two ends the range is the same: a moving camera
@@ -629,7 +613,7 @@ void CloudField::LateUpdate() {
   const size_t lo = watched_ ? below(y - near) : 0;
   const size_t hi = watched_ ? below(y + near) : byY_.size();
   if (watched_) {
-    auto recY = [this](size_t i) { return recs_[size_t(byY_[i])].d.local.y; };
+    auto recY = [this](size_t i) { return recs_[size_t(byY_[i])].k.local.y; };
     const float margin = 0.01f;
     sameFrom_ = -INFINITY;
     sameTo_ = INFINITY;
@@ -648,7 +632,7 @@ void CloudField::LateUpdate() {
   for (size_t o = 0; o < objs_.size(); ++o) {
     const Obj& ob = objs_[o];
     if (ob.rec < 0 || !ob.root || !watched_) continue;  // without a camera nothing is far
-    const float at = recs_[size_t(ob.rec)].d.local.y;
+    const float at = recs_[size_t(ob.rec)].k.local.y;
     if (std::fabs(at - y) <= far || std::fabs(at - camY_) <= far) continue;
     if (ob.cloud->asleep()) {
       Free(int(o));
@@ -693,7 +677,7 @@ void CloudField::LateUpdate() {
 void CloudField::Free(int o) {
   Obj& ob = objs_[size_t(o)];
   Rec& r = recs_[size_t(ob.rec)];
-  r.d = ob.cloud->Kept();
+  r.k = ob.cloud->Keep();
   r.obj = -1;
   ob.rec = -1;
   if (sw::Object* root = ob.root.get()) root->SetActive(false);
@@ -708,14 +692,14 @@ void CloudField::Make(int ri) {
   for (size_t i = 0; i < objs_.size() && o < 0; ++i)
     if (objs_[i].rec < 0 && objs_[i].kind == r.kind && objs_[i].root) o = int(i);
   if (o < 0) {
-    sw::Object* made = sw::Instantiate(kinds_[size_t(r.kind)].name, r.d.local);
+    sw::Object* made = sw::Instantiate(kinds_[size_t(r.kind)].name, r.k.local);
     Cloud* c = made ? made->GetComponent<Cloud>() : nullptr;
     auto* s = made ? made->GetComponent<sw::SpriteRenderer>() : nullptr;
     if (!c || !s) {
       if (made) sw::World::Get().Destroy(made);
       return;
     }
-    c->Resume(c->Kept());
+    c->Resume(c->Keep());
     objs_.push_back({made, c, s, r.kind, -1});
     o = int(objs_.size()) - 1;
   }
@@ -724,33 +708,33 @@ void CloudField::Make(int ri) {
   sw::Object* group = nullptr;
   if (FadingGroup* g = FadingGroup::current.get()) group = &g->object();
   const int64_t now = sw::Time::frameCount();
-  Cloud::Drift d = r.d;
+  Cloud::Kept kept = r.k;
   if (r.fresh) {
     // Placed at the root as the start placed it, then joined to the fading group at its start;
     // it sets off from there in the frame of the starts, and past that frame it has been asleep
     // since (it was beyond the near range then).
     root.SetParent(nullptr, false);
-    root.SetPosition(r.d.local);
-    root.localScale = r.d.scale;
+    root.SetPosition(r.k.local);
+    root.localScale = r.k.scale;
     if (group) root.SetParent(group, true);
-    d.local = root.localPosition;
-    d.scale = root.localScale;
-    d.way.from = root.position().x;
-    d.way.time = 0;
-    d.through = startFrame_ - 1;
-    d.asleep = now > startFrame_;
-    if (d.asleep) d.asleepY = root.position().y;
+    kept.local = root.localPosition;
+    kept.scale = root.localScale;
+    kept.drift.way.from = root.position().x;
+    kept.drift.way.time = 0;
+    kept.drift.accountedUpTo = startFrame_ - 1;
+    kept.drift.asleep = now > startFrame_;
+    if (kept.drift.asleep) kept.drift.asleepY = root.position().y;
     r.fresh = false;
   } else if (group) {
     root.SetParent(group, false);
   }
-  if (d.through < now - 1) {
-    Cloud::DriftMissed(d.way, d.speed,
-                       sw::MissedSteps(sw::World::Get().steps(), d.through, now - 1),
+  if (kept.drift.accountedUpTo < now - 1) {
+    Cloud::DriftMissed(kept.drift.way, kept.drift.speed,
+                       sw::MissedSteps(sw::World::Get().steps(), kept.drift.accountedUpTo, now - 1),
                        Cloud::Edge());
-    d.through = now - 1;
+    kept.drift.accountedUpTo = now - 1;
   }
-  ob.cloud->Resume(d);
+  ob.cloud->Resume(kept);
   ob.sprite->color.a = alphas_[size_t(r.kind)];
   ob.sprite->order = ri - int(recs_.size());
   root.SetActive(true);

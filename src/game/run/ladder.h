@@ -160,18 +160,6 @@ class CallLadderTop : public sw::Component {
 
 class Cloud : public sw::Component {
  public:
-  sw::Vec3 target;
-  float speed = 0;
-  int dir = 1;
-
-  template <class S>
-  static void Describe(S& s) {
-    s.field("target", &Cloud::target).field("speed", &Cloud::speed).field("dir", &Cloud::dir);
-  }
-  void Start() override;
-  void Update() override;
-  void OnWake(const sw::MissedSteps& missed) override;
-
   // A cloud drifts across the screen and back for ever: from the x it set off from (its start,
   // or the edge it last turned at) along `dir`, for the game time summed frame by frame since.
   // Its place is a function of that, so a cloud that slept through frames and is told their
@@ -180,21 +168,39 @@ class Cloud : public sw::Component {
     float from = 0, time = 0;
     int dir = 1;
   };
-  // Everything a cloud of the sky field is, for keeping it while it is no object.
+  // Everything a cloud is but its place and size: its speed and way, the edge it drifts to, and
+  // the frame it is accounted up to (drifted, or slept through).
   struct Drift {
-    sw::Vec3 local, scale, target;
-    float speed = 0, asleepY = 0;
+    sw::Vec3 target;
+    float speed = 0;
     Way way;
-    int64_t through = 0;  // drifted up to this frame
-    bool asleep = false;
+    bool asleep = false;  // far from the camera: only its way is kept
+    float asleepY = 0;    // the height it fell asleep at
+    int64_t accountedUpTo = 0;
   };
-  Drift Kept() const;
-  int64_t through() const { return through_; }  // the frames it has drifted or slept through
+  Drift drift;
+
+  template <class S>
+  static void Describe(S& s) {
+    s.field("target", &Cloud::drift, &Drift::target)
+        .field("speed", &Cloud::drift, &Drift::speed)
+        .field("dir", &Cloud::drift, &Drift::way, &Way::dir);
+  }
+  void Start() override;
+  void Update() override;
+  void OnWake(const sw::MissedSteps& missed) override;
+
+  // A cloud of the sky field while it is no object: its drift, its place and its size.
+  struct Kept {
+    Drift drift;
+    sw::Vec3 local, scale;
+  };
+  Kept Keep() const;
   // Given its drift (its looks and speed already drawn: its start draws nothing).
-  void Resume(const Drift& d);
+  void Resume(const Kept& k);
   // One frame's drift, as Update does it with the camera at camY (no camera: `watched` false).
   void Step(float dt, bool watched, float camY, float far);
-  bool asleep() const { return asleep_; }
+  bool asleep() const { return drift.asleep; }
   // `way` after frames of `dt`: one frame, or `n` frames of one step (the same bits as n single
   // frames, turning where they would turn), at `speed` between the edges at -edge and edge.
   static void Drift1(Way& way, float speed, float dt, float edge);
@@ -206,12 +212,8 @@ class Cloud : public sw::Component {
   void Place();  // the object where its way puts it, and its target the edge it drifts to
   // Far from the camera (more than three screens up or down) a cloud is not moved: it sleeps
   // (out of the frame's updates) and only its way is kept, to be shown once the camera is near.
-  Way way_;
   bool setOff_ = false;  // its way begins where its first frame finds it
-  bool asleep_ = false;
-  float asleepY_ = 0;
-  int64_t through_ = 0;
-  bool drawn_ = false;  // its looks and speed are given, not drawn in its start
+  bool drawn_ = false;   // its looks and speed are given, not drawn in its start
   bool started_ = false;
 };
 
@@ -250,7 +252,7 @@ class CloudField : public sw::Component {
     bool known = false;
   };
   struct Rec {
-    Cloud::Drift d;
+    Cloud::Kept k;
     int kind = 0;
     int obj = -1;       // its object now, if any
     bool fresh = true;  // never an object yet: as its start left it

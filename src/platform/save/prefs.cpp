@@ -10,6 +10,8 @@ std::unique_ptr<SettingsStore> g_store;
 unsigned long long g_revision = 0;
 void Hook(SettingsStore& s) {
   s.onWrite = [](const std::string& key, const std::string& json) {
+    // The daily board's saves (the player's secret token among them) are no part of a run.
+    if (key.rfind("board.", 0) == 0) return;
     Trace::Emit("save",
                 {{"key", key}, {"value", nlohmann::ordered_json::parse(json, nullptr, false)}});
   };

@@ -1,4 +1,6 @@
-// The game's door to the settings store. Every write is traced ("save" lines).
+// The game's door to the settings store. Every write is traced ("save" lines), but for the
+// daily board's ("board." keys: the player's token, the dives waiting to be sent), which are no
+// part of any run.
 #pragma once
 
 #include <memory>

@@ -18,6 +18,7 @@
 #include <string>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
@@ -313,10 +314,24 @@ class Schema {
     f.write = [member](const Component* c) {
       return FieldTraits<M>::Write(static_cast<const T*>(c)->*member);
     };
-    for (auto& existing : info_.fields)
-      if (existing.name == f.name) return existing = std::move(f), *this;
-    info_.fields.push_back(std::move(f));
-    return *this;
+    return add(std::move(f));
+  }
+  // A field of a value the component holds (a bird's flight, a cloud's drift), reached member
+  // by member: in scene data it stands beside the component's own fields, under its own name.
+  template <class V, class C, class... Path>
+  Schema& field(const char* name, V C::*value, Path... path) requires(sizeof...(Path) > 0) {
+    static_assert(std::is_base_of_v<C, T>);
+    using M = std::remove_cvref_t<decltype(Reach(std::declval<T&>(), value, path...))>;
+    FieldInfo f;
+    f.name = name;
+    f.type = FieldTraits<M>::name;
+    f.read = [value, path...](Component* c, const Json& j, LoadContext& ctx, std::string* e) {
+      return FieldTraits<M>::Read(j, Reach(*static_cast<T*>(c), value, path...), ctx, e);
+    };
+    f.write = [value, path...](const Component* c) {
+      return FieldTraits<M>::Write(Reach(*static_cast<const T*>(c), value, path...));
+    };
+    return add(std::move(f));
   }
 
   template <class C>
@@ -359,6 +374,19 @@ class Schema {
   }
 
  private:
+  template <class O, class P, class... Rest>
+  static auto& Reach(O& o, P p, Rest... rest) {
+    if constexpr (sizeof...(Rest) == 0)
+      return o.*p;
+    else
+      return Reach(o.*p, rest...);
+  }
+  Schema& add(FieldInfo f) {
+    for (auto& existing : info_.fields)
+      if (existing.name == f.name) return existing = std::move(f), *this;
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
   Schema& add(const char* name, ArgKind k, std::function<void(Component*, const Json&)> fn) {
     info_.ops.push_back(OpInfo{name, k, std::move(fn)});
     return *this;
