@@ -23,6 +23,8 @@ const fixture = path.join(root, 'tests/fixtures/replays/browser.replay');
 const fixtureClock = '2027-01-04 12:00:00';
 // The fixture is at least this long: a dive of minutes, not seconds, on the desktop build.
 const fixtureFrames = 20000;
+// ... and has this many dives.
+const fewestDives = 6;
 
 const failures = [];
 function check(ok, what) {
@@ -107,17 +109,23 @@ const steps = (phone) => phone.js('Module.seawardSteps || 0');
 // The long run: a daily dive of the fixture's day lasting past `fixtureFrames` steps. It dives
 // and steers as a person would, with pauses on the ladder between dives; once a single heart is
 // left it stands ready on the ladder (where nothing reaches the diver) until the run is long
-// enough, then dives on until the last heart goes, declining the offer to continue.
-async function longRun(phone, base) {
+// enough, then dives on until the last heart goes, declining the offer to continue. Two hearts
+// lost in the first few dives make a run of standing more than diving: 'again' (a fresh phone
+// tries once more).
+async function longRun(phone, base, seed) {
   await phone.page.goto(`${base}?record&lang=en&clock=${encodeURIComponent(fixtureClock)}`);
   if (!await startDaily(phone)) return false;
-  const random = numbers(26);
+  const random = numbers(seed);
   const end = Date.now() + 9 * 60000;
   let dives = 0, hits = 0, stood = 0;
   await sleep(2500);  // the diver climbs to the ladder's top
   while ((await phone.scene()) === 'GAMEPLAY' && Date.now() < end) {
     const long = (await steps(phone)) >= fixtureFrames + 300;
     if (!long && hits >= 2) {
+      if (dives < fewestDives) {
+        console.log(`     two hearts lost in ${dives} dives: once more on a fresh phone`);
+        return 'again';
+      }
       // One heart left: stand ready until the run is long enough.
       const t0 = Date.now();
       while ((await steps(phone)) < fixtureFrames + 300 && Date.now() < end) await sleep(500);
@@ -140,24 +148,22 @@ async function longRun(phone, base) {
   }
   console.log(`     ${dives} dives, ${hits} hearts lost, ${Math.round(stood / 1000)} s stood ` +
       `ready, ${await steps(phone)} steps`);
-  check(dives >= 6 && hits >= 2, `a real dive: ${dives} dives (6 or more), ${hits} hearts lost`);
+  check(dives >= fewestDives && hits >= 2,
+      `a real dive: ${dives} dives (${fewestDives} or more), ${hits} hearts lost`);
   return true;
 }
 
-async function main() {
-  if (!fs.existsSync(path.join(site, 'seaward.wasm')) || !fs.existsSync(desktop)) {
-    console.error('needs build/web (make web) and build/release/seaward (make build)');
-    process.exit(2);
-  }
-  const keep = process.argv.includes('--fixture');
-  const server = await serve();
-  const base = `http://127.0.0.1:${server.address().port}/`;
+// One phone, from a fresh profile: the run played, its replay checked and played by the desktop
+// build, and kept as the fixture when asked for and every check passed. 'again' when the long
+// run asks for another try.
+async function attempt(base, keep, seed) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'seaward-replay-'));
   const context = await phoneContext(profile);
   const t0 = Date.now();
   try {
     const phone = await Phone.open(context, keep ? 'fixture' : 'replay');
-    if (!await (keep ? longRun(phone, base) : shortRun(phone, base))) return;
+    const played = await (keep ? longRun(phone, base, seed) : shortRun(phone, base));
+    if (played !== true) return played;
     check(await phone.waitFor(`typeof Module.seawardReplay === 'string'`, 15000),
         'at game over the page offers the replay');
     const text = await phone.js('Module.seawardReplay');
@@ -195,8 +201,24 @@ async function main() {
     }
   } finally {
     await context.close();
-    server.close();
     fs.rmSync(profile, {recursive: true, force: true});
+  }
+}
+
+async function main() {
+  if (!fs.existsSync(path.join(site, 'seaward.wasm')) || !fs.existsSync(desktop)) {
+    console.error('needs build/web (make web) and build/release/seaward (make build)');
+    process.exit(2);
+  }
+  const keep = process.argv.includes('--fixture');
+  const server = await serve();
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  try {
+    let tries = 0;
+    while ((await attempt(base, keep, 26 + tries)) === 'again' && ++tries < 3) {}
+    check(tries < 3, 'a long run within three tries');
+  } finally {
+    server.close();
   }
 }
 
