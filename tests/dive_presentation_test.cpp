@@ -251,7 +251,7 @@ TEST(FadingGroup, AFadeEndsUnderAStoppedGameAndTakesSpritesThatJoinOnTheWay) {
 
 // A cloud far from the camera stands still and, once the camera comes near, is where it would
 // have drifted to, turning at the screen's edges on the way.
-TEST(Cloud, AFarCloudCatchesUpWhenTheCameraComesNear) {
+TEST(Cloud, AFarCloudIsWhereItWouldHaveDriftedOnceTheCameraComesNear) {
   Fresh();
   Helper::_screenLimit = {4.5f, 8};
   sw::Object* eye = Make("Camera");

@@ -258,9 +258,11 @@ TEST_F(Hazards, AWholeDiveMeetsTheHazardsOfARunWithEveryHazardBuilt) {
 
 // The camera moved by hand (its follow off), the time scale changing: down the whole tower, up
 // to the middle and standing there with birds asleep around it, a cut to the top that leaves
-// them behind unwoken, and back down.
+// them behind unwoken, and back down. And once with no sky: the clouds' field keeps the frames
+// since its start in the world's log for its own records, and so keeps them for the birds' as
+// well; without it the birds' field alone must keep the frames its records were last told.
 TEST_F(Hazards, BirdsLeftAsleepByACameraThatCutsAwayAreMadeAgainExactly) {
-  auto play = [](bool lazy) {
+  auto play = [](bool lazy, bool sky) {
     Load(120, lazy, true);
     int64_t frame = 0;
     auto step = [&frame] {
@@ -268,7 +270,11 @@ TEST_F(Hazards, BirdsLeftAsleepByACameraThatCutsAwayAreMadeAgainExactly) {
       if (frame % 150 == 0) sw::Time::SetTimeScale(frame % 300 ? 0.5f : 1.25f);
       sw::World::Get().Frame(1.0 / 60.0, {});
     };
-    for (int i = 0; i < 5; ++i) step();
+    step();  // the run's start places the sky's records and the hazards'
+    if (!sky)
+      if (CloudField* clouds = sw::World::Get().FindObjectOfType<CloudField>())
+        sw::World::Get().Destroy(clouds);  // gone once its start is over
+    for (int i = 1; i < 5; ++i) step();
     FollowPlayer* follow = FollowPlayer::current.get();
     EXPECT_TRUE(follow);
     if (follow) follow->SetEnabled(false);
@@ -289,10 +295,13 @@ TEST_F(Hazards, BirdsLeftAsleepByACameraThatCutsAwayAreMadeAgainExactly) {
     }
     return looks;
   };
-  const std::vector<std::vector<Seen>> lazy = play(true), built = play(false);
-  ASSERT_EQ(lazy.size(), built.size());
-  for (size_t i = 0; i < lazy.size(); ++i)
-    EXPECT_EQ(lazy[i], built[i]) << "look " << i << " of " << lazy.size();
+  for (bool sky : {true, false}) {
+    SCOPED_TRACE(sky ? "with the sky" : "with no sky");
+    const std::vector<std::vector<Seen>> lazy = play(true, sky), built = play(false, sky);
+    ASSERT_EQ(lazy.size(), built.size());
+    for (size_t i = 0; i < lazy.size(); ++i)
+      EXPECT_EQ(lazy[i], built[i]) << "look " << i << " of " << lazy.size();
+  }
 }
 
 }  // namespace

@@ -102,6 +102,31 @@ TEST_F(Countdown, OneLongFrameShowsTwoThenOne) {
   EXPECT_EQ(SpriteName(digit), "1");
 }
 
+// The pause button over the countdown takes a finger as it takes Escape: the countdown is
+// called off and the panel comes back (the countdown's cover keeps every other touch away).
+TEST_F(Countdown, APauseByKeyOrByTouchCallsItOff) {
+  for (const bool touch : {false, true}) {
+    SCOPED_TRACE(touch ? "a touch on the pause button" : "Escape");
+    StepToStart();
+    Step(10);
+    ASSERT_TRUE(manager->GamepauseText->activeSelf());
+    if (touch) {
+      auto* rt = At("Canvas/PauseButton")->GetComponent<sw::RectTransform>();
+      const sw::Rect r = rt->CanvasRect();
+      const float k = rt->canvas()->ScaleFactor();
+      const float x = (r.x + r.w / 2) * k, y = (r.y + r.h / 2) * k;
+      Press(x, y);
+      Release(x, y);
+    } else {
+      PressKey("Escape");
+    }
+    EXPECT_TRUE(manager->GamePause->activeSelf()) << "the panel is back";
+    EXPECT_FALSE(manager->GamepauseText->activeSelf()) << "the countdown is off";
+    EXPECT_EQ(sw::Time::timeScale(), 0.0f);
+    Click("Canvas/PausePanel/Window/Resume");  // and again from the countdown
+  }
+}
+
 TEST(CountdownIdle, WithoutTheResumeFlagItWaitsForever) {
   Boot();
   Load("GAMEPLAY");
@@ -241,6 +266,63 @@ TEST(Settings, PanelPartsDoNotOverlap) {
     const std::string b = panel + sw;
     EXPECT_TRUE(apart(rect(b + "/Icon"), rect(b + "/Label"))) << sw;
   }
+}
+
+// The Install button is on the panel only while the device offers to install the game, in the
+// place of the about line and clear of the rest; a press asks once, and the spent offer (or the
+// game installed) takes it away again. No installer (the desktop): never there.
+TEST(Settings, InstallShowsOnlyWhileTheDeviceOffersIt) {
+  struct Offer {
+    bool open = true;
+    int asked = 0;
+  } offer;
+  struct Uninstall {
+    ~Uninstall() { sw::Device::SetInstaller({}); }
+  } uninstall;
+  const auto shown = [](const char* part) {
+    return At(std::string("Canvas/SettingsPanel/") + part)->activeSelf();
+  };
+  Boot();
+  Load("HOME");
+  Step(2);
+  EXPECT_FALSE(shown("Install"));
+  EXPECT_TRUE(shown("About"));
+
+  sw::Device::SetInstaller({[&] { return offer.open; },
+                            [&] {
+                              ++offer.asked;
+                              offer.open = false;  // the browser's offer can be used once
+                            }});
+  Step(1);
+  ASSERT_TRUE(shown("Install"));
+  EXPECT_FALSE(shown("About"));
+  const auto rect = [](const std::string& part) {
+    return At("Canvas/SettingsPanel/" + part)->GetComponent<sw::RectTransform>()->CanvasRect();
+  };
+  const sw::Rect install = rect("Install");
+  const sw::Rect whole =
+      At("Canvas/SettingsPanel")->GetComponent<sw::RectTransform>()->CanvasRect();
+  EXPECT_TRUE(install.x >= whole.x && install.y >= whole.y &&
+              install.x + install.w <= whole.x + whole.w &&
+              install.y + install.h <= whole.y + whole.h);
+  for (const char* other : {"Title", "Music", "Vibrate", "Ghost", "RemoveAds", "Ranking"}) {
+    const sw::Rect r = rect(other);
+    EXPECT_TRUE(r.y >= install.y + install.h || install.y >= r.y + r.h) << other;
+  }
+  Click("Canvas/SettingsPanel/Install");
+  EXPECT_EQ(offer.asked, 1);
+  EXPECT_FALSE(shown("Install")) << "the offer is spent";
+  EXPECT_TRUE(shown("About"));
+  Click("Canvas/SettingsPanel/Install");
+  EXPECT_EQ(offer.asked, 1) << "a hidden button asks nothing";
+
+  offer.open = true;  // offered again, then installed from the browser's own menu
+  Step(1);
+  EXPECT_TRUE(shown("Install"));
+  offer.open = false;
+  Step(1);
+  EXPECT_FALSE(shown("Install"));
+  EXPECT_TRUE(shown("About"));
 }
 
 // ---------------------------------------------------------------- characters

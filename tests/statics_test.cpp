@@ -69,6 +69,7 @@ const std::set<std::string> kNotState = {
     "table_",        // the texts, loaded at start-up
     "info_",         // device facts, set by the backend
     "sender_",       // the share's way out, installed by the backend
+    "installer_",    // the way to install the game, installed by the backend
     "w_",            // the screen size, set by the backend every frame
     "g_out",         // the sound output, set by the backend
     "g_silent",      // the stand-in output when there is none

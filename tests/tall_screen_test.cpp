@@ -10,7 +10,12 @@
 #include "platform/builtin/ui.h"
 #include "platform/device/device.h"
 #include "platform/device/input.h"
+#include "platform/save/prefs.h"
+#include "presentation/achievement_toast.h"
+#include "run/achievements.h"
+#include "run/daily_dive.h"
 #include "run/helper.h"
+#include "run/save_keys.h"
 #include "tests/menus_support.h"
 
 namespace {
@@ -237,6 +242,59 @@ TEST_F(ScreenShape, TheInterfaceKeepsClearOfANotchAndTheGestureBar) {
     Step(60);
     ExpectNothingCut(s, "dive", {"Canvas/PauseButton"});
   }
+}
+
+// An achievement earned in a dive shows its toast below the dive's own interface, never over
+// the hearts, the height, the diamonds, the daily line or the pause button, on every shape and
+// inside the safe area; and it still comes in and goes.
+TEST_F(ScreenShape, TheAchievementToastKeepsClearOfTheDivesInterface) {
+  const std::vector<std::string> hud = {"Canvas/HUD/Hearts/Heart0", "Canvas/HUD/Hearts/Heart1",
+                                        "Canvas/HUD/Hearts/Heart2", "Canvas/HUD/Meter",
+                                        "Canvas/HUD/DiamondIcon",   "Canvas/HUD/Diamonds",
+                                        "Canvas/HUD/Daily",         "Canvas/PauseButton"};
+  const auto onScreen = [](sw::Object* o) {
+    auto* rt = o ? o->GetComponent<sw::RectTransform>() : nullptr;
+    const float k = rt ? rt->canvas()->ScaleFactor() : 0;
+    const sw::Rect r = rt ? rt->CanvasRect() : sw::Rect{};
+    return sw::Rect{r.x * k, r.y * k, r.w * k, r.h * k};
+  };
+  struct Shape {
+    Size size;
+    sw::Screen::Insets insets;
+  };
+  for (const Shape& shape :
+       {Shape{{1080, 1920}, {}}, Shape{{1170, 2532}, {0, 141, 0, 102}}, Shape{{1536, 2048}, {}}})
+    for (const bool daily : {false, true}) {
+      const Size s = shape.size;
+      SCOPED_TRACE(Name(s) + (daily ? " daily" : ""));
+      Boot();
+      sw::Device::SetScreenSize(s.w, s.h);
+      sw::Screen::SetInsets(shape.insets);
+      game::DailyDive::pending = daily;
+      Load("GAMEPLAY");
+      Step(60);
+      ASSERT_EQ(At("Canvas/HUD/Daily")->activeInHierarchy(), daily);
+      game::AchievementToast* toast = game::AchievementToast::Intance();
+      sw::Prefs::SetInt(game::save::BadgeKey(game::kGoals[0].id), 1);
+      Step(40);  // in, and at rest
+      ASSERT_EQ(toast->showing(), game::kGoals[0].id);
+      const sw::Rect band = onScreen(&toast->band->object());
+      EXPECT_GE(band.x, 0);
+      EXPECT_LE(band.x + band.w, float(s.w));
+      EXPECT_LE(band.y + band.h, float(s.h - shape.insets.top)) << "below the notch";
+      for (const std::string& path : hud) {
+        sw::Object* o = At(path);
+        ASSERT_NE(o, nullptr) << path;
+        if (!o->activeInHierarchy()) continue;
+        const sw::Rect r = onScreen(o);
+        EXPECT_TRUE(r.y >= band.y + band.h || band.y >= r.y + r.h)
+            << path << " under the toast: " << r.y << ".." << r.y + r.h << " against " << band.y
+            << ".." << band.y + band.h;
+      }
+      Step(60 * 4);
+      EXPECT_TRUE(toast->showing().empty());
+      EXPECT_FALSE(toast->band->object().activeSelf()) << "gone after its time";
+    }
 }
 
 // The world is laid out from the helper's first look through the camera: on a tall phone the

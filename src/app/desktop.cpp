@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 
+#include "dive_replay.h"
 #include "game/game.h"
 #include "host/dev_host.h"
 #include "platform/backends/sdl_audio.h"
@@ -202,6 +203,9 @@ int RunDesktop(const Options& cl, const std::string& exe) {
   // A replay keeps the recorded picture size; the window shows it scaled.
   if (!replaying) sw::Device::SetScreenSize(window->PictureWidth(), window->PictureHeight());
   if (replaying) RestoreSaves(replay.saves);
+  TakeSavedSettings();
+  DailyDives::Install(o, HostKind(o), !replaying);
+  DailyDives::ProgramStarts(o);
   ReplayRecorder recorder;
   if (!o.recordFile.empty() && !recorder.Open(o.recordFile, o, HostKind(o), &err)) {
     std::cerr << "seaward: " << err << "\n";
@@ -283,6 +287,7 @@ int RunDesktop(const Options& cl, const std::string& exe) {
       PlayFrame(in, clicks, i == steps - 1 || shot);
       played = step;
       recorder.Frame(step, in);
+      DailyDives::AfterStep(in);  // a daily dive begun on home starts afresh here
       for (const FrameShot& s : o.screenshots) {
         if (s.frame != step) continue;
         std::string e;

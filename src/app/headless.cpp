@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "dive_replay.h"
 #include "input_script.h"
 #include "platform/base/log.h"
 #include "platform/builtin/render.h"
@@ -18,6 +19,7 @@
 #include "platform/time/trace.h"
 #include "play_frame.h"
 #include "replay.h"
+#include "run/daily_dive.h"
 #include "screenshot.h"
 #include "setup.h"
 
@@ -73,6 +75,10 @@ int RunHeadless(const Options& cl, const std::string& exe) {
   sw::World::Get().DiscardBuilt(roots);
 
   if (replaying) RestoreSaves(replay.saves);
+  TakeSavedSettings();
+  // A replay's daily dives were recorded when it was; a scripted run keeps its own.
+  DailyDives::Install(o, HostKind(o), !replaying);
+  DailyDives::ProgramStarts(o);
   ReplayRecorder recorder;
   if (!o.recordFile.empty() && !recorder.Open(o.recordFile, o, HostKind(o), &err)) {
     std::cerr << "seaward: " << err << "\n";
@@ -122,6 +128,7 @@ int RunHeadless(const Options& cl, const std::string& exe) {
     if (!unknownClick.empty() && failed.empty())
       failed = (o.inputFile.empty() ? "input" : o.inputFile) + ": " + unknownClick;
     recorder.Frame(frame, in);
+    DailyDives::AfterStep(in);
     for (const FrameShot& s : o.screenshots) {
       if (s.frame != frame) continue;
       std::string e;
@@ -139,6 +146,7 @@ int RunHeadless(const Options& cl, const std::string& exe) {
   // The hooks hold this function's locals.
   sw::World::Get().inputHook = nullptr;
   sw::World::Get().drawStep = nullptr;
+  game::DailyDive::SetFreshStarts(false);  // no loop of this run serves them any more
   recorder.Finish(played);
   if (failed.empty()) sw::Trace::Emit("end", {{"frames", frames}});
   sw::Trace::Close();

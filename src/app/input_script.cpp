@@ -90,7 +90,8 @@ bool ParseLine(std::string line, long long& frame,
     out.emplace_back(frame, e);
   } else if (verb == "page" || verb == "touch" || verb == "hearts") {
     if (!(ls >> a)) return fail(verb + " needs a word after it");
-    if (verb == "page" && a != "hidden" && a != "shown") return fail("page needs hidden or shown");
+    if (verb == "page" && a != "hidden" && a != "shown" && a != "sideways" && a != "upright")
+      return fail("page needs hidden, shown, sideways or upright");
     if (verb == "hearts" && (a.size() != 1 || a[0] < '0' || a[0] > '3'))
       return fail("hearts needs 0 to 3");
     e.kind = ScriptEvent::Moment;

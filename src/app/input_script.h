@@ -2,6 +2,7 @@
 //   FRAME down X Y | FRAME up | FRAME tap X Y | FRAME key NAME down|up | FRAME click PATH
 //   FRAME host GetAndroidMsg TEXT | FRAME host CustomReward TEXT
 //   FRAME focus lost|back | FRAME page hidden|shown (the window's focus, the page's visibility)
+//   FRAME page sideways|upright (the page's cover over a phone held sideways, and gone again)
 //   FRAME touch NAME (a template made on the character, or the character put on object NAME)
 //   FRAME hearts N (the hearts left, 0 to 3, if fewer than now)
 // X and Y are screen pixels of the game picture, origin bottom-left.

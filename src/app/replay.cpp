@@ -57,6 +57,14 @@ Saves CurrentSaves() {
   return s;
 }
 
+bool IsBoardSave(const std::string& key) { return key.rfind("board.", 0) == 0; }
+
+Saves ReplaySaves() {
+  Saves s = CurrentSaves();
+  std::erase_if(s, [](const auto& kv) { return IsBoardSave(kv.first); });
+  return s;
+}
+
 void RestoreSaves(const Saves& saves) {
   sw::SettingsStore& store = sw::Prefs::store();
   auto hook = std::move(store.onWrite);  // the start's values are no writes of the run
@@ -383,6 +391,7 @@ std::string CompareEnd(const Replay& r, const std::string& scene, const Saves& s
   for (const auto& [k, v] : saves) keys.insert(k);
   for (const auto& [k, v] : r.endSaves) keys.insert(k);
   for (const std::string& k : keys) {
+    if (IsBoardSave(k)) continue;
     auto a = r.endSaves.find(k), b = saves.find(k);
     if (a == r.endSaves.end() || b == saves.end() || !(a->second == b->second)) {
       auto show = [](const Saves& s, const std::string& key) {
@@ -405,6 +414,17 @@ bool ReplayRecorder::Open(const std::string& file, const Options& o, const std::
   file_ = file;
   out_.open(file, std::ios::binary | std::ios::trunc);
   if (!out_) return *error = "cannot write the replay " + file, false;
+  Header(o, host);
+  return !failed_;
+}
+
+void ReplayRecorder::OpenInMemory(const Options& o, const std::string& host) {
+  text_.str("");
+  memory_ = true;
+  Header(o, host);
+}
+
+void ReplayRecorder::Header(const Options& o, const std::string& host) {
   const sw::DeviceInfo& d = sw::Device::info();
   OJson h;
   h["seaward_replay"] = kReplayVersion;
@@ -423,12 +443,15 @@ bool ReplayRecorder::Open(const std::string& file, const Options& o, const std::
                  {"id", d.uniqueId},
                  {"date", sw::Device::LocalDateTime()},
                  {"utc", sw::Device::UtcDateTime()}};
-  h["saves"] = SavesJson(CurrentSaves());
+  h["saves"] = SavesJson(ReplaySaves());
   Line(h);
-  return !failed_;
 }
 
 void ReplayRecorder::Line(const nlohmann::ordered_json& j) {
+  if (memory_) {
+    text_ << j.dump() << "\n";
+    return;
+  }
   if (!out_.is_open()) return;
   out_ << j.dump() << "\n";
   out_.flush();  // a crash keeps what was played so far (and the file says it is cut short)
@@ -439,7 +462,7 @@ void ReplayRecorder::Line(const nlohmann::ordered_json& j) {
 }
 
 void ReplayRecorder::Frame(long long frame, const FrameInput& in) {
-  if (!out_.is_open()) return;
+  if (!active()) return;
   OJson j;
   j["f"] = frame;
   bool news = false;
@@ -488,13 +511,14 @@ void ReplayRecorder::Frame(long long frame, const FrameInput& in) {
 }
 
 void ReplayRecorder::Finish(long long frames) {
-  if (!out_.is_open()) return;
+  if (!active()) return;
   OJson j;
   j["end"] = frames;
   j["scene"] = sw::World::Get().activeScene();
-  j["saves"] = SavesJson(CurrentSaves());
+  j["saves"] = SavesJson(ReplaySaves());
   Line(j);
-  out_.close();
+  memory_ = false;
+  if (out_.is_open()) out_.close();
 }
 
 }  // namespace seaward

@@ -9,6 +9,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,6 +108,11 @@ std::string SceneDataDigest(const std::string& scenesDir);
 
 // The store's values now.
 Saves CurrentSaves();
+// The daily board's own saves (the player's id and secret token among them) are no part of a
+// run: never written into a replay, which the board may serve to everyone, nor compared.
+bool IsBoardSave(const std::string& key);
+// The store's values now as a replay keeps them: without the board's.
+Saves ReplaySaves();
 // Puts `saves` into the store (a fresh in-memory one, for a replay).
 void RestoreSaves(const Saves& saves);
 
@@ -135,21 +141,28 @@ class ReplayRecorder {
   // `host` names the host the run talks to ("dev" or "recording"). False with `error` when the
   // file cannot be written.
   bool Open(const std::string& file, const Options& o, const std::string& host, std::string* error);
-  bool active() const { return out_.is_open(); }
+  // The same replay kept in memory, for Text once it is finished.
+  void OpenInMemory(const Options& o, const std::string& host);
+  bool active() const { return out_.is_open() || memory_; }
   void Frame(long long frame, const FrameInput& in);
   void Finish(long long frames);
+  // What an in-memory recording wrote (the whole replay once it is finished).
+  std::string Text() const { return text_.str(); }
 
  private:
+  void Header(const Options& o, const std::string& host);
   void Line(const nlohmann::ordered_json& j);
   std::ofstream out_;
+  std::ostringstream text_;
+  bool memory_ = false;
   std::string file_;
   sw::InputFrame lastPointer_;
   long long lastLine_ = 0;
   bool failed_ = false;
 };
 
-// What a replayed run ended with, checked against what the recording ended with. Empty when they
-// agree, else one line saying where they part.
+// What a replayed run ended with, checked against what the recording ended with (the board's
+// saves aside). Empty when they agree, else one line saying where they part.
 std::string CompareEnd(const Replay& r, const std::string& scene, const Saves& saves,
                        long long frames);
 

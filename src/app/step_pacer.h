@@ -74,6 +74,7 @@ class PendingInput {
       in_.focus = seen.focus;
     else if (seen.focus)
       later_ = seen.focus == in_.focus ? 0 : seen.focus;
+    in_.moments.insert(in_.moments.end(), seen.moments.begin(), seen.moments.end());
     if (seen.screenW > 0) {
       in_.screenW = seen.screenW;
       in_.screenH = seen.screenH;

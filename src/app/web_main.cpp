@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "game/game.h"
+#include "game/run/game_time.h"
 #include "options.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/backends/sdl_window.h"
 #include "platform/backends/web_audio.h"
+#include "platform/backends/web_install.h"
 #include "platform/backends/web_share.h"
 #include "platform/base/log.h"
 #include "platform/builtin/components.h"
@@ -99,6 +101,7 @@ EM_JS(void, seaward_page_replay_ready, (const char* file), {
   var link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob([text], {type: 'application/x-ndjson'}));
   link.download = 'seaward.replay';
+  link.tabIndex = -1;  // Tab stays the game's
   link.textContent = 'Download the replay';
   link.style.cssText = 'position:fixed;left:8px;bottom:8px;z-index:10;color:#fff;font:14px sans-serif';
   document.body.appendChild(link);
@@ -118,8 +121,10 @@ EM_JS(void, seaward_page_work, (double ms), {
   Module['seawardFrameMs'] = prev === undefined ? ms : prev * 0.95 + ms * 0.05;
 });
 // What the game's clock does, for the page's tests: paused by the page, game time, its scale.
-EM_JS(void, seaward_page_clock, (int paused, double time, double scale), {
+// What keeps it out of sight, as the game holds it: 'focus', 'page', 'cover'.
+EM_JS(void, seaward_page_clock, (int paused, double time, double scale, int away), {
   Module['seawardPaused'] = !!paused;
+  Module['seawardAway'] = ['focus', 'page', 'cover'].filter(function(n, i) { return away & (1 << i); });
   Module['seawardTime'] = time;
   Module['seawardTimeScale'] = scale;
   if (Module['seawardOnClock']) Module['seawardOnClock']();
@@ -339,8 +344,9 @@ struct App {
   double lastMs = 0;
   double frame = 0;     // game steps played
   double pictures = 0;  // pictures shown
-  bool paused = false;  // the page was hidden or lost focus; the game shows its pause panel
+  bool paused = false;  // out of sight for one reason or more; the game shows its pause panel
   bool hidden = false;  // set by the page's handlers the moment the page is hidden
+  bool away[3] = {};    // what the game was told of each reason (game::Away), as it holds it
   std::string scene;    // what the page was last told is on screen
   int backPresses = 0;  // the phone's back button, not yet given to the game
   bool backHeld = false;
@@ -348,7 +354,8 @@ struct App {
   seaward::StepPacer pacer;
   seaward::PendingInput pending;
   seaward::QuickTaps taps;
-  int focusChange = 0;  // -1 lost, +1 back since the last frame (for the replay)
+  int focusChange = 0;               // -1 lost, +1 back since the last frame (for the replay)
+  std::vector<std::string> moments;  // the page hidden or shown, covered or not (for the replay)
   int pictureW = 0, pictureH = 0;
 };
 
@@ -358,7 +365,11 @@ App& TheApp() {
 }
 
 void ShowClock(const App& app) {
-  seaward_page_clock(app.paused ? 1 : 0, sw::Time::time(), sw::Time::timeScale());
+  using game::GameTime, game::Stop;
+  const int away = (GameTime::Holds(Stop::FocusLost) ? 1 : 0) |
+                   (GameTime::Holds(Stop::PageHidden) ? 2 : 0) |
+                   (GameTime::Holds(Stop::Cover) ? 4 : 0);
+  seaward_page_clock(app.paused ? 1 : 0, sw::Time::time(), sw::Time::timeScale(), away);
 }
 
 // The page's safe-area insets, from CSS pixels to the picture's: the interface keeps out of the
@@ -380,14 +391,31 @@ void FollowInsets(const App& app) {
   if (!(in == sw::Screen::insets())) sw::Screen::SetInsets(in);
 }
 
-// Pauses as a lost focus does on the desktop: the pause panel, game time stopped, "PauseGame" to
-// the host, the sound paused.
-void PauseForAway(App& app) {
-  if (!app.started || app.paused) return;
-  game::OnFocusLost();
-  app.audio->SetPaused(true);
-  app.paused = true;
-  app.focusChange = -1;
+// One reason to be out of sight begins or ends: the window's focus, the page hidden, the cover
+// over a phone held sideways. Each is its own stop of the game, held until that reason ends; the
+// first to begin shows the pause panel, says "PauseGame" to the host and silences the sound, and
+// when the last has ended the sound waits for the game to go on. A replay hears each as it was
+// (the focus as the desktop's, the page and its cover as moments of the run).
+void SetAway(App& app, game::Away why, bool away) {
+  bool& held = app.away[int(why)];
+  if (!app.started || held == away) return;
+  held = away;
+  game::SetAway(why, away);
+  switch (why) {
+    case game::Away::Focus:
+      app.focusChange = away ? -1 : 1;
+      break;
+    case game::Away::Page:
+      app.moments.push_back(away ? "page hidden" : "page shown");
+      break;
+    case game::Away::Cover:
+      app.moments.push_back(away ? "page sideways" : "page upright");
+      break;
+  }
+  const bool any = app.away[0] || app.away[1] || app.away[2];
+  if (any && !app.paused) app.audio->SetPaused(true);
+  if (!any && app.paused) app.audio->ResumeWithGame();
+  app.paused = any;
   ShowClock(app);
 }
 
@@ -403,7 +431,7 @@ EMSCRIPTEN_KEEPALIVE void seaward_page_touched_now() {
 EMSCRIPTEN_KEEPALIVE void seaward_page_away() {
   App& app = TheApp();
   app.hidden = true;
-  PauseForAway(app);
+  SetAway(app, game::Away::Page, true);
   sw::FlushBrowserSaves();
 }
 EMSCRIPTEN_KEEPALIVE void seaward_page_back() { TheApp().hidden = false; }
@@ -480,6 +508,7 @@ bool Start(App& app) {
   InstallHost();
   sw::Device::SetVibrator([](int ms) { seaward_page_vibrate(ms); });
   sw::Share::SetSender(sw::WebShare());
+  sw::Device::SetInstaller(sw::WebInstaller());
   sw::World::Get().drawStep = [&app] { sw::BuildDrawList(app.list); };
   sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());
   app.pictureW = app.window->PictureWidth();
@@ -529,20 +558,19 @@ void Tick(void* data) {
   app.lastMs = now;
 
   const Uint32 flags = SDL_GetWindowFlags(app.window->window());
-  // Held sideways the game is out of sight under the page's cover: paused as if hidden.
-  const bool away = app.hidden || seaward_page_sideways();
-  if (app.input.focusLost || away) {
-    PauseForAway(app);
-  } else if (app.paused && (flags & SDL_WINDOW_INPUT_FOCUS)) {
-    game::OnFocusGained();
-    app.audio->ResumeWithGame();
-    app.paused = false;
-    app.focusChange = 1;
-  }
+  if (app.input.focusLost)
+    SetAway(app, game::Away::Focus, true);
+  else if (flags & SDL_WINDOW_INPUT_FOCUS)
+    SetAway(app, game::Away::Focus, false);
+  SetAway(app, game::Away::Page, app.hidden);
+  // Held sideways the game is out of sight under the page's cover.
+  SetAway(app, game::Away::Cover, seaward_page_sideways() != 0);
 
   seaward::FrameInput seen;
   seen.input = app.input;
   seen.focus = app.focusChange;
+  seen.moments = std::move(app.moments);
+  app.moments.clear();
   if (app.window->PictureWidth() != app.pictureW || app.window->PictureHeight() != app.pictureH) {
     app.pictureW = seen.screenW = app.window->PictureWidth();
     app.pictureH = seen.screenH = app.window->PictureHeight();

@@ -97,6 +97,15 @@ Verdict VerifyHere(const std::string& text, const std::string& exe, const std::s
                "); the board takes only the game as it ships";
     return v;
   }
+  for (const seaward::Saves* saves : {&r.saves, &r.endSaves})
+    for (const auto& [key, value] : *saves)
+      if (seaward::IsBoardSave(key)) {
+        // A replay the board keeps is served to everyone: a player's token must never be in one.
+        v.kind = Verdict::kRefused;
+        v.reason = "the replay carries the board's own saves (\"" + key +
+                   "\"); the game never writes them into a replay";
+        return v;
+      }
   if ((long long)r.frames.size() > kMaxFrames) {
     v.kind = Verdict::kRefused;
     v.reason = "the run is longer than the board plays (" + std::to_string(kMaxFrames) + " frames)";

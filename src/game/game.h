@@ -22,6 +22,7 @@ void OnFocusLost();
 void OnFocusGained();
 
 // A scripted moment of a headless run, for the tests of a run's states: "page hidden|shown",
+// "page sideways|upright" (the page's cover over a phone held sideways, a browser replay's),
 // "touch NAME" (a template made on the character, or the character put on the scene object
 // NAME), "hearts N" (the hearts left, if fewer). False with the reason when it is not one.
 bool ScriptedMoment(const std::string& what, std::string* why);

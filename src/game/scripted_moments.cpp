@@ -21,6 +21,11 @@ bool ScriptedMoment(const std::string& what, std::string* why) {
     SetAway(Away::Page, arg == "hidden");
     return true;
   }
+  // The page's cover over a phone held sideways, and the phone upright again.
+  if (verb == "page" && (arg == "sideways" || arg == "upright")) {
+    SetAway(Away::Cover, arg == "sideways");
+    return true;
+  }
   if (verb == "hearts") {
     char* end = nullptr;
     const long n = std::strtol(arg.c_str(), &end, 10);
@@ -45,7 +50,9 @@ bool ScriptedMoment(const std::string& what, std::string* why) {
     diver.SetPosition({diver.position().x, at.y, diver.position().z});
     return true;
   }
-  return *why = "expected page hidden|shown, hearts N or touch NAME, got \"" + what + "\"", false;
+  return *why = "expected page hidden|shown|sideways|upright, hearts N or touch NAME, got \"" +
+                what + "\"",
+         false;
 }
 
 }  // namespace game

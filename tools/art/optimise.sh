@@ -16,11 +16,26 @@ else
 fi
 before=0
 after=0
+# Flat pictures with few colours of their own take a small palette outright: the badges (drawn
+# at 136-170 px in flat colours, 32 colours look the same there and weigh half) and the key
+# ring's two frames (two colours and their edges, which the quality rule would keep in full).
+colours_for() {
+  case "$1" in
+    */Badges/*) echo 32 ;;
+    */UI/focus-round.png | */UI/focus-wide.png) echo 64 ;;
+    *) echo "" ;;
+  esac
+}
 for f in "${files[@]}"; do
   before=$((before + $(stat -c %s "$f")))
-  # 98: no palette keeps the quality asked for; 99: the palette image would be bigger.
-  pngquant --quality=85-100 --speed 1 --strip --skip-if-larger --force --output "$f" -- "$f" ||
-    { rc=$?; [ $rc -eq 98 ] || [ $rc -eq 99 ] || exit $rc; }
+  colours=$(colours_for "$f")
+  if [ -n "$colours" ]; then
+    pngquant "$colours" --speed 1 --strip --force --output "$f" -- "$f"
+  else
+    # 98: no palette keeps the quality asked for; 99: the palette image would be bigger.
+    pngquant --quality=85-100 --speed 1 --strip --skip-if-larger --force --output "$f" -- "$f" ||
+      { rc=$?; [ $rc -eq 98 ] || [ $rc -eq 99 ] || exit $rc; }
+  fi
   optipng -quiet -o2 -strip all "$f"
   after=$((after + $(stat -c %s "$f")))
 done

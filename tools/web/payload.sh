@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # What a phone downloads to play: every file of the site in build/web (not the build's leftovers),
 # raw and gzipped (gzip -9, what a static server sends), and the total against the budget.
-#   tools/web/payload.sh [site]      fails when the gzipped total is over the budget (1.7 MB; the aim is 1.5)
+#   tools/web/payload.sh [site]      fails when the gzipped total is over the budget (1.5 MB)
 set -euo pipefail
 site="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/build/web}"
-# The aim is 1.5 MB; the records screen's badges, the daily dive and the larger font took it to
-# 1.63 MB, which is to be won back (smaller pictures, -Os): until then the check keeps it there.
-budget=1700000
+# 1.5 MB: a phone on a slow connection plays within seconds. The wasm is built for size (-Oz,
+# tools/web/web.mk) and the flat pictures keep small palettes (tools/art/optimise.sh).
+budget=1500000
 [ -f "$site/seaward.wasm" ] || { echo "no $site/seaward.wasm: run make web first" >&2; exit 2; }
 cd "$site"
 raw_total=0

@@ -15,6 +15,8 @@ import path from 'node:path';
 import {PHONE, Phone, blackRows, colourCount, crop, difference, greenDisc, phoneContext, serve,
   site, skyShare, sleep} from './phone.mjs';
 import {hearts} from './hearts.mjs';
+import {install} from './install.mjs';
+import {away} from './away.mjs';
 
 const failures = [];
 function check(ok, what) {
@@ -685,7 +687,7 @@ async function main() {
     // SEAWARD_WEB_ONLY=storage,sound runs only those parts (to try one while working on it).
     const only = (process.env.SEAWARD_WEB_ONLY || '').split(',').filter(Boolean);
     const parts = {portrait, buzz, hearts: (b, p) => hearts(b, p, check), landscape, storage, update,
-      sound, wholeScreen};
+      sound, wholeScreen, install: (b, p) => install(b, p, check), away: (b, p) => away(b, p, check)};
     for (const [name, part] of Object.entries(parts))
       if (!only.length || only.includes(name)) await part(base, path.join(profile, name));
   } finally {

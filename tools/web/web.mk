@@ -22,8 +22,11 @@ SCENES ?= $(ROOT)/scenes
 # (its native headers would shadow emscripten's). $(OUT)/include/nlohmann links to the
 # Debian folder so that <nlohmann/json.hpp> resolves.
 # -ffp-contract=off: the same arithmetic as the desktop build, so replays play the same there.
-# OPT=-Os makes the wasm about 8% smaller gzipped, should the payload need it.
-OPT ?= -O2
+# -Oz: the smallest wasm (593 kB gzipped against 675 kB at -O2), what keeps the download under
+# 1.5 MB; it costs the main thread about half a millisecond a frame under a 4x slower processor
+# (1.3 ms against 0.6-1.0 at -O2, frames.mjs at ratio 2), far inside a 60 Hz frame. OPT=-O2
+# builds the faster one, to compare.
+OPT ?= -Oz
 CXXFLAGS := -std=c++20 $(OPT) -ffp-contract=off -Wall -Wextra -Wno-deprecated-experimental-coroutine \
   -fwasm-exceptions -I$(ROOT)/src -I$(ROOT)/src/game -I$(OUT)/include -I$(OBJ)/generated -I/usr/include/stb \
   -I$(SDL_PREFIX)/include/SDL2 -MMD -MP $(if $(filter 1,$(SEAWARD_WERROR)),-Werror)
@@ -60,7 +63,11 @@ logic-digest:
 $(DIGEST): logic-digest
 $(OBJ)/src/app/replay.o: $(DIGEST)
 
-$(OBJ)/%.o: $(ROOT)/%.cpp | $(OUT)/include/nlohmann
+# Every object is made again when the optimisation changes (the stamp holds the last one).
+OPT_STAMP := $(OBJ)/opt-flags
+$(shell mkdir -p $(OBJ); echo "$(OPT)" | cmp -s - $(OPT_STAMP) || echo "$(OPT)" > $(OPT_STAMP))
+
+$(OBJ)/%.o: $(ROOT)/%.cpp $(OPT_STAMP) | $(OUT)/include/nlohmann
 	@mkdir -p $(dir $@)
 	@echo "em++ $*.cpp"
 	@$(CXX) $(CXXFLAGS) -c $< -o $@

@@ -11,6 +11,7 @@
 #include "platform/objects/world.h"
 #include "platform/time/time.h"
 #include "presentation/screens.h"
+#include "run/daily_dive.h"
 #include "run/fading_group.h"
 #include "run/ladder.h"
 #include "run/player.h"
@@ -21,7 +22,11 @@ SW_COMPONENT(SceneLoader);
 SW_COMPONENT(AutoLoadScene);
 namespace {
 
-void LoadNow(const std::string& lvl) { sw::World::Get().LoadScene(lvl); }
+void LoadNow(const std::string& lvl) {
+  // The day's dive begun here starts from a fresh program, made by the program after this frame.
+  if (lvl == "GAMEPLAY" && DailyDive::TakeFreshStart()) return;
+  sw::World::Get().LoadScene(lvl);
+}
 
 SendMsgAndroidUtil* Sender() { return SendMsgAndroidUtil::Instance(); }
 

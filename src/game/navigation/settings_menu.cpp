@@ -25,6 +25,7 @@ SW_COMPONENT(AudioController);
 SW_COMPONENT(GamePause);
 SW_COMPONENT(SoundState);
 SW_COMPONENT(VibrateSwitch);
+SW_COMPONENT(InstallOffer);
 
 namespace {
 void ShowButtons(bool show) {
@@ -55,6 +56,17 @@ void SettingsMenu::Close() {
   StartRoutine(BringAfter(2));
   ShowButtons(false);
   if (auto* s = Sender()) s->ClickOpenUIBtn("SettingPanel", false);
+}
+
+void InstallOffer::Follow() {
+  const bool offered = sw::Device::InstallOffered();
+  if (button && button->activeSelf() != offered) button->SetActive(offered);
+  if (about && about->activeSelf() == offered) about->SetActive(!offered);
+}
+
+void InstallOffer::Install() {
+  sw::Device::AskToInstall();
+  Follow();  // the offer is spent: the button goes until the browser offers again
 }
 
 sw::Routine SettingsMenu::BringAfter(float time) {

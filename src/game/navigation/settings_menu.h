@@ -105,6 +105,27 @@ class VibrateSwitch : public sw::Component {
   void Show();
 };
 
+// The settings panel's Install button, shown only while the device offers to install the game
+// (a phone's browser that can add it to the home screen, where it is not installed yet); a press
+// asks the browser's own question. It sits on the panel, which is always there, and shows or
+// hides the button, which takes the place of the `about` line while it shows.
+class InstallOffer : public sw::Component {
+ public:
+  sw::Ref<sw::Object> button, about;
+  template <class S>
+  static void Describe(S& s) {
+    s.field("button", &InstallOffer::button)
+        .field("about", &InstallOffer::about)
+        .op("Install", &InstallOffer::Install);
+  }
+  void Start() override { Follow(); }
+  void Update() override { Follow(); }
+  void Install();
+
+ private:
+  void Follow();
+};
+
 class GamePause : public sw::Component {
  public:
   std::vector<std::shared_ptr<sw::Sprite>> m_spriteNumbers;

@@ -14,10 +14,12 @@
 namespace game {
 
 SW_COMPONENT(AchievementToast);
+SW_COMPONENT(ToastPlace);
 
 namespace {
 
 constexpr float kInY = -30, kOutY = 260;  // the band's top below the screen's top, and hidden
+constexpr float kOutX = 2400;             // beside the screen, whatever its shape
 
 sw::RectTransform* Rect(sw::Object* o, sw::Vec2 aMin, sw::Vec2 aMax, sw::Vec2 pivot, sw::Vec2 at,
                         sw::Vec2 size) {
@@ -44,6 +46,11 @@ sw::Text* Label(sw::Object* o, float size, sw::Color colour) {
 }
 
 }  // namespace
+
+float ToastPlace::Top() const {
+  const auto* r = object().GetComponent<sw::RectTransform>();
+  return r ? r->anchoredPosition.y + (1 - r->pivot.y) * r->sizeDelta.y : kInY;
+}
 
 AchievementToast* AchievementToast::Intance() {
   if (!intance) {
@@ -108,10 +115,14 @@ sw::Routine AchievementToast::Show(std::string id) {
   if (name) name->text = Translator::Translate("BADGE_" + id);
   sw::Object& b = band->object();
   b.SetActive(true);
-  band->anchoredPosition = {0, kOutY};
-  sw::AnchorTo(band.get(), {0, kInY}, 0.35f).Ease(27).RealTime();
+  // Down from the top of the screen, or in from the side below a screen's own interface.
+  const ToastPlace* place = ToastPlace::current.get();
+  const sw::Vec2 in{0, place ? place->Top() : kInY};
+  const sw::Vec2 out = place ? sw::Vec2{kOutX, in.y} : sw::Vec2{0, kOutY};
+  band->anchoredPosition = out;
+  sw::AnchorTo(band.get(), in, 0.35f).Ease(27).RealTime();
   co_await sw::WaitForRealSeconds(kShownFor);
-  sw::AnchorTo(band.get(), {0, kOutY}, 0.25f).Ease(26).RealTime();
+  sw::AnchorTo(band.get(), out, 0.25f).Ease(26).RealTime();
   co_await sw::WaitForRealSeconds(0.3f);
   b.SetActive(false);
   showing_.clear();

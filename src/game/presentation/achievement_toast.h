@@ -20,6 +20,20 @@ class Text;
 
 namespace game {
 
+// Where the toast shows on a screen that has its own interface at the top (the dive: hearts,
+// height, diamonds, the pause button): on a rect of that screen's canvas, anchored to its top;
+// the band's top comes to the rect's top and slides in from the side instead of over the
+// interface. Without one the band comes down from the top of the screen.
+class ToastPlace : public sw::Component {
+ public:
+  SW_STATIC(sw::Ref<ToastPlace>, current);
+  template <class S>
+  static void Describe(S&) {}
+  void Awake() override { current.Reset(this); }
+  // The band's top, below the top of the screen (the rect's top, in the canvas's units).
+  float Top() const;
+};
+
 class AchievementToast : public sw::Component {
  public:
   SW_STATIC(sw::Ref<AchievementToast>, intance);

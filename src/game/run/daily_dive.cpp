@@ -74,6 +74,23 @@ void Show(sw::Component& c, const std::string& text) {
 
 void DailyDive::Play() { pending = true; }
 
+namespace {
+// Configuration of the program that runs the game, kept across its resets.
+bool& FreshStartsValue() {
+  static bool on = false;
+  return on;
+}
+}  // namespace
+
+void DailyDive::SetFreshStarts(bool on) { FreshStartsValue() = on; }
+bool DailyDive::FreshStarts() { return FreshStartsValue(); }
+
+bool DailyDive::TakeFreshStart() {
+  if (!pending || !FreshStarts()) return false;
+  freshStartWanted = true;
+  return true;
+}
+
 std::string DailyDive::Today() {
   if (!forcedDay.empty()) return forcedDay;
   return sw::Device::UtcDateTime().substr(0, 10);
@@ -163,6 +180,7 @@ bool DailyDive::RunEnded(int metres) {
   lastHeight = metres;
   lastBestBefore = before;
   lastBeat = metres > before;
+  lastPath = DailyGhost::PathOfThisDive(day);
   if (!lastBeat) return false;
   // A run begun before midnight is yesterday's: it never overwrites the best of a later day.
   const long long stored = DayNumber(sw::Prefs::GetString(save::kDailyDate));

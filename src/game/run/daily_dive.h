@@ -39,6 +39,17 @@ class DailyDive : public sw::Component {
   using DivePlan = DailyDivePlan;
   SW_STATIC(DivePlan, plan);
 
+  // A daily dive begun on the menus starts from a fresh program where the program can make one
+  // (the window, the page, a headless run): the scene change into it stops, and between this
+  // frame and the next the program starts the dive itself as `--scene GAMEPLAY --daily DAY`
+  // would, with the saves as they are. What the dive plays is then what its replay plays, from
+  // its first step: no draw of chance, no game time, no object from before it.
+  static void SetFreshStarts(bool on);  // the program's setup
+  static bool FreshStarts();
+  // The scene change to the dive: true when the program will start it afresh instead.
+  static bool TakeFreshStart();
+  SW_STATIC(bool, freshStartWanted, false);  // asked, not yet made
+
   template <class S>
   static void Describe(S& s) {
     s.op("Play", &DailyDive::Play);
@@ -70,6 +81,8 @@ class DailyDive : public sw::Component {
   SW_STATIC(int, lastBestBefore, 0);
   SW_STATIC(bool, lastBeat, false);
   SW_STATIC(bool, lastWasDaily, false);
+  // The path the diver of the last daily dive took, in the ghost's kept form (DailyGhost).
+  SW_STATIC(std::string, lastPath);
 };
 
 // On a text label: the day's best and the streak ("TODAY 135M · 3 DAYS IN A ROW"), or the

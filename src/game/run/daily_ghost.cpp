@@ -135,9 +135,14 @@ void DailyGhost::LateUpdate() {
 }
 
 void DailyGhost::KeepAsBest(const std::string& day) {
+  const std::string path = PathOfThisDive(day);
+  if (!path.empty()) sw::Prefs::SetString(save::kDailyGhost, path);
+}
+
+std::string DailyGhost::PathOfThisDive(const std::string& day) {
   DailyGhost* g = current.get();
-  if (!g || g->path_.empty()) return;
-  sw::Prefs::SetString(save::kDailyGhost, Encode(day, g->path_));
+  if (!g || g->path_.empty()) return "";
+  return Encode(day, g->path_);
 }
 
 void GhostSwitch::Start() { Show(); }

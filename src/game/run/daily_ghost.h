@@ -40,6 +40,8 @@ class DailyGhost : public sw::Component {
   static bool Wanted();
   // The dive being played beat the day's best: its path becomes the day's ghost.
   static void KeepAsBest(const std::string& day);
+  // The path of the dive being played so far, kept as `day`'s ("" without a dive).
+  static std::string PathOfThisDive(const std::string& day);
   // A path as kept: its day, then its places in thousandths of a unit, a step at a time.
   static std::string Encode(const std::string& day, const std::vector<int32_t>& xy);
   static bool Decode(const std::string& text, std::string& day, std::vector<int32_t>& xy);

@@ -115,7 +115,7 @@ void HazardField::BeginBird(size_t i, float step) {
   k.flight.accountedUpTo = frame - 1;  // this frame's end-of-frame move is still to come
   Rec& r = recs_[i];
   r.k = k;
-  r.wingThrough = frame - 1;  // its wings beat from this frame's update on
+  r.wings.accountedUpTo = frame - 1;  // its wings beat from this frame's update on
 }
 
 void HazardField::Twin(const Enemy::Kept& of) {
@@ -258,9 +258,9 @@ void HazardField::Make(size_t i) {
   const sw::StepLog& log = sw::World::Get().steps();
   if (r.bird) {
     if (auto* wings = o->GetComponentInChildren<sw::SpriteAnimator>(true)) {
-      r.wing = sw::MissedSteps(log, r.wingThrough, now).Accumulate(r.wing);
-      r.wingThrough = now;
-      wings->SetClock(r.wing);
+      r.wings.clock = sw::MissedSteps(log, r.wings.accountedUpTo, now).Accumulate(r.wings.clock);
+      r.wings.accountedUpTo = now;
+      wings->SetClock(r.wings.clock);
     }
     if (Enemy* e = o->GetComponent<Enemy>())
       e->Resume(r.k, sw::MissedSteps(log, r.k.flight.accountedUpTo, now - 1));
@@ -293,8 +293,8 @@ bool HazardField::Free(size_t i) {
   // Put away: its wings told the steps they slept through, then read.
   o->SetActive(false);
   if (auto* wings = o->GetComponentInChildren<sw::SpriteAnimator>(true)) {
-    r.wing = wings->clock();
-    r.wingThrough = sw::Time::frameCount();
+    r.wings.clock = wings->clock();
+    r.wings.accountedUpTo = sw::Time::frameCount();
   }
   std::vector<sw::Ref<sw::Object>>& kept = spare_[size_t(r.tmpl)];
   if (kept.size() < kSpare)

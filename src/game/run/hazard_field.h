@@ -64,8 +64,10 @@ class HazardField : public sw::Component {
     int tmpl = 0;  // into names_
     bool bird = true;
     Enemy::Kept k;  // a bird's; a pickup's place is k.at
-    float wing = 0;
-    int64_t wingThrough = 0;  // `wing` holds the animator's steps up to this frame
+    struct Wings {
+      float clock = 0;  // the animator's clock, its steps summed up to the frame below
+      int64_t accountedUpTo = 0;
+    } wings;
     sw::Vec3 scale{1, 1, 1};
     bool scaled = false;  // `scale` was kept from an object (a fresh one has its template's)
     bool shapesOn = true;

@@ -522,8 +522,8 @@ void CloudField::Start() {
   startFrame_ = sw::Time::frameCount();
   // Every record drifts from this frame on: the world's log keeps the frames since (it grows
   // by a run only where the time scale changes).
-  sw::World::Get().steps().Hold(startFrame_ - 1);
-  held_ = true;
+  heldAfter_ = startFrame_ - 1;
+  sw::World::Get().steps().Hold(heldAfter_);
   alphas_.assign(kinds_.size(), 0);
   for (size_t i = 0; i < recs_.size(); ++i) {
     Rec& r = recs_[i];
@@ -567,8 +567,8 @@ bool CloudField::Learn(int kind, int rec) {
 void CloudField::OnDestroy() {
   if (FadingGroup* g = FadingGroup::current.get())
     if (g->unbuilt == &alphas_) g->unbuilt = nullptr;
-  if (held_) sw::World::Get().steps().Release(startFrame_ - 1);
-  held_ = false;
+  if (heldAfter_ >= 0) sw::World::Get().steps().Release(heldAfter_);
+  heldAfter_ = -1;
 }
 
 void CloudField::Update() {

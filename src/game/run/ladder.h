@@ -273,7 +273,7 @@ class CloudField : public sw::Component {
   std::vector<Obj> objs_;
   std::vector<float> alphas_;  // one per kind, pulled by the fading group
   int64_t startFrame_ = -1;    // the frame of the clouds' starts
-  bool held_ = false;          // the world's log keeps the frames since
+  int64_t heldAfter_ = -1;     // the world's log keeps the frames after this one for the records
   float camY_ = 0, far_ = 0, screen_ = 0, dt_ = 0;
   bool watched_ = false, stepped_ = false;
   float lastY_ = 0, lastScreen_ = 0;

@@ -37,9 +37,24 @@ class Device {
   }
   static void SetVibrator(std::function<void(int)> f) { vibrator_ = std::move(f); }
 
+  // Installing the game as an app of the phone, where its browser offers that. The backend that
+  // can install says whether the offer stands now and how to take it up (the browser asks the
+  // player its own question); elsewhere (the desktop, headless runs, a browser without the offer,
+  // the game already installed) there is no offer and asking does nothing.
+  struct Installer {
+    std::function<bool()> offered;
+    std::function<void()> ask;
+  };
+  static void SetInstaller(Installer i) { installer_ = std::move(i); }
+  static bool InstallOffered() { return installer_.offered && installer_.offered(); }
+  static void AskToInstall() {
+    if (InstallOffered() && installer_.ask) installer_.ask();
+  }
+
  private:
   static inline DeviceInfo info_;
   static inline std::function<void(int)> vibrator_;
+  static inline Installer installer_;
 };
 
 }  // namespace sw

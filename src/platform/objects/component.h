@@ -114,8 +114,8 @@ class Component : public Lifetime, public RoutineOwner {
   bool listed_ = false;  // in the world's per-frame list
   bool asleep_ = false;
   bool sleepsByTime_ = false;
-  uint64_t order_ = 0;      // creation order among the kinds with a per-frame hook
-  int64_t sleptAfter_ = 0;  // the last update step it had
+  uint64_t order_ = 0;         // creation order among the kinds with a per-frame hook
+  int64_t accountedUpTo_ = 0;  // the last update step it had
   Sleepers::Place place_;
   std::multimap<double, Component*>::iterator timePlace_;
   void KillRoutines();  // the routines, not the timed calls; their frames go at the frame's end

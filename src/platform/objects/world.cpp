@@ -41,8 +41,8 @@ void World::SleepComponent(Component* c, Sleeper band, double time) {
   if (time >= 0 ? !std::isfinite(time) : !(std::isfinite(band.y) && band.reach >= 0)) return;
   Unfile(c);
   c->asleep_ = true;
-  c->sleptAfter_ = lastUpdates_;
-  steps_.Hold(c->sleptAfter_);
+  c->accountedUpTo_ = lastUpdates_;
+  steps_.Hold(c->accountedUpTo_);
   if (time >= 0) {
     c->sleepsByTime_ = true;
     c->timePlace_ = sleepersByTime_.emplace(time, c);
@@ -60,14 +60,14 @@ void World::Unfile(Component* c) {
     sleepers_.Remove(c->place_);
   c->sleepsByTime_ = false;
   c->asleep_ = false;
-  steps_.Release(c->sleptAfter_);
+  steps_.Release(c->accountedUpTo_);
 }
 
 void World::WakeComponent(Component* c) {
   if (!c->asleep_) return;
   Unfile(c);
   if (!c->listed_) woken_.push_back(c);
-  c->OnWake(MissedSteps(steps_, c->sleptAfter_, lastUpdates_));
+  c->OnWake(MissedSteps(steps_, c->accountedUpTo_, lastUpdates_));
 }
 
 void World::WakeNear(bool components, bool routines) {

@@ -36,6 +36,13 @@ void Prefs::ResetToMemory() {
   Hook(*g_store);
 }
 
+std::unique_ptr<SettingsStore> Prefs::Take() {
+  std::unique_ptr<SettingsStore> taken = std::move(g_store);
+  if (taken) taken->onWrite = nullptr;
+  ResetToMemory();
+  return taken;
+}
+
 int Prefs::GetInt(const std::string& key, int unsetValue) {
   return store().GetInt(key, unsetValue);
 }

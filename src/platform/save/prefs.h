@@ -29,6 +29,9 @@ class Prefs {
   static void Use(std::unique_ptr<SettingsStore> store);
   static SettingsStore& store();
   static void ResetToMemory();
+  // Takes the program's store out (an in-memory one takes its place): a program reset that must
+  // keep the player's saves as they are puts it back with Use.
+  static std::unique_ptr<SettingsStore> Take();
 };
 
 }  // namespace sw

@@ -125,7 +125,7 @@ MissedSteps SleepWhileFar::await_resume() noexcept {
   static const StepLog kNone;
   const StepLog* log = state_ && state_->scheduler ? state_->scheduler->stepLog() : nullptr;
   if (!state_ || !log) return MissedSteps(kNone, 0, 0);
-  return MissedSteps(*log, state_->sleptAfter, state_->wokeUpTo);
+  return MissedSteps(*log, state_->accountedUpTo, state_->wokeUpTo);
 }
 
 std::shared_ptr<RoutineState> RoutineScheduler::Start(RoutineOwner* owner, Routine r,
@@ -259,15 +259,15 @@ void RoutineScheduler::KillAll() {
 void RoutineScheduler::Sleep(RoutineState& s, float y, float reach, Watch watch) {
   s.wait = WaitKind::Asleep;
   s.asleep = true;
-  s.sleptAfter = Time::inEndOfFrame() ? lastEndOfFrame_ - 1 : lastEndOfFrame_;
-  if (log_) log_->Hold(s.sleptAfter);
+  s.accountedUpTo = Time::inEndOfFrame() ? lastEndOfFrame_ - 1 : lastEndOfFrame_;
+  if (log_) log_->Hold(s.accountedUpTo);
   s.place = sleepers_.Add({y, reach, watch, nullptr, s.shared_from_this(), {}});
 }
 
 void RoutineScheduler::Unhold(RoutineState& s) {
   if (!s.asleep) return;
   s.asleep = false;
-  if (log_) log_->Release(s.sleptAfter);
+  if (log_) log_->Release(s.accountedUpTo);
 }
 
 void RoutineScheduler::Relist(const std::shared_ptr<RoutineState>& s) {

@@ -127,7 +127,8 @@ struct RoutineState : std::enable_shared_from_this<RoutineState> {
   bool listed = true;   // in the scheduler's list
   bool asleep = false;  // filed among the sleepers at `place`
   Sleepers::Place place;
-  int64_t sleptAfter = 0, wokeUpTo = 0;  // the end-of-frame steps missed: after, up to
+  // The end-of-frame steps it missed: after the one it is accounted up to, up to wokeUpTo.
+  int64_t accountedUpTo = 0, wokeUpTo = 0;
   // Destroys the coroutine frames at once (the locals' destructors run now); the state itself
   // stays for the scheduler to collect.
   void DestroyFrames();
