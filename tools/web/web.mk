@@ -132,8 +132,10 @@ store-test: $(STORE_TEST)
 # with the headless runner of the desktop's, reading the machine's files (NODERAWFS), for
 # tools/web/cross_test.mjs to play desktop replays with: `make -f tools/web/web.mk headless-node`.
 HEADLESS_NODE := $(OUT)/node/seaward_headless.js
-HEADLESS_ONLY := $(patsubst $(ROOT)/%.cpp,$(OBJ)/%.o,$(addprefix $(ROOT)/src/app/,headless.cpp \
-  input_script.cpp play_frame.cpp screenshot.cpp) $(ROOT)/tools/web/headless_node.cpp)
+# Every source of src/app the site leaves out but the window's, the bot's and the other entry points.
+HEADLESS_APP := $(filter-out $(APP) $(addprefix $(ROOT)/src/app/,main.cpp desktop.cpp bot.cpp \
+  android_main.cpp apk_assets.cpp),$(sort $(wildcard $(ROOT)/src/app/*.cpp)))
+HEADLESS_ONLY := $(patsubst $(ROOT)/%.cpp,$(OBJ)/%.o,$(HEADLESS_APP) $(ROOT)/tools/web/headless_node.cpp)
 HEADLESS_OBJECTS := $(filter-out $(OBJ)/src/app/web_main.o,$(OBJECTS)) $(HEADLESS_ONLY)
 -include $(HEADLESS_ONLY:.o=.d)
 $(HEADLESS_NODE): $(HEADLESS_OBJECTS) $(SDL_PREFIX)/lib/libSDL2.a
