@@ -1,7 +1,8 @@
 // What a frame's picture costs on SDL's software renderer at the reference 1080x1920, on the home
 // screen and in a dive, with the counts that carry over to a phone's GPU: pixels written per
 // screen pixel (overdraw, the clear included), the share of them blended, quads and texture
-// changes. SEAWARD_PICTURE_DUMP=1 lists the quads of each frame.
+// changes. SEAWARD_PICTURE_DUMP=1 lists the quads of each frame, SEAWARD_PICTURE_COSTS=1 what each
+// costs drawn alone.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -106,6 +107,31 @@ void BM_Picture(benchmark::State& state) {
       clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
       return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
     };
+    if (std::getenv("SEAWARD_PICTURE_COSTS")) {
+      // What each quad costs on its own (and the clear alone), drawn a hundred times.
+      for (size_t i = 0; i <= list.quads.size(); ++i) {
+        sw::DrawList one = list;
+        one.quads.clear();
+        if (i < list.quads.size()) {
+          one.quads.push_back(list.quads[i]);
+          one.clearRows.clear();
+          one.clearAll = false;
+        }
+        drawer.Draw(one, SDL_Rect{0, 0, kWidth, kHeight});
+        const double t0 = cpu();
+        for (int k = 0; k < 100; ++k) drawer.Draw(one, SDL_Rect{0, 0, kWidth, kHeight});
+        const double ms = (cpu() - t0) * 10;
+        if (i == list.quads.size()) {
+          std::printf("%6.3f ms  the clear\n", ms);
+          continue;
+        }
+        const sw::DrawQuad& q = list.quads[i];
+        std::printf("%6.3f ms  %-16s %7.1f,%7.1f %7.1fx%-7.1f %s%s\n", ms,
+                    q.texture ? q.texture->name.c_str() : "(solid)", q.v[0].x, q.v[0].y,
+                    q.v[2].x - q.v[0].x, q.v[2].y - q.v[0].y, q.opaque ? "opaque " : "",
+                    q.color.a < 1 ? "faded" : "");
+      }
+    }
     double drawing = 0;
     for (auto _ : state) {
       const double t0 = cpu();

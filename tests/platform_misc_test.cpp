@@ -181,23 +181,26 @@ TEST(Localization, TextByKeyPerLanguageAndNoneWhenMissing) {
   sw::Localization::Clear();
 }
 
-// A label's shadow: copies of its glyphs drawn before them, at the offset (and around it with a
-// spread), in the shadow colour faded with the label and its group.
-TEST(TextShadow, CopiesComeFirstAtTheOffsetAndFadeWithTheLabel) {
+// A label's shadow: copies of its glyphs painted beneath them, at the offset (and around it with
+// a spread), in the shadow colour; the label with its shadow is one quad, which fades with the
+// label and its group.
+TEST(TextShadow, TheShadowIsPaintedUnderTheLettersAndFadesWithTheLabel) {
   struct Case {
     const char* what;
     float shadowAlpha, spread, labelAlpha, groupAlpha;
-    int copies;
   };
   const Case cases[] = {
-      {"transparent shadow: the glyphs alone", 0, 3, 1, 1, 0},
-      {"no spread: one copy at the offset", 0.5f, 0, 1, 1, 1},
-      {"spread: the offset and eight around it", 0.25f, 3, 1, 1, 9},
-      {"a fading label fades its shadow", 0.5f, 0, 0.5f, 1, 1},
-      {"a group's alpha fades both", 0.5f, 3, 1, 0.4f, 9},
+      {"transparent shadow: the letters alone", 0, 3, 1, 1},
+      {"no spread: one copy at the offset", 0.5f, 0, 1, 1},
+      {"spread: the offset and eight around it", 0.25f, 3, 1, 1},
+      {"a fading label fades its shadow", 0.5f, 0, 0.5f, 1},
+      {"a group's alpha fades both", 0.5f, 3, 1, 0.4f},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  struct Painted {
+    float x0, y0, x1, y1;  // where the picture's ink lies on the screen
+    int shadowPixels = 0;  // pixels of the shadow's colour, none of the letters' over them
+  };
+  auto paint = [](const Case& c) {
     seaward::test::Fresh();
     sw::Screen::Set(1080, 1920);
     sw::Object* root = sw::World::Get().CreateObject("Canvas");
@@ -213,35 +216,40 @@ TEST(TextShadow, CopiesComeFirstAtTheOffsetAndFadeWithTheLabel) {
     t->shadowColor = {0.1f, 0.2f, 0.3f, c.shadowAlpha};
     t->shadowOffset = {2, -4};
     t->shadowSpread = c.spread;
-
     sw::DrawList list;
     sw::BuildDrawList(list);
-    ASSERT_EQ(list.quads.size() % size_t(c.copies + 1), 0u);
-    const size_t n = list.quads.size() / size_t(c.copies + 1);
-    ASSERT_GE(n, 4u) << "one quad a glyph";
-    const std::vector<sw::DrawQuad> glyphs(list.quads.end() - long(n), list.quads.end());
-    for (const auto& g : glyphs) {
-      EXPECT_EQ(g.color.a, c.labelAlpha * c.groupAlpha);
-      EXPECT_EQ(g.color.r, 1);
-    }
-    for (int k = 0; k < c.copies; ++k) {
-      // Canvas units to screen pixels: ×2, and y down on the screen.
-      sw::Vec2 off = sw::Vec2{2, -4};
-      if (k > 0) {
-        const float d = c.spread * 0.7071f;
-        const sw::Vec2 ring[8] = {{c.spread, 0},  {d, d},   {0, c.spread},  {-d, d},
-                                  {-c.spread, 0}, {-d, -d}, {0, -c.spread}, {d, -d}};
-        off = off + ring[k - 1];
+    EXPECT_EQ(list.quads.size(), 1u) << "one quad for the label and its shadow";
+    Painted p{1e9f, 1e9f, -1e9f, -1e9f};
+    if (list.quads.empty() || !list.quads[0].texture) return p;
+    const sw::DrawQuad& q = list.quads[0];
+    EXPECT_FLOAT_EQ(q.color.a, c.labelAlpha * c.groupAlpha);
+    EXPECT_EQ(q.color.r, 1);
+    const sw::Texture& pic = *q.texture;
+    EXPECT_FLOAT_EQ(q.v[2].x - q.v[0].x, float(pic.width)) << "drawn one to one";
+    for (int y = 0; y < pic.height; ++y)
+      for (int x = 0; x < pic.width; ++x) {
+        const sw::Color px = pic.GetPixel(x, y);
+        if (px.a < 0.2f) continue;
+        p.x0 = std::min(p.x0, q.v[0].x + x), p.x1 = std::max(p.x1, q.v[0].x + x + 1);
+        p.y0 = std::min(p.y0, q.v[0].y + y), p.y1 = std::max(p.y1, q.v[0].y + y + 1);
+        if (std::fabs(px.r - 0.1f) < 0.02f && std::fabs(px.b - 0.3f) < 0.02f) ++p.shadowPixels;
       }
-      for (size_t i = 0; i < n; ++i) {
-        const sw::DrawQuad& s = list.quads[size_t(k) * n + i];
-        EXPECT_EQ(s.texture, glyphs[i].texture);
-        EXPECT_NEAR(s.v[0].x - glyphs[i].v[0].x, off.x * 2, 1e-3f) << "copy " << k;
-        EXPECT_NEAR(s.v[2].y - glyphs[i].v[2].y, -off.y * 2, 1e-3f) << "copy " << k;
-        EXPECT_FLOAT_EQ(s.color.a, c.shadowAlpha * c.labelAlpha * c.groupAlpha);
-        EXPECT_FLOAT_EQ(s.color.b, 0.3f);
-      }
-    }
+    return p;
+  };
+  const Painted letters = paint(cases[0]);
+  EXPECT_EQ(letters.shadowPixels, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Painted p = paint(c);
+    if (c.shadowAlpha == 0) continue;
+    EXPECT_GT(p.shadowPixels, 20) << "the shadow shows beside the letters";
+    // Canvas units to screen pixels: x2, y down (the offset is 4 right, 8 down). The ink reaches
+    // as far as the letters or their farthest copy.
+    const float r = c.spread * 2;
+    EXPECT_NEAR(p.x0, std::min(letters.x0, letters.x0 + 4 - r), 1.5f);
+    EXPECT_NEAR(p.x1, letters.x1 + 4 + r, 1.5f);
+    EXPECT_NEAR(p.y0, std::min(letters.y0, letters.y0 + 8 - r), 1.5f);
+    EXPECT_NEAR(p.y1, letters.y1 + 8 + r, 1.5f);
   }
 }
 
@@ -298,11 +306,12 @@ TEST(UiScale, AScaledWindowScalesWhatIsInsideIt) {
 
     sw::DrawList list;
     sw::BuildDrawList(list);
-    ASSERT_GE(list.quads.size(), 4u);
+    ASSERT_GE(list.quads.size(), 1u);
     letters[k] = extentOf(list, 0);
   }
-  EXPECT_NEAR(letters[1].w, letters[0].w * 0.5f, 1.0f) << "the letters shrink with the window";
-  EXPECT_NEAR(letters[1].h, letters[0].h * 0.5f, 1.0f);
+  // The label's picture has a clear pixel round its letters at any scale.
+  EXPECT_NEAR(letters[1].w, letters[0].w * 0.5f, 2.0f) << "the letters shrink with the window";
+  EXPECT_NEAR(letters[1].h, letters[0].h * 0.5f, 2.0f);
 }
 
 }  // namespace

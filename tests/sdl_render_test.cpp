@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/backends/sdl_window.h"
+#include "platform/device/text_entry.h"
 #include "platform/render/texture.h"
 
 namespace sw {
@@ -537,6 +538,40 @@ TEST_F(DummyWindow, KeysFocusAndQuit) {
   InputFrame last;
   EXPECT_FALSE(window_->PollInput(last));
   EXPECT_TRUE(last.quitRequested);
+}
+
+// While a name is typed the keys that type are the name's: Space does not reach the game (where it
+// would press a button), Backspace takes back a whole character, the text stops at its limit;
+// Return and Escape still answer the panel. Stopped, the keys are the game's again.
+TEST_F(DummyWindow, TypingGoesToTheTextEntryAndNotToTheGame) {
+  auto typed = [&](const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+    e.text.windowID = SDL_GetWindowID(window_->window());
+    Push(e);
+  };
+  TextEntry::Start("Diver", 9, {});
+  Key(SDL_KEYDOWN, SDLK_SPACE);
+  typed(" ");
+  Key(SDL_KEYUP, SDLK_SPACE);
+  typed("Zoë");
+  Key(SDL_KEYDOWN, SDLK_BACKSPACE);
+  Key(SDL_KEYDOWN, SDLK_BACKSPACE, 1);  // held: it repeats
+  typed("éé!");
+  Key(SDL_KEYDOWN, SDLK_RETURN);
+  InputFrame f = Poll();
+  EXPECT_EQ(TextEntry::Text(), "Diver Zéé") << "nine characters at most, none cut in two";
+  ASSERT_EQ(f.keys.size(), 1u);
+  EXPECT_EQ(f.keys[0].name, "Return");
+
+  TextEntry::Stop();
+  Key(SDL_KEYDOWN, SDLK_SPACE);
+  typed(" ");
+  f = Poll();
+  EXPECT_EQ(TextEntry::Text(), "Diver Zéé");
+  ASSERT_EQ(f.keys.size(), 1u);
+  EXPECT_EQ(f.keys[0].name, "Space");
 }
 
 }  // namespace

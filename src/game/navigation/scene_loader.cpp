@@ -4,6 +4,7 @@
 
 #include "host/ext_init.h"
 #include "host/send_msg_android_util.h"
+#include "navigation/daily_board.h"
 #include "navigation/ranking_board.h"
 #include "platform/base/log.h"
 #include "platform/base/statics.h"
@@ -95,7 +96,10 @@ void SceneLoader::GotoScene(const std::string& lvl) {
     sw::Debug::Log("Player.OnGameOver :" +
                    std::to_string(Player::OnGameOver.Count() + ClimbedLadder::QuietMarkers()));
     if (Player::OnGameOver.HasHandlers()) Player::Raise(Player::OnGameOver, "OnGameOver");
-    if (lvl == "GAMEOVER") RankingBoard::RunEnded();
+    if (lvl == "GAMEOVER") {
+      RankingBoard::RunEnded();
+      BoardStandingLine::DiveEnded();
+    }
     LeaveThrough<GamePlayScene>(lvl);
     if (auto* s = Sender()) s->GameOver();
   } else if (active == "GAMEOVER") {
@@ -112,6 +116,7 @@ void SceneLoader::GotoScene(const std::string& lvl) {
 void SceneLoader::GotoGameOverScene(const std::string& lvl) {
   if (Player::OnGameOver.HasHandlers()) Player::Raise(Player::OnGameOver, "OnGameOver");
   RankingBoard::RunEnded();
+  BoardStandingLine::DiveEnded();
   LoadNow(lvl);
 }
 

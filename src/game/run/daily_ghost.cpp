@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/builtin/components.h"
 #include "platform/builtin/ui.h"
@@ -28,6 +29,21 @@ int32_t Milli(float v) {
 }
 
 }  // namespace
+
+namespace {
+// Kept apart from the program's values: the dive it is for may start from a fresh program.
+std::string& RacePath() {
+  static std::string path;
+  return path;
+}
+}  // namespace
+
+void DailyGhost::RaceNext(const std::string& path) { RacePath() = path; }
+
+bool DailyGhost::Racing() {
+  DailyGhost* g = current.get();
+  return g && g->racing_ && g->showing_;
+}
 
 bool DailyGhost::Wanted() { return sw::Prefs::GetInt(save::kGhost, 1) != 0; }
 
@@ -99,11 +115,18 @@ void DailyGhost::Awake() {
   current = this;
   sprite_ = GetComponent<sw::SpriteRenderer>();
   if (sprite_) sprite_->SetEnabled(false);
-  if (!DailyDive::active || !Wanted()) return;
+  if (!DailyDive::active) return;
   std::string day;
   std::vector<int32_t> xy;
+  const std::string race = std::exchange(RacePath(), std::string());
+  if (!race.empty()) {
+    racing_ = Decode(race, day, xy) && day == DailyDive::day;
+    if (!racing_) xy.clear();
+  }
   // A kept path that cannot be read is no ghost; the dive goes on without one.
-  if (!Decode(sw::Prefs::GetString(save::kDailyGhost), day, xy) || day != DailyDive::day) return;
+  if (!racing_ && (!Wanted() || !Decode(sw::Prefs::GetString(save::kDailyGhost), day, xy) ||
+                   day != DailyDive::day))
+    return;
   best_ = std::move(xy);
   showing_ = !best_.empty() && sprite_;
 }

@@ -38,6 +38,11 @@ class DailyGhost : public sw::Component {
 
   // Whether the player wants the ghost (the settings switch; unset reads as on).
   static bool Wanted();
+  // The next daily dive races `path` (a path in the kept form, e.g. the board's best dive of the
+  // day) instead of the kept best, whatever the switch says: the player asked for it. Taken by
+  // that dive alone; "" forgets it.
+  static void RaceNext(const std::string& path);
+  static bool Racing();  // the ghost shown is the one raced
   // The dive being played beat the day's best: its path becomes the day's ghost.
   static void KeepAsBest(const std::string& day);
   // The path of the dive being played so far, kept as `day`'s ("" without a dive).
@@ -55,6 +60,7 @@ class DailyGhost : public sw::Component {
   std::vector<int32_t> path_;  // this dive's
   size_t step_ = 0;
   bool showing_ = false;
+  bool racing_ = false;
 };
 
 // The settings panel's ghost switch; its labels follow the switch.

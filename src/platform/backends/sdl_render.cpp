@@ -13,8 +13,6 @@ Uint8 ToByte(float v) { return static_cast<Uint8>(Clamp01(v) * 255.0f + 0.5f); }
 
 SDL_Color ToSdl(Color c) { return SDL_Color{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
 
-bool IsWhite(Color c) { return c.r >= 0.999f && c.g >= 0.999f && c.b >= 0.999f && c.a >= 0.999f; }
-
 bool Near(float a, float b) { return std::fabs(a - b) < 1e-3f; }
 
 // "Axis aligned" is a promise from the engine; the fast path also needs the corners and the
@@ -74,58 +72,134 @@ SDL_Rect FitViewport(int windowW, int windowH, int aspectW, int aspectH) {
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 SdlRenderer::~SdlRenderer() {
-  for (auto& [id, c] : cache_) {
-    if (c.texture) SDL_DestroyTexture(c.texture);
-  }
+  for (auto& [id, c] : cache_)
+    for (Upload& u : c.uploads)
+      if (u.texture) SDL_DestroyTexture(u.texture);
 }
 
-SDL_Texture* SdlRenderer::Upload(const Texture& tex) {
+size_t SdlRenderer::UploadCount() const {
+  size_t n = 0;
+  for (const auto& [id, c] : cache_) n += c.uploads.size();
+  return n;
+}
+
+namespace {
+// How far a picture is scaled up for its copy: beyond this (a tiny solid picture stretched over
+// the screen) the copy stays at the picture's own size and is stretched when drawn.
+constexpr float kMostUpscaled = 2.0f;
+constexpr int64_t kMostPixels = int64_t(4096) * 4096;
+
+// The size at which a quad shows its whole texture: its corners' distances over the texture
+// coordinates they span. The texture's own size when that says nothing.
+std::pair<int, int> DrawnSize(const DrawQuad& q, int texW, int texH, float sx, float sy) {
+  const float du = std::fabs(q.v[1].u - q.v[0].u), dv = std::fabs(q.v[3].v - q.v[0].v);
+  if (du < 1e-4f || dv < 1e-4f || std::fabs(q.v[3].u - q.v[0].u) > 1e-4f ||
+      std::fabs(q.v[1].v - q.v[0].v) > 1e-4f)
+    return {texW, texH};
+  const float across = std::hypot((q.v[1].x - q.v[0].x) * sx, (q.v[1].y - q.v[0].y) * sy);
+  const float down = std::hypot((q.v[3].x - q.v[0].x) * sx, (q.v[3].y - q.v[0].y) * sy);
+  const float w = std::round(across / du), h = std::round(down / dv);
+  if (!(w >= 1) || !(h >= 1) || w > texW * kMostUpscaled || h > texH * kMostUpscaled ||
+      int64_t(w) * int64_t(h) > kMostPixels)
+    return {texW, texH};
+  return {int(w), int(h)};
+}
+}  // namespace
+
+SdlRenderer::Upload* SdlRenderer::UploadFor(const Texture& tex, int wantW, int wantH) {
   if (tex.width <= 0 || tex.height <= 0) return nullptr;
-  auto found = cache_.find(tex.id);
-  if (found != cache_.end() && found->second.version == tex.version &&
-      found->second.width == tex.width && found->second.height == tex.height) {
-    found->second.lastUsed = frame_;
-    return found->second.texture;
+  Cached& c = cache_[tex.id];
+  if (c.wantedFrame != frame_) {
+    if (c.wantedFrame + 1 == frame_)
+      c.wantedBefore.swap(c.wantedNow);
+    else
+      c.wantedBefore.clear();
+    c.wantedNow.clear();
+    c.wantedFrame = frame_;
   }
-  // A picture from a file is decoded for its first upload and given back after it: the
-  // renderer's copy is the one drawn.
-  if (!tex.Need()) return nullptr;
+  const std::pair<int, int> want{wantW, wantH};
+  if (std::find(c.wantedNow.begin(), c.wantedNow.end(), want) == c.wantedNow.end())
+    c.wantedNow.push_back(want);
+  // Copies of pixels that have changed since go, but for one of the size wanted, which is
+  // written over.
+  for (auto it = c.uploads.begin(); it != c.uploads.end();) {
+    if (it->version == tex.version || (it->width == wantW && it->height == wantH)) {
+      ++it;
+      continue;
+    }
+    SDL_DestroyTexture(it->texture);
+    it = c.uploads.erase(it);
+  }
+  Upload* reuse = nullptr;
+  for (Upload& u : c.uploads)
+    if (u.version != tex.version) reuse = &u;
+  Upload* best = nullptr;
+  for (Upload& u : c.uploads) {
+    if (u.version != tex.version) continue;
+    if (u.width == wantW && u.height == wantH) {
+      u.lastUsed = frame_;
+      return &u;
+    }
+    // Otherwise the nearest in size, a larger one before a smaller.
+    auto miss = [&](const Upload& x) {
+      const double r = double(x.width) * x.height / (double(wantW) * wantH);
+      return r >= 1 ? r : 4 / r;
+    };
+    if (!best || miss(u) < miss(*best)) best = &u;
+  }
+  // A size seen for the first time while the picture has a copy is drawn from that copy: it may
+  // be a size on the way (a button growing); one that holds gets its own copy.
+  const bool held =
+      std::find(c.wantedBefore.begin(), c.wantedBefore.end(), want) != c.wantedBefore.end();
+  if (best && !held && !reuse) {
+    best->lastUsed = frame_;
+    return best;
+  }
+  // A picture from a file is decoded for its upload and given back after it: the renderer's
+  // copy is the one drawn.
+  if (!tex.Need()) return best;
   struct GiveBack {
     const Texture& t;
     ~GiveBack() { t.Release(); }
   } giveBack{tex};
-  if (found != cache_.end()) {
-    Cached& c = found->second;
-    c.lastUsed = frame_;
-    if (c.width == tex.width && c.height == tex.height) {
-      if (c.version != tex.version) {
-        SDL_UpdateTexture(c.texture, nullptr, tex.rgba.data(), tex.width * 4);
-        c.version = tex.version;
-      }
-      return c.texture;
-    }
-    // Resized (the font atlas grows): a new texture of the new size.
-    SDL_DestroyTexture(c.texture);
-    cache_.erase(found);
+  std::vector<uint8_t> scaled;
+  const uint8_t* pixels = tex.rgba.data();
+  if (wantW != tex.width || wantH != tex.height) {
+    scaled.resize(size_t(wantW) * size_t(wantH) * 4);
+    ResamplePixels(tex.rgba.data(), tex.width, tex.height, scaled.data(), wantW, wantH);
+    pixels = scaled.data();
   }
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                     tex.width, tex.height);
-  if (!t) return nullptr;
+  if (reuse) {
+    SDL_UpdateTexture(reuse->texture, nullptr, pixels, wantW * 4);
+    reuse->version = tex.version;
+    reuse->lastUsed = frame_;
+    return reuse;
+  }
+  SDL_Texture* t =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, wantW, wantH);
+  if (!t) return best;
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  SDL_UpdateTexture(t, nullptr, tex.rgba.data(), tex.width * 4);
-  cache_[tex.id] = Cached{t, tex.version, tex.width, tex.height, frame_};
-  return t;
+  SDL_UpdateTexture(t, nullptr, pixels, wantW * 4);
+  c.uploads.push_back(Upload{t, wantW, wantH, tex.version, frame_, false});
+  return &c.uploads.back();
 }
 
 void SdlRenderer::Evict() {
   for (auto it = cache_.begin(); it != cache_.end();) {
-    if (frame_ - it->second.lastUsed > kEvictAfterFrames) {
-      SDL_DestroyTexture(it->second.texture);
-      it = cache_.erase(it);
-    } else {
-      ++it;
+    auto& uploads = it->second.uploads;
+    for (auto u = uploads.begin(); u != uploads.end();) {
+      if (frame_ - u->lastUsed > kEvictAfterFrames) {
+        SDL_DestroyTexture(u->texture);
+        u = uploads.erase(u);
+      } else {
+        ++u;
+      }
     }
+    if (uploads.empty() && frame_ - it->second.wantedFrame > kEvictAfterFrames)
+      it = cache_.erase(it);
+    else
+      ++it;
   }
 }
 
@@ -168,36 +242,39 @@ void SdlRenderer::Draw(const DrawList& list, SDL_Rect vp) {
     }
     if (maxX <= 0 || maxY <= 0 || minX >= sw || minY >= sh) continue;
 
-    SDL_Texture* tex = nullptr;
+    Upload* up = nullptr;
     if (q.texture) {
-      tex = Upload(*q.texture);
-      if (!tex) continue;
+      const auto [w, h] = DrawnSize(q, q.texture->width, q.texture->height, sx, sy);
+      up = UploadFor(*q.texture, w, h);
+      if (!up) continue;
       // What covers all beneath it is copied, not blended: the same pixels, far less work.
-      Cached& c = cache_[q.texture->id];
-      if (c.opaque != q.opaque) {
-        SDL_SetTextureBlendMode(tex, q.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        c.opaque = q.opaque;
+      if (up->opaque != q.opaque) {
+        SDL_SetTextureBlendMode(up->texture, q.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        up->opaque = q.opaque;
       }
     }
     const SDL_Color col = ToSdl(q.color);
     const bool upright = q.axisAligned && IsUprightRect(q);
     if (upright) {
-      const SDL_FRect dst{vp.x + q.v[0].x * sx, vp.y + q.v[0].y * sy, (q.v[2].x - q.v[0].x) * sx,
-                          (q.v[2].y - q.v[0].y) * sy};
-      if (!tex) {
+      if (!up) {
+        const SDL_FRect dst{vp.x + q.v[0].x * sx, vp.y + q.v[0].y * sy, (q.v[2].x - q.v[0].x) * sx,
+                            (q.v[2].y - q.v[0].y) * sy};
         SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
         SDL_RenderFillRectF(renderer_, &dst);
         continue;
       }
       SDL_Rect src;
       int flip;
-      if (IsWhite(q.color) && TexelRect(q, q.texture->width, q.texture->height, &src, &flip)) {
-        // A tinted geometry draw of the same texture (a coloured label on the glyph atlas) may
-        // have left a colour modulation on it that a plain copy would still apply.
-        SDL_SetTextureColorMod(tex, 255, 255, 255);
-        SDL_SetTextureAlphaMod(tex, 255);
-        SDL_RenderCopyExF(renderer_, tex, &src, &dst, 0.0, nullptr,
-                          static_cast<SDL_RendererFlip>(flip));
+      if (TexelRect(q, up->width, up->height, &src, &flip)) {
+        // Whole output pixels edge to edge: a copy the size of its source is copied, not scaled.
+        const long x0 = std::lround(vp.x + q.v[0].x * sx), x1 = std::lround(vp.x + q.v[2].x * sx);
+        const long y0 = std::lround(vp.y + q.v[0].y * sy), y1 = std::lround(vp.y + q.v[2].y * sy);
+        const SDL_Rect dst{int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
+        if (dst.w <= 0 || dst.h <= 0) continue;
+        SDL_SetTextureColorMod(up->texture, col.r, col.g, col.b);
+        SDL_SetTextureAlphaMod(up->texture, col.a);
+        SDL_RenderCopyEx(renderer_, up->texture, &src, &dst, 0.0, nullptr,
+                         static_cast<SDL_RendererFlip>(flip));
         continue;
       }
     }
@@ -207,8 +284,14 @@ void SdlRenderer::Draw(const DrawList& list, SDL_Rect vp) {
       verts[i].color = col;
       verts[i].tex_coord = SDL_FPoint{q.v[i].u, q.v[i].v};
     }
+    if (up) {
+      // A plain copy may have left a modulation on the texture that the vertices' colour
+      // would be multiplied with.
+      SDL_SetTextureColorMod(up->texture, 255, 255, 255);
+      SDL_SetTextureAlphaMod(up->texture, 255);
+    }
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer_, tex, verts, 4, kIndices, 6);
+    SDL_RenderGeometry(renderer_, up ? up->texture : nullptr, verts, 4, kIndices, 6);
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
   Evict();

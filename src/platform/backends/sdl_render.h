@@ -28,20 +28,31 @@ class SdlRenderer {
   // quads in order, mapping the list's screenWidth x screenHeight pixels onto `viewport`.
   void Draw(const DrawList& list, SDL_Rect viewport);
 
+  // The engine's textures that have a copy here (each may have copies at several sizes).
   size_t CachedTextureCount() const { return cache_.size(); }
+  // The copies of every texture together.
+  size_t UploadCount() const;
 
   // A texture not drawn for this many frames gives its GPU copy back.
   static constexpr uint64_t kEvictAfterFrames = 120;
 
  private:
-  struct Cached {
+  // A copy of a texture, at the size the screen draws it: drawn one to one, a copy is a copy
+  // and not a resampling every frame (and far smaller where the screen is).
+  struct Upload {
     SDL_Texture* texture = nullptr;
-    uint64_t version = 0;
     int width = 0, height = 0;
+    uint64_t version = 0;
     uint64_t lastUsed = 0;
     bool opaque = false;  // its blend mode is none (drawn as an opaque quad), not blend
   };
-  SDL_Texture* Upload(const Texture& tex);
+  struct Cached {
+    std::vector<Upload> uploads;
+    // The sizes it was drawn at in the last frame it was drawn, and in this one.
+    std::vector<std::pair<int, int>> wantedBefore, wantedNow;
+    uint64_t wantedFrame = 0;
+  };
+  Upload* UploadFor(const Texture& tex, int wantW, int wantH);
   void Evict();
 
   SDL_Renderer* renderer_;

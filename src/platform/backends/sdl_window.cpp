@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/device/text_entry.h"
+
 namespace sw {
 
 GpuVerdict JudgeGpu(const GpuFacts& f) {
@@ -272,6 +274,30 @@ void SdlWindow::PointerUp(InputFrame& out, Vec2 pos) {
   out.pointerReleased = true;
 }
 
+// While a line of text is typed, the keys that type (Space among them) are the text's, not the
+// game's; Return, Escape, Tab and the arrows still answer the panel around the field.
+static bool TypedIntoTextEntry(const SDL_KeyboardEvent& k) {
+  if (!TextEntry::Active()) return false;
+  switch (k.keysym.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+    case SDLK_ESCAPE:
+    case SDLK_TAB:
+    case SDLK_LEFT:
+    case SDLK_RIGHT:
+    case SDLK_UP:
+    case SDLK_DOWN:
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return false;
+    case SDLK_BACKSPACE:
+      if (k.type == SDL_KEYDOWN && !TextEntry::HasField()) TextEntry::Erase();
+      return true;
+    default:
+      return true;
+  }
+}
+
 bool SdlWindow::PollInput(InputFrame& out) {
   out = InputFrame{};
   SDL_Event e;
@@ -322,8 +348,12 @@ bool SdlWindow::PollInput(InputFrame& out) {
           PointerUp(out, TouchToPicture(e.tfinger.x, e.tfinger.y));
         }
         break;
+      case SDL_TEXTINPUT:
+        if (TextEntry::Active() && !TextEntry::HasField()) TextEntry::Type(e.text.text);
+        break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
+        if (TypedIntoTextEntry(e.key)) break;
         if (e.key.repeat) break;
         if (const char* name = GameKeyName(e.key.keysym.sym)) {
           out.keys.push_back(KeyEvent{name, e.type == SDL_KEYDOWN});

@@ -9,6 +9,7 @@
 #include "platform/device/input.h"
 #include "platform/objects/object.h"
 #include "platform/objects/world.h"
+#include "platform/render/label_bake.h"
 
 namespace sw {
 
@@ -99,27 +100,53 @@ bool LabelInView(const Text& t, const Camera& cam) {
                    false, cam, q);
 }
 
+// A label's painted picture, placed with its pixels on the screen's: drawn one to one, it is
+// copied rather than resampled (a backend's fast path, and no blur on a filtering one).
+void SnapToPixels(DrawQuad& q) {
+  if (!q.axisAligned || !q.texture) return;
+  const float w = q.v[2].x - q.v[0].x, h = q.v[2].y - q.v[0].y;
+  const float tw = float(q.texture->width), th = float(q.texture->height);
+  if (std::fabs(w - tw) >= 0.5f || std::fabs(h - th) >= 0.5f) return;
+  const float x0 = std::round(q.v[0].x), y0 = std::round(q.v[0].y);
+  q.v[0].x = q.v[3].x = x0;
+  q.v[1].x = q.v[2].x = x0 + tw;
+  q.v[0].y = q.v[1].y = y0;
+  q.v[2].y = q.v[3].y = y0 + th;
+}
+
+LabelLook LookOf(const Text& t, float boxW, float boxH, float pixelsX, float pixelsY) {
+  LabelLook look;
+  look.text = t.text;
+  look.style = t.Style();
+  look.boxW = boxW;
+  look.boxH = boxH;
+  look.pixelsX = pixelsX;
+  look.pixelsY = pixelsY;
+  look.shadow = t.shadowColor;
+  look.shadowOffsets = t.ShadowOffsets();
+  return look;
+}
+
+// The label as one quad of its painted picture, its shadow in it; it fades as a whole.
 void DrawWorldText(Text& t, const Camera& cam, DrawList& out) {
   Font* f = t.ResolvedFont();
   if (!f || t.text.empty() || t.color.a <= 0) return;
-  Vec2 box = t.worldSize;
-  const TextLayout& l = t.LayoutIn(*f, box.x, box.y);
-  auto glyphs = [&](Color color, Vec2 off) {
-    for (auto& g : l.glyphs) {
-      DrawQuad q;
-      q.texture = l.atlas;
-      q.color = color;
-      SetUV(q, g.uv);
-      float x0 = -box.x / 2 + g.dst.x + off.x, y1 = box.y / 2 - g.dst.y + off.y;
-      if (WorldQuad(t.object(), x0, y1 - g.dst.h, x0 + g.dst.w, y1, false, false, cam, q))
-        out.quads.push_back(q);
-    }
-  };
-  // The shadow fades with the label.
-  Color shadow = t.shadowColor;
-  shadow.a *= t.color.a;
-  for (Vec2 off : t.ShadowOffsets()) glyphs(shadow, off);
-  glyphs(t.color, {0, 0});
+  const Vec2 box = t.worldSize;
+  const Vec3 s = t.object().lossyScale();
+  const float ppu = cam.PixelsPerUnit();
+  if (s.x == 0 || s.y == 0 || !(ppu > 0)) return;
+  const BakedLabel b =
+      out.labels->Get(&t, *f, LookOf(t, box.x, box.y, ppu * std::fabs(s.x), ppu * std::fabs(s.y)));
+  if (!b.texture) return;
+  DrawQuad q;
+  q.texture = b.texture;
+  q.color = {1, 1, 1, t.color.a};
+  SetUV(q, {0, 0, 1, 1});
+  const float x0 = -box.x / 2 + b.rect.x, y1 = box.y / 2 - b.rect.y;
+  if (WorldQuad(t.object(), x0, y1 - b.rect.h, x0 + b.rect.w, y1, false, false, cam, q)) {
+    SnapToPixels(q);
+    out.quads.push_back(q);
+  }
 }
 
 bool InCanvas(const Object* o) {
@@ -180,31 +207,27 @@ void DrawUi(Object* o, float scale, float groupAlpha, DrawList& out) {
       Vec2 k{1, 1};
       for (const Object* p = o; p && !p->GetComponent<Canvas>(); p = p->parent())
         k = {k.x * p->localScale.x, k.y * p->localScale.y};
-      const bool scaled = k.x != 1 || k.y != 1;
-      if (f && box.w > 0 && k.x > 0 && k.y > 0) {
-        TextLayout l = scaled ? f->Layout(t->text, box.w / k.x, box.h / k.y, t->Style())
-                              : f->Layout(t->text, box.w, box.h, t->Style());
-        auto glyphs = [&](Color color, Vec2 off) {
-          color.a *= groupAlpha;
-          for (auto& g : l.glyphs) {
-            DrawQuad q;
-            q.texture = l.atlas;
-            q.color = color;
-            SetUV(q, g.uv);
-            Rect gr{box.x + g.dst.x + off.x, box.y + box.h - g.dst.y - g.dst.h + off.y, g.dst.w,
-                    g.dst.h};
-            if (scaled)
-              gr = {box.x + (g.dst.x + off.x) * k.x,
-                    box.y + box.h - (g.dst.y + g.dst.h - off.y) * k.y, g.dst.w * k.x,
-                    g.dst.h * k.y};
-            ScreenRectQuad(gr, scale, q);
-            out.quads.push_back(q);
-          }
-        };
-        Color shadow = t->shadowColor;
-        shadow.a *= t->color.a;  // the shadow fades with the label
-        for (Vec2 off : t->ShadowOffsets()) glyphs(shadow, off);
-        glyphs(t->color, {0, 0});
+      const float alpha = t->color.a * groupAlpha;
+      // Nothing of it near the screen (a panel waiting above it): neither laid out nor painted.
+      const float W = float(Screen::width()), H = float(Screen::height());
+      const bool near = (box.x + 2 * box.w) * scale > 0 && (box.x - box.w) * scale < W &&
+                        (box.y + 2 * box.h) * scale > 0 && (box.y - box.h) * scale < H;
+      if (f && box.w > 0 && k.x > 0 && k.y > 0 && alpha > 0 && near) {
+        // Painted at the scale it is drawn; while that scale is still moving the picture is
+        // kept and drawn scaled (LabelBakes).
+        const BakedLabel b =
+            out.labels->Get(t, *f, LookOf(*t, box.w / k.x, box.h / k.y, scale * k.x, scale * k.y));
+        if (b.texture) {
+          DrawQuad q;
+          q.texture = b.texture;
+          q.color = {1, 1, 1, alpha};
+          SetUV(q, {0, 0, 1, 1});
+          const Rect gr{box.x + b.rect.x * k.x, box.y + box.h - (b.rect.y + b.rect.h) * k.y,
+                        b.rect.w * k.x, b.rect.h * k.y};
+          ScreenRectQuad(gr, scale, q);
+          SnapToPixels(q);
+          out.quads.push_back(q);
+        }
       }
     }
   }
@@ -372,6 +395,7 @@ void HideCovered(DrawList& list) {
 
 void BuildDrawList(DrawList& out) {
   out.Clear();
+  if (!out.labels) out.labels = std::make_shared<LabelBakes>();
   out.screenWidth = Screen::width();
   out.screenHeight = Screen::height();
   Camera* cam = Camera::main();
@@ -411,6 +435,7 @@ void BuildDrawList(DrawList& out) {
   for (Canvas* c : RootCanvases())
     if (c->enabled()) DrawUi(&c->object(), c->ScaleFactor(), 1.0f, out);
   Notice::Draw(out);  // over everything
+  out.labels->EndPicture();
   if (PictureOptions::hideCovered) HideCovered(out);
 }
 

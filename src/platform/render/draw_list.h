@@ -12,6 +12,8 @@
 
 namespace sw {
 
+class LabelBakes;
+
 struct DrawVertex {
   float x, y;  // screen pixels, origin top-left, y down
   float u, v;  // texture coordinates in [0, 1]
@@ -33,6 +35,9 @@ struct DrawList {
   std::vector<std::pair<int, int>> clearRows;
   bool clearAll = true;
   std::vector<DrawQuad> quads;
+  // The labels painted for the pictures this list has held (label_bake.h), kept from one
+  // picture to the next: the quads of the labels point into it.
+  std::shared_ptr<LabelBakes> labels;
   void Clear() {
     quads.clear();
     clearRows.clear();

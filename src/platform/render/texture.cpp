@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -333,6 +334,89 @@ std::shared_ptr<Texture> OpenImageFile(const std::string& path, std::string* err
   size_t dot = base.find_last_of('.');
   tex->name = dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
   return tex;
+}
+
+namespace {
+// The source pixels each destination pixel takes along one side, and how much of each.
+struct Taps {
+  std::vector<int> first, count;
+  std::vector<float> weight;  // count[i] of them for pixel i, from weight[start[i]]
+  std::vector<size_t> start;
+};
+
+Taps TapsFor(int from, int to) {
+  Taps t;
+  t.first.resize(size_t(to));
+  t.count.resize(size_t(to));
+  t.start.resize(size_t(to));
+  const double k = double(from) / double(to);
+  for (int i = 0; i < to; ++i) {
+    t.start[size_t(i)] = t.weight.size();
+    if (k > 1) {
+      // Smaller: the source span [i k, (i + 1) k), each pixel by the part of it inside.
+      const double a = i * k, b = (i + 1) * k;
+      const int s0 = int(std::floor(a)), s1 = std::min(from, int(std::ceil(b)));
+      t.first[size_t(i)] = s0;
+      t.count[size_t(i)] = s1 - s0;
+      for (int s = s0; s < s1; ++s)
+        t.weight.push_back(float((std::min(b, double(s + 1)) - std::max(a, double(s))) / k));
+    } else {
+      // Larger: between the two nearest source centres.
+      const double c = (i + 0.5) * k - 0.5;
+      const int s0 = std::clamp(int(std::floor(c)), 0, from - 1);
+      const int s1 = std::min(s0 + 1, from - 1);
+      const float f = float(std::clamp(c - s0, 0.0, 1.0));
+      t.first[size_t(i)] = s0;
+      t.count[size_t(i)] = s1 > s0 ? 2 : 1;
+      t.weight.push_back(s1 > s0 ? 1 - f : 1.0f);
+      if (s1 > s0) t.weight.push_back(f);
+    }
+  }
+  return t;
+}
+}  // namespace
+
+void ResamplePixels(const uint8_t* src, int sw, int sh, uint8_t* dst, int dw, int dh) {
+  if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+  const Taps across = TapsFor(sw, dw), down = TapsFor(sh, dh);
+  // One source-wide row of premultiplied colour at a time: the rows a destination row takes,
+  // then the columns of that.
+  std::vector<float> row(size_t(sw) * 4);
+  for (int y = 0; y < dh; ++y) {
+    std::fill(row.begin(), row.end(), 0.0f);
+    const size_t ys = down.start[size_t(y)];
+    for (int j = 0; j < down.count[size_t(y)]; ++j) {
+      const float w = down.weight[ys + size_t(j)];
+      const uint8_t* p = src + size_t(down.first[size_t(y)] + j) * size_t(sw) * 4;
+      for (int x = 0; x < sw; ++x, p += 4) {
+        const float a = p[3] * w;
+        float* r = &row[size_t(x) * 4];
+        r[0] += p[0] * a;
+        r[1] += p[1] * a;
+        r[2] += p[2] * a;
+        r[3] += a;
+      }
+    }
+    uint8_t* out = dst + size_t(y) * size_t(dw) * 4;
+    for (int x = 0; x < dw; ++x, out += 4) {
+      float c[4] = {0, 0, 0, 0};
+      const size_t xs = across.start[size_t(x)];
+      for (int i = 0; i < across.count[size_t(x)]; ++i) {
+        const float w = across.weight[xs + size_t(i)];
+        const float* r = &row[size_t(across.first[size_t(x)] + i) * 4];
+        c[0] += r[0] * w;
+        c[1] += r[1] * w;
+        c[2] += r[2] * w;
+        c[3] += r[3] * w;
+      }
+      if (c[3] <= 0) {
+        out[0] = out[1] = out[2] = out[3] = 0;
+        continue;
+      }
+      for (int k = 0; k < 3; ++k) out[k] = uint8_t(std::min(255.0f, c[k] / c[3] + 0.5f));
+      out[3] = uint8_t(std::min(255.0f, c[3] + 0.5f));
+    }
+  }
 }
 
 bool WritePng(const std::string& path, int w, int h, const uint8_t* rgba) {

@@ -62,6 +62,11 @@ std::shared_ptr<Texture> LoadImageFile(const std::string& path, std::string* err
 // checksum and the end marker checked, so that a damaged or cut file is refused here with the
 // file named. The pixels come at the first Need().
 std::shared_ptr<Texture> OpenImageFile(const std::string& path, std::string* error);
+// Scales straight-alpha RGBA8 pixels `sw` x `sh` to `dw` x `dh` (`dst` holds dw * dh * 4 bytes):
+// each pixel the average of the area it covers when smaller, bilinear when larger, colours
+// weighed by their alpha so that transparent pixels lend an edge no colour.
+void ResamplePixels(const uint8_t* src, int sw, int sh, uint8_t* dst, int dw, int dh);
+
 // Writes RGBA8 as PNG. Returns false on failure.
 bool WritePng(const std::string& path, int w, int h, const uint8_t* rgba);
 
