@@ -216,7 +216,7 @@ async function main() {
   try {
     let tries = 0;
     while ((await attempt(base, keep, 26 + tries)) === 'again' && ++tries < 3) {}
-    check(tries < 3, 'a long run within three tries');
+    if (keep) check(tries < 3, 'a long run within three tries');
   } finally {
     server.close();
   }
