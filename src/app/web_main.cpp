@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "dive_replay.h"
 #include "game/game.h"
 #include "game/run/game_time.h"
 #include "options.h"
 #include "platform/audio/audio_clip.h"
+#include "platform/backends/http_web.h"
 #include "platform/backends/sdl_window.h"
 #include "platform/backends/web_audio.h"
 #include "platform/backends/web_install.h"
@@ -34,6 +36,7 @@
 #include "platform/time/time.h"
 #include "quick_taps.h"
 #include "replay.h"
+#include "run/board.h"
 #include "setup.h"
 #include "step_pacer.h"
 
@@ -90,6 +93,15 @@ EM_JS(void, seaward_page_clock_param, (char* out, int size), {
 });
 // The game steps played so far, for the page's tests (a recording's length).
 EM_JS(void, seaward_page_steps, (double steps), { Module['seawardSteps'] = steps; });
+// ?board=URL: the daily board to send daily dives to (an empty one: none); without it, the
+// build's own (make web BOARD=URL). -1 when the page names none.
+EM_JS(int, seaward_page_board_size, (), {
+  var board = new URLSearchParams(location.search).get('board');
+  return board === null ? -1 : lengthBytesUTF8(board) + 1;
+});
+EM_JS(void, seaward_page_board, (char* out, int size), {
+  stringToUTF8(new URLSearchParams(location.search).get('board') || "", out, size);
+});
 // ?record: the run is written as a replay; at game over the page offers it as a download (and
 // keeps its text in Module.seawardReplay for the page's tests).
 EM_JS(int, seaward_page_wants_record, (), {
@@ -105,6 +117,11 @@ EM_JS(void, seaward_page_replay_ready, (const char* file), {
   link.textContent = 'Download the replay';
   link.style.cssText = 'position:fixed;left:8px;bottom:8px;z-index:10;color:#fff;font:14px sans-serif';
   document.body.appendChild(link);
+});
+// The replay of the daily dive that just ended (from its first step to its game over), as the
+// board is sent it: kept in Module.seawardDiveReplay for the page's tests.
+EM_JS(void, seaward_page_dive_replay, (const char* text), {
+  Module['seawardDiveReplay'] = UTF8ToString(text);
 });
 // When each scene first came on screen, in ms since the page was opened; the page's own scripts
 // hear of each change as a "seawardscene" event.
@@ -355,6 +372,7 @@ struct App {
   seaward::PendingInput pending;
   seaward::QuickTaps taps;
   int focusChange = 0;               // -1 lost, +1 back since the last frame (for the replay)
+  unsigned endedDives = 0;           // the daily dives' replays the page has been given
   std::vector<std::string> moments;  // the page hidden or shown, covered or not (for the replay)
   int pictureW = 0, pictureH = 0;
 };
@@ -489,6 +507,20 @@ bool Start(App& app) {
   // A link's overrides play on a scratch copy of the player's saves, said on screen: a shared
   // address must not rewrite anyone's progress.
   o.scratchSaves = !o.sets.empty();
+#ifdef SEAWARD_BOARD
+  o.board = SEAWARD_BOARD;
+#endif
+  if (const int size = seaward_page_board_size(); size >= 0) {
+    std::string board(size_t(size), '\0');
+    seaward_page_board(board.data(), size);
+    board.resize(board.find('\0'));
+    std::string origin, rest;
+    if (board.empty() || sw::SplitUrl(board, origin, rest))
+      o.board = board;
+    else
+      sw::Debug::LogWarning("?board=" + board + ": not an http:// or https:// address, left out");
+  }
+  sw::Http::Use(sw::WebHttp());
   std::string err;
   // The preloaded files sit at /assets and /scenes, beside this notional executable.
   if (!seaward::SetUpEngine(o, "/seaward", &err)) return Fail(err), false;
@@ -513,12 +545,24 @@ bool Start(App& app) {
   sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());
   app.pictureW = app.window->PictureWidth();
   app.pictureH = app.window->PictureHeight();
-  if (seaward_page_wants_record()) {
 #ifdef SEAWARD_HAVE_DEV_HOST
-    const char* host = "dev";
+  const char* host = "dev";
 #else
-    const char* host = "recording";  // it only logs, as the headless one only records
+  const char* host = "recording";  // it only logs, as the headless one only records
 #endif
+  seaward::TakeSavedSettings();
+  // Each daily dive starts afresh and is kept as its own replay for the board; a replay the board
+  // serves is played here for a ghost, the page's game set aside meanwhile.
+  seaward::DailyDives::Install(o, host, true);
+  seaward::DailyDives::ProgramStarts(o);
+  game::Board::hooks().ghostOfReplay = [&app](const std::string& replay, std::string& ghost,
+                                              std::string& why) {
+    return seaward::GhostOfReplayInPlace(replay, ghost, why, [&app] {
+      InstallHost();
+      sw::AudioSource::SetOutput(app.audio.get());
+    });
+  };
+  if (seaward_page_wants_record()) {
     if (!app.recorder.Open("/tmp/seaward.replay", o, host, &err))
       sw::Debug::LogWarning("no replay: " + err);
   }
@@ -588,6 +632,11 @@ void Tick(void* data) {
     if (i < steps - 1) picture = std::move(sw::World::Get().drawStep);
     sw::World::Get().Frame(seaward::kGameStep, in.input);
     if (picture) sw::World::Get().drawStep = std::move(picture);
+    seaward::DailyDives::AfterStep(in);  // a daily dive begun on home starts afresh here
+    if (seaward::DailyDives::EndedDives() != app.endedDives) {
+      app.endedDives = seaward::DailyDives::EndedDives();
+      seaward_page_dive_replay(seaward::DailyDives::EndedDiveReplay().c_str());
+    }
     if (app.recorder.active()) {
       app.recorder.Frame((long long)app.frame, in);
       if (sw::World::Get().activeScene() == "GAMEOVER") {
@@ -600,6 +649,7 @@ void Tick(void* data) {
   app.audio->Pump();
   app.focusChange = 0;
   app.window->Present(app.list);
+  game::Board::Poll();  // the board's answers, between steps
   seaward_page_work(emscripten_get_now() - now);
   if (sw::World::Get().activeScene() != app.scene) {
     app.scene = sw::World::Get().activeScene();

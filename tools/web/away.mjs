@@ -1,7 +1,8 @@
 // Out of sight and back, as a phone's browser puts a page there: each reason is its own stop of
 // the game (the window's focus, the page hidden, the cover over a phone held sideways), held
-// until that reason ends, whatever the others do. And Tab, the game's key to the next button,
-// stays the game's: the page's focus never moves off it, from the first moment the page loads.
+// until that reason ends, whatever the others do; the pause button takes a finger during the
+// resume's countdown. And Tab, the game's key to the next button, stays the game's: the page's
+// focus never moves off it, from the first moment the page loads.
 import {PHONE, Phone, greenDisc, phoneContext, sleep} from './phone.mjs';
 
 const upright = {width: PHONE.width, height: PHONE.height};
@@ -73,7 +74,15 @@ export async function away(base, profile, check) {
     const resume = greenDisc(await phone.shot('upright'));
     check(resume !== null, 'upright: the pause panel asks to go on');
     if (resume) {
+      // A finger on the pause button in the middle of the resume's 3-2-1 calls it off.
       await phone.tap(resume.x, resume.y);
+      await sleep(900);
+      await phone.tapOn('Canvas/PauseButton');
+      await sleep(2500);  // past the countdown's end
+      const again = greenDisc(await phone.shot('countdown-paused'));
+      check(again !== null && await phone.js('Module.seawardTimeScale === 0'),
+          'a touch on the pause button during the countdown brings the pause panel back');
+      if (again) await phone.tap(again.x, again.y);
       check(await phone.waitFor('Module.seawardTimeScale > 0', 6000), 'upright: the run plays on');
     }
     check(phone.problems.length === 0, `away: no warnings or errors (${phone.problems.join(' | ')})`);

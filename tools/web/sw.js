@@ -29,10 +29,13 @@ self.addEventListener('message', (event) => {
 });
 
 // The build's files from its cache (the page's address may carry ?lang=...); anything else, or
-// a file the cache lacks, from the network.
+// a file the cache lacks, from the network. The daily board's answers are never kept or served
+// from here, wherever the board is: the browser asks the board itself every time.
 self.addEventListener('fetch', (event) => {
   const request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== location.origin) return;
+  const url = new URL(request.url);
+  if (request.method !== 'GET' || url.origin !== location.origin) return;
+  if (/\/v1\/(daily|health)(\/|$)/.test(url.pathname)) return;
   event.respondWith(caches.open(CACHE)
       .then((cache) => cache.match(request, {ignoreSearch: true}))
       .then((hit) => hit || fetch(request)));

@@ -11,7 +11,7 @@ PLATFORM := $(filter-out %/settings_store.cpp %/http_desktop.cpp $(ROOT)/src/pla
   $(shell find $(ROOT)/src/platform -name '*.cpp' | sort))
 GAME := $(shell find $(ROOT)/src/game -name '*.cpp' | sort)
 APP := $(ROOT)/src/app/setup.cpp $(ROOT)/src/app/options.cpp $(ROOT)/src/app/replay.cpp \
-  $(ROOT)/src/app/web_main.cpp
+  $(ROOT)/src/app/dive_replay.cpp $(ROOT)/src/app/play_frame.cpp $(ROOT)/src/app/web_main.cpp
 SOURCES := $(PLATFORM) $(GAME) $(APP)
 OBJECTS := $(patsubst $(ROOT)/%.cpp,$(OBJ)/%.o,$(SOURCES))
 
@@ -62,6 +62,14 @@ logic-digest:
 	@cmake -DROOT=$(ROOT) -DOUT=$(DIGEST) -P $(ROOT)/tools/logic_digest.cmake
 $(DIGEST): logic-digest
 $(OBJ)/src/app/replay.o: $(DIGEST)
+
+# BOARD=URL: the daily board the page talks to when its address names none (?board=URL does).
+# A stamp holds the setting, so that a change of it builds the entry point again.
+BOARD ?=
+BOARD_SETTING := $(OBJ)/board-setting
+$(shell mkdir -p $(OBJ); echo "$(BOARD)" | cmp -s - $(BOARD_SETTING) || echo "$(BOARD)" > $(BOARD_SETTING))
+$(OBJ)/src/app/web_main.o: $(BOARD_SETTING)
+$(OBJ)/src/app/web_main.o: CXXFLAGS += $(if $(BOARD),-DSEAWARD_BOARD='"$(BOARD)"')
 
 # Every object is made again when the optimisation changes (the stamp holds the last one).
 OPT_STAMP := $(OBJ)/opt-flags
