@@ -144,8 +144,15 @@ void AchievementWatch::ClockPlay() {
 void AchievementWatch::SavePlayTime() {
   const long long whole = (long long)unsaved_;
   if (whole <= 0) return;
+  // No goal counts play time: saves looked through before it need no new look for it (every
+  // saved goal read again, and every badge by the toast, each ten seconds of play).
+  const unsigned long long before = sw::Prefs::Revision();
   save::AddCount(save::kPlaySeconds, whole);
   unsaved_ -= double(whole);
+  const unsigned long long after = sw::Prefs::Revision();
+  if (seenRevision_ == before) seenRevision_ = after;
+  if (AchievementToast* toast = AchievementToast::intance.get())
+    toast->EarnedNothing(before, after);
 }
 
 }  // namespace game

@@ -47,6 +47,11 @@ class AchievementToast : public sw::Component {
   static AchievementToast* Intance();
   // The badge being toasted, empty when none.
   const std::string& showing() const { return showing_; }
+  // The saves went from revision `before` to `after` by a change that earns no badge (the play
+  // time): looked through before it, they need no new look.
+  void EarnedNothing(unsigned long long before, unsigned long long after) {
+    if (lookedAt_ == before) lookedAt_ = after;
+  }
 
   void Awake() override;
   void Update() override;
