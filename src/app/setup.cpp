@@ -118,8 +118,9 @@ bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
   if (o.device) d = *o.device;
   d.screenWidth = o.screenWidth;
   d.screenHeight = o.screenHeight;
-  // A headless run's clock is fixed at its start (and runs with the run): the same run each time.
-  if (o.headless && !o.device)
+  // A headless run's clock is fixed at its start (and runs with the run): the same run each time;
+  // so is a page's given one (?clock=).
+  if ((o.headless || !o.clock.empty()) && !o.device)
     d.localDateTime = d.utcDateTime = o.clock.empty() ? "2026-01-01 12:00:00" : o.clock;
   sw::Device::Set(d);
   sw::Screen::Set(o.screenWidth, o.screenHeight);
