@@ -12,6 +12,7 @@
 #include "app/headless.h"
 #include "app/replay.h"
 #include "board/verifier.h"
+#include "platform/objects/world.h"
 #include "platform/save/prefs.h"
 #include "platform/save/settings_store.h"
 #include "run/board.h"
@@ -111,33 +112,44 @@ TEST(DailyDiveReplay, PlayedForAGhostGivesThePathTheDiveKeptAndLeavesThePlayersS
   ASSERT_FALSE(s.replay.empty());
   ASSERT_NE(s.kept.find("2026-01-01|"), std::string::npos);
 
-  // The player's own store, open as the game keeps it while they look at home.
-  const fs::path data = TempDir("player");
-  {
-    auto store = sw::SettingsStore::Open(data.string(), nullptr);
-    ASSERT_TRUE(store);
-    store->SetString("board.token", kToken);
-    store->SetString(game::save::kDailyGhost, "2026-01-01|1,2;");
-    store->SetInt(game::save::kDailyBest, 3);
-  }
-  const std::string fileBefore = ReadFile(data / "settings.db");
-  sw::Prefs::Use(sw::SettingsStore::Open(data.string(), nullptr));
-  const auto before = sw::Prefs::store().List();
+  // The desktop's way (a copy of the process) and the page's (this process, set aside).
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "in a copy");
+    // The player's own store, open as the game keeps it while they look at home.
+    const fs::path data = TempDir(inPlace ? "in-place" : "copy");
+    {
+      auto store = sw::SettingsStore::Open(data.string(), nullptr);
+      ASSERT_TRUE(store);
+      store->SetString("board.token", kToken);
+      store->SetString(game::save::kDailyGhost, "2026-01-01|1,2;");
+      store->SetInt(game::save::kDailyBest, 3);
+    }
+    const std::string fileBefore = ReadFile(data / "settings.db");
+    sw::Prefs::Use(sw::SettingsStore::Open(data.string(), nullptr));
+    const auto before = sw::Prefs::store().List();
+    sw::World::Get().LoadSceneNow("HOME");
 
-  std::string ghost, why;
-  ASSERT_TRUE(seaward::GhostOfReplay(s.replay, ghost, why)) << why;
-  EXPECT_EQ(ghost, s.kept);
+    std::string ghost, why;
+    int reinstalled = 0;
+    const bool ok = inPlace ? seaward::GhostOfReplayInPlace(s.replay, ghost, why,
+                                                            [&reinstalled] { ++reinstalled; })
+                            : seaward::GhostOfReplay(s.replay, ghost, why);
+    ASSERT_TRUE(ok) << why;
+    EXPECT_EQ(ghost, s.kept);
+    EXPECT_EQ(sw::World::Get().activeScene(), "HOME");
+    EXPECT_EQ(reinstalled, inPlace ? 1 : 0);
 
-  const auto after = sw::Prefs::store().List();
-  ASSERT_EQ(after.size(), before.size());
-  for (size_t i = 0; i < after.size(); ++i) {
-    EXPECT_EQ(after[i].key, before[i].key);
-    EXPECT_EQ(after[i].isInt, before[i].isInt);
-    EXPECT_EQ(after[i].intValue, before[i].intValue);
-    EXPECT_EQ(after[i].textValue, before[i].textValue);
+    const auto after = sw::Prefs::store().List();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+      EXPECT_EQ(after[i].key, before[i].key);
+      EXPECT_EQ(after[i].isInt, before[i].isInt);
+      EXPECT_EQ(after[i].intValue, before[i].intValue);
+      EXPECT_EQ(after[i].textValue, before[i].textValue);
+    }
+    sw::Prefs::ResetToMemory();
+    EXPECT_TRUE(ReadFile(data / "settings.db") == fileBefore);
   }
-  sw::Prefs::ResetToMemory();
-  EXPECT_TRUE(ReadFile(data / "settings.db") == fileBefore);
 }
 
 TEST(DailyDiveReplay, AGhostIsRefusedForAReplayThatIsNoGoodDailyDive) {

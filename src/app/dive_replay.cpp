@@ -54,6 +54,7 @@ struct Dives {
   bool recording = false;
   long long frames = 0;
   std::string ended;  // the last dive's replay, whole
+  unsigned endedCount = 0;
 };
 
 Dives& TheDives() {
@@ -153,7 +154,10 @@ bool DailyDives::AfterStep(const FrameInput& in) {
       if (d.recording) {
         d.recorder.Finish(d.frames);
         // Only a dive that ended as the board counts one.
-        if (game::DailyDive::lastWasDaily) d.ended = d.recorder.Text();
+        if (game::DailyDive::lastWasDaily) {
+          d.ended = d.recorder.Text();
+          ++d.endedCount;
+        }
       }
       EndDive(d);
     } else if (scene != "GAMEPLAY") {
@@ -166,6 +170,7 @@ bool DailyDives::AfterStep(const FrameInput& in) {
 }
 
 std::string DailyDives::EndedDiveReplay() { return TheDives().ended; }
+unsigned DailyDives::EndedDives() { return TheDives().endedCount; }
 
 // ---- ghosts ----
 
@@ -221,6 +226,45 @@ bool PlayGhostHere(const Replay& r, std::string& ghost, std::string& why) {
   ghost = game::DailyDive::lastPath;
   if (ghost.empty()) return why = "the dive kept no path", false;
   return true;
+}
+
+bool GhostOfReplayInPlace(const std::string& text, std::string& ghost, std::string& why,
+                          const std::function<void()>& reinstall) {
+  Replay r;
+  if (!ReadGhostReplay(text, r, why)) return false;
+  Dives& d = TheDives();
+  sw::World& world = sw::World::Get();
+  const std::string scene = world.activeScene();
+  const std::string sessionDay = game::DailyDive::forcedDay;
+  const unsigned long long seed = (unsigned long long)sw::Random::NextU32() + 1;
+  const sw::DeviceInfo device = sw::Device::info();
+  auto inputHook = std::move(world.inputHook);
+  auto drawStep = std::move(world.drawStep);
+  auto sink = std::move(sw::Debug::sink);
+  auto tell = std::move(sw::Debug::tell);
+  sw::Debug::sink = nullptr;
+  sw::Debug::tell = nullptr;
+  std::unique_ptr<sw::SettingsStore> saves = sw::Prefs::Take();
+  // The live sounds stop where they play; the replay's go nowhere.
+  sw::ResetProgram(seed);
+  sw::AudioSource::SetOutput(nullptr);
+  const bool ok = PlayGhostHere(r, ghost, why);
+  if (!ok) ghost.clear();
+
+  sw::ResetProgram(seed);
+  sw::Prefs::Use(std::move(saves));
+  sw::Device::Set(device);
+  sw::Device::SetScreenSize(device.screenWidth, device.screenHeight);
+  game::Install(d.session.lang);
+  game::DailyDive::forcedDay = sessionDay;
+  TakeSavedSettings();
+  if (reinstall) reinstall();
+  sw::Debug::sink = std::move(sink);
+  sw::Debug::tell = std::move(tell);
+  world.inputHook = std::move(inputHook);
+  world.drawStep = std::move(drawStep);
+  if (!scene.empty()) world.LoadSceneNow(scene);
+  return ok;
 }
 
 #ifndef __EMSCRIPTEN__

@@ -6,6 +6,7 @@
 // the ghost a player races.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "options.h"
@@ -30,6 +31,8 @@ class DailyDives {
   // The replay of the last daily dive that reached its game over ("" before one, or after a
   // daily dive left for home).
   static std::string EndedDiveReplay();
+  // How many dives have ended with a replay so far (a loop that shows it sees a new one).
+  static unsigned EndedDives();
 };
 
 // What a run of the game takes from the saves before its first step: the sound switch's volume.
@@ -46,8 +49,14 @@ constexpr long long kMostGhostFrames = 30LL * 60 * 60;
 // loaded again). The player's saves are never touched.
 bool GhostOfReplay(const std::string& replay, std::string& ghost, std::string& why);
 
-// The same, played in this process on an empty program that is left behind (what the page's
-// way and the desktop's process do; tests).
+// The same in this process (the page has no other): the live program is set aside, the replay
+// played, and the program started again with the player's store (untouched), the device and the
+// scene that was on screen, loaded afresh. `reinstall` puts back what the program's loop set up
+// around the game (its host, its sound output). Call it between frames, never inside one.
+bool GhostOfReplayInPlace(const std::string& replay, std::string& ghost, std::string& why,
+                          const std::function<void()>& reinstall);
+
+// A replay played in this process on an empty program that is left behind (what both ways do).
 bool PlayGhostHere(const Replay& r, std::string& ghost, std::string& why);
 
 // The checks of a replay given for a ghost, before anything is played.

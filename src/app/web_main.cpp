@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dive_replay.h"
 #include "game/game.h"
 #include "game/run/game_time.h"
 #include "options.h"
@@ -21,6 +22,7 @@
 #include "platform/backends/web_audio.h"
 #include "platform/backends/web_install.h"
 #include "platform/backends/web_share.h"
+#include "platform/backends/web_text_entry.h"
 #include "platform/base/log.h"
 #include "platform/builtin/components.h"
 #include "platform/builtin/render.h"
@@ -84,6 +86,14 @@ EM_JS(int, seaward_page_sets_size, (), {
 EM_JS(void, seaward_page_sets, (char* out, int size), {
   stringToUTF8(new URLSearchParams(location.search).getAll('set').join('\n'), out, size);
 });
+// ?clock=YYYY-MM-DD HH:MM:SS does what --clock does for a headless run: the game's UTC clock at
+// its start, running on with the game's own time (a recording made so dives that day's tower,
+// and meets midnight at the same step when it is played again).
+EM_JS(void, seaward_page_clock_param, (char* out, int size), {
+  stringToUTF8(new URLSearchParams(location.search).get('clock') || '', out, size);
+});
+// The game steps played so far, for the page's tests (a recording's length).
+EM_JS(void, seaward_page_steps, (double steps), { Module['seawardSteps'] = steps; });
 // ?board=URL: the daily board to send daily dives to (an empty one: none); without it, the
 // build's own (make web BOARD=URL). -1 when the page names none.
 EM_JS(int, seaward_page_board_size, (), {
@@ -108,6 +118,11 @@ EM_JS(void, seaward_page_replay_ready, (const char* file), {
   link.textContent = 'Download the replay';
   link.style.cssText = 'position:fixed;left:8px;bottom:8px;z-index:10;color:#fff;font:14px sans-serif';
   document.body.appendChild(link);
+});
+// The replay of the daily dive that just ended (from its first step to its game over), as the
+// board is sent it: kept in Module.seawardDiveReplay for the page's tests.
+EM_JS(void, seaward_page_dive_replay, (const char* text), {
+  Module['seawardDiveReplay'] = UTF8ToString(text);
 });
 // When each scene first came on screen, in ms since the page was opened; the page's own scripts
 // hear of each change as a "seawardscene" event.
@@ -358,6 +373,7 @@ struct App {
   seaward::PendingInput pending;
   seaward::QuickTaps taps;
   int focusChange = 0;               // -1 lost, +1 back since the last frame (for the replay)
+  unsigned endedDives = 0;           // the daily dives' replays the page has been given
   std::vector<std::string> moments;  // the page hidden or shown, covered or not (for the replay)
   int pictureW = 0, pictureH = 0;
 };
@@ -481,6 +497,14 @@ bool Start(App& app) {
     else
       o.sets.push_back(line);
   }
+  char clock[24] = {};
+  seaward_page_clock_param(clock, int(sizeof clock));
+  const std::string at = clock;
+  if (at.size() == 19 && seaward::IsDay(at.substr(0, 10)) && at[10] == ' ' && at[13] == ':' &&
+      at[16] == ':')
+    o.clock = at;
+  else if (!at.empty())
+    sw::Debug::LogWarning("?clock=" + at + ": expected YYYY-MM-DD HH:MM:SS (UTC), left out");
   // A link's overrides play on a scratch copy of the player's saves, said on screen: a shared
   // address must not rewrite anyone's progress.
   o.scratchSaves = !o.sets.empty();
@@ -517,17 +541,30 @@ bool Start(App& app) {
   InstallHost();
   sw::Device::SetVibrator([](int ms) { seaward_page_vibrate(ms); });
   sw::Share::SetSender(sw::WebShare());
+  sw::InstallWebTextField();
   sw::Device::SetInstaller(sw::WebInstaller());
   sw::World::Get().drawStep = [&app] { sw::BuildDrawList(app.list); };
   sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());
   app.pictureW = app.window->PictureWidth();
   app.pictureH = app.window->PictureHeight();
-  if (seaward_page_wants_record()) {
 #ifdef SEAWARD_HAVE_DEV_HOST
-    const char* host = "dev";
+  const char* host = "dev";
 #else
-    const char* host = "recording";  // it only logs, as the headless one only records
+  const char* host = "recording";  // it only logs, as the headless one only records
 #endif
+  seaward::TakeSavedSettings();
+  // Each daily dive starts afresh and is kept as its own replay for the board; a replay the board
+  // serves is played here for a ghost, the page's game set aside meanwhile.
+  seaward::DailyDives::Install(o, host, true);
+  seaward::DailyDives::ProgramStarts(o);
+  game::Board::hooks().ghostOfReplay = [&app](const std::string& replay, std::string& ghost,
+                                              std::string& why) {
+    return seaward::GhostOfReplayInPlace(replay, ghost, why, [&app] {
+      InstallHost();
+      sw::AudioSource::SetOutput(app.audio.get());
+    });
+  };
+  if (seaward_page_wants_record()) {
     if (!app.recorder.Open("/tmp/seaward.replay", o, host, &err))
       sw::Debug::LogWarning("no replay: " + err);
   }
@@ -597,6 +634,11 @@ void Tick(void* data) {
     if (i < steps - 1) picture = std::move(sw::World::Get().drawStep);
     sw::World::Get().Frame(seaward::kGameStep, in.input);
     if (picture) sw::World::Get().drawStep = std::move(picture);
+    seaward::DailyDives::AfterStep(in);  // a daily dive begun on home starts afresh here
+    if (seaward::DailyDives::EndedDives() != app.endedDives) {
+      app.endedDives = seaward::DailyDives::EndedDives();
+      seaward_page_dive_replay(seaward::DailyDives::EndedDiveReplay().c_str());
+    }
     if (app.recorder.active()) {
       app.recorder.Frame((long long)app.frame, in);
       if (sw::World::Get().activeScene() == "GAMEOVER") {
@@ -605,6 +647,7 @@ void Tick(void* data) {
       }
     }
   }
+  if (steps > 0) seaward_page_steps(double(app.frame));
   app.audio->Pump();
   app.focusChange = 0;
   app.window->Present(app.list);
