@@ -1,7 +1,7 @@
 # make play: set up, build and open the game.   make test: set up, build and run every test.
 JOBS ?= $(shell nproc)
 
-.PHONY: play test test-asan build deps bench format format-check web web-test balance fuzz kill-test soak docs board
+.PHONY: play test test-asan build deps bench format format-check web web-test browser-fixtures balance fuzz kill-test soak docs board
 
 deps:
 	@tools/deps.sh test
@@ -55,11 +55,19 @@ format-check:
 web:
 	@tools/web/build.sh
 
-web-test: web
+# The desktop build too: the browser's engine under node plays the desktop's replays to its traces.
+web-test: web build
 	@tools/web/payload.sh
 	@tools/web/build.sh store-test
+	@tools/web/build.sh headless-node
+	@node tools/web/cross_test.mjs
 	@tools/web/test.sh
 	@node tools/web/share_test.mjs
+
+# The browser's recordings the desktop tests replay (tests/fixtures/replays), recorded again by
+# touch in headless Chromium: after a change to the game's logic or scenes (docs/replays.md).
+browser-fixtures: web build
+	@tools/web/test.sh --run replay_test.mjs --fixture
 
 # Reliability (docs/reliability.md): each fuzz target for FUZZ_SECONDS, KILL_ROUNDS kills while
 # the game saves, and SOAK_RUNS bot dives under ASan with the peak memory.

@@ -163,3 +163,21 @@ BENCHMARK(BM_Picture)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// What the renderer's copy of the sky at the size it is drawn costs, once: 900x1600 to the
+// window's 405x720 and to 1080x1920.
+void BM_ResampleSky(benchmark::State& state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  std::vector<uint8_t> sky(900 * 1600 * 4);
+  for (size_t i = 0; i < sky.size(); ++i) sky[i] = uint8_t(i * 7 + (i >> 12));
+  std::vector<uint8_t> out(size_t(w) * size_t(h) * 4);
+  for (auto _ : state) {
+    sw::ResamplePixels(sky.data(), 900, 1600, out.data(), w, h);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_ResampleSky)->Args({405, 720})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -54,7 +54,7 @@ for ((i = 1; i <= runs; i++)); do
     sleep 0.2
   done
   wait $pid || { echo "rss: run $i: the replay did not play to its end"; exit 1; }
-  echo "run $i: peak RSS $((peak / 1024)).$(((peak % 1024) * 10 / 1024)) MB ($peak kB)"
+  echo "run $i: peak RSS $(awk -v k="$peak" 'BEGIN {printf "%.1f", k / 1024}') MB ($peak kB)"
   peaks+=("$peak")
 done
 mb() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }

@@ -2,6 +2,10 @@
 
 #include <iostream>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "game/game.h"
 #include "host/dev_host.h"
 #include "platform/backends/sdl_clipboard.h"
@@ -31,7 +35,25 @@ std::string HostKind(const Options& o) {
   return o.headless ? "recording" : "dev";
 }
 
+namespace {
+// A picture is decoded into a buffer of megabytes and let go once its copy is made. The C
+// library would, after the first such buffer is freed, take later ones from the heap, which it
+// seldom gives back: the memory of every decoded picture would stay with the game. Large blocks
+// always come and go whole instead.
+void LargeBlocksGoBack() {
+#if defined(__GLIBC__)
+  static const bool set = [] {
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024);
+    return true;
+  }();
+  (void)set;
+#endif
+}
+}  // namespace
+
 bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
+  LargeBlocksGoBack();
   sw::ResetProgram(o.seed);
   sw::Resources::SetRoot(sw::Resources::Locate(exe));
   sw::SceneLibrary::SetDir(sw::SceneLibrary::Locate(exe));
@@ -96,8 +118,9 @@ bool SetUpEngine(const Options& o, const std::string& exe, std::string* err) {
   if (o.device) d = *o.device;
   d.screenWidth = o.screenWidth;
   d.screenHeight = o.screenHeight;
-  // A headless run's clock is fixed at its start (and runs with the run): the same run each time.
-  if (o.headless && !o.device)
+  // A headless run's clock is fixed at its start (and runs with the run): the same run each time;
+  // so is a page's given one (?clock=).
+  if ((o.headless || !o.clock.empty()) && !o.device)
     d.localDateTime = d.utcDateTime = o.clock.empty() ? "2026-01-01 12:00:00" : o.clock;
   sw::Device::Set(d);
   sw::Screen::Set(o.screenWidth, o.screenHeight);

@@ -22,6 +22,7 @@
 #include "platform/backends/web_audio.h"
 #include "platform/backends/web_install.h"
 #include "platform/backends/web_share.h"
+#include "platform/backends/web_text_entry.h"
 #include "platform/base/log.h"
 #include "platform/builtin/components.h"
 #include "platform/builtin/render.h"
@@ -85,6 +86,14 @@ EM_JS(int, seaward_page_sets_size, (), {
 EM_JS(void, seaward_page_sets, (char* out, int size), {
   stringToUTF8(new URLSearchParams(location.search).getAll('set').join('\n'), out, size);
 });
+// ?clock=YYYY-MM-DD HH:MM:SS does what --clock does for a headless run: the game's UTC clock at
+// its start, running on with the game's own time (a recording made so dives that day's tower,
+// and meets midnight at the same step when it is played again).
+EM_JS(void, seaward_page_clock_param, (char* out, int size), {
+  stringToUTF8(new URLSearchParams(location.search).get('clock') || '', out, size);
+});
+// The game steps played so far, for the page's tests (a recording's length).
+EM_JS(void, seaward_page_steps, (double steps), { Module['seawardSteps'] = steps; });
 // ?board=URL: the daily board to send daily dives to (an empty one: none); without it, the
 // build's own (make web BOARD=URL). -1 when the page names none.
 EM_JS(int, seaward_page_board_size, (), {
@@ -489,6 +498,14 @@ bool Start(App& app) {
     else
       o.sets.push_back(line);
   }
+  char clock[24] = {};
+  seaward_page_clock_param(clock, int(sizeof clock));
+  const std::string at = clock;
+  if (at.size() == 19 && seaward::IsDay(at.substr(0, 10)) && at[10] == ' ' && at[13] == ':' &&
+      at[16] == ':')
+    o.clock = at;
+  else if (!at.empty())
+    sw::Debug::LogWarning("?clock=" + at + ": expected YYYY-MM-DD HH:MM:SS (UTC), left out");
   // A link's overrides play on a scratch copy of the player's saves, said on screen: a shared
   // address must not rewrite anyone's progress.
   o.scratchSaves = !o.sets.empty();
@@ -525,6 +542,7 @@ bool Start(App& app) {
   InstallHost();
   sw::Device::SetVibrator([](int ms) { seaward_page_vibrate(ms); });
   sw::Share::SetSender(sw::WebShare());
+  sw::InstallWebTextField();
   sw::Device::SetInstaller(sw::WebInstaller());
   sw::World::Get().drawStep = [&app] { sw::BuildDrawList(app.list); };
   sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());
@@ -635,6 +653,7 @@ void Tick(void* data) {
       }
     }
   }
+  if (steps > 0) seaward_page_steps(double(app.frame));
   app.audio->Pump();
   app.focusChange = 0;
   app.window->Present(app.list);

@@ -7,6 +7,7 @@
 #   tools/web/build.sh             everything (installs what is missing when run as root)
 #   tools/web/build.sh sdl         only make sure the cached SDL2 exists
 #   tools/web/build.sh store-test  build and run the browser settings store's tests under node
+#   tools/web/build.sh headless-node  the headless game for node (tools/web/cross_test.mjs)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -106,6 +107,10 @@ if [ "${1:-}" = "store-test" ]; then
   need_packages googletest
   exec make --no-print-directory -f "$root/tools/web/web.mk" -j "$jobs" SDL_PREFIX="$sdl_prefix" \
     OUT="$out" store-test
+fi
+if [ "${1:-}" = "headless-node" ]; then
+  exec make --no-print-directory -f "$root/tools/web/web.mk" -j "$jobs" SDL_PREFIX="$sdl_prefix" \
+    OUT="$out" headless-node
 fi
 make --no-print-directory -f "$root/tools/web/web.mk" -j "$jobs" SDL_PREFIX="$sdl_prefix" OUT="$out"
 log "built $out in $((SECONDS - t0)) s; serve that folder over http (make web-test does)"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Plays build/web in headless Chromium (tools/web/test.mjs). Installs Chromium and npm from Debian
-# (root only) and playwright-core (into tools/web/node_modules, from package-lock.json) when they
-# are missing.
+# Plays build/web in headless Chromium (tools/web/test.mjs, or the script --run names). Installs
+# Chromium and npm from Debian (root only) and playwright-core (into tools/web/node_modules, from
+# package-lock.json) when they are missing.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 missing=()
@@ -20,4 +20,10 @@ fi
 if [ ! -d "$here/node_modules/playwright-core" ]; then
   (cd "$here" && npm ci --no-audit --no-fund --silent)
 fi
-exec node "$here/test.mjs" "$@"
+# --run SCRIPT: another of the browser scripts beside this one (make browser-fixtures).
+script=test.mjs
+if [ "${1:-}" = "--run" ]; then
+  script="$2"
+  shift 2
+fi
+exec node "$here/$script" "$@"

@@ -135,3 +135,22 @@ $(STORE_TEST): $(OBJ)/tools/web/store_test.o $(OBJ)/src/platform/save/settings_s
 store-test: $(STORE_TEST)
 	node --no-experimental-fetch $(STORE_TEST)
 .PHONY: store-test
+
+# The headless game under node (tools/web/headless_node.cpp): the browser build's own objects
+# with the headless runner of the desktop's, reading the machine's files (NODERAWFS), for
+# tools/web/cross_test.mjs to play desktop replays with: `make -f tools/web/web.mk headless-node`.
+HEADLESS_NODE := $(OUT)/node/seaward_headless.js
+# Every source of src/app the site leaves out but the window's, the bot's and the other entry points.
+HEADLESS_APP := $(filter-out $(APP) $(addprefix $(ROOT)/src/app/,main.cpp desktop.cpp bot.cpp \
+  android_main.cpp apk_assets.cpp),$(sort $(wildcard $(ROOT)/src/app/*.cpp)))
+HEADLESS_ONLY := $(patsubst $(ROOT)/%.cpp,$(OBJ)/%.o,$(HEADLESS_APP) $(ROOT)/tools/web/headless_node.cpp)
+HEADLESS_OBJECTS := $(filter-out $(OBJ)/src/app/web_main.o,$(OBJECTS)) $(HEADLESS_ONLY)
+-include $(HEADLESS_ONLY:.o=.d)
+$(HEADLESS_NODE): $(HEADLESS_OBJECTS) $(SDL_PREFIX)/lib/libSDL2.a
+	@mkdir -p $(dir $@)
+	@echo "linking $@"
+	@$(CXX) $(HEADLESS_OBJECTS) $(SDL_PREFIX)/lib/libSDL2.a $(OPT) -fwasm-exceptions \
+	  -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 \
+	  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE='["$$autoResumeAudioContext","$$dynCall"]' -lGL -o $@
+headless-node: $(HEADLESS_NODE)
+.PHONY: headless-node

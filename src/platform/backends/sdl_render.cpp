@@ -155,33 +155,29 @@ SdlRenderer::Upload* SdlRenderer::UploadFor(const Texture& tex, int wantW, int w
     best->lastUsed = frame_;
     return best;
   }
-  // A picture from a file is decoded for its upload and given back after it: the renderer's
-  // copy is the one drawn.
-  if (!tex.Need()) return best;
-  struct GiveBack {
-    const Texture& t;
-    ~GiveBack() { t.Release(); }
-  } giveBack{tex};
-  std::vector<uint8_t> scaled;
-  const uint8_t* pixels = tex.rgba.data();
-  if (wantW != tex.width || wantH != tex.height) {
-    scaled.resize(size_t(wantW) * size_t(wantH) * 4);
-    ResamplePixels(tex.rgba.data(), tex.width, tex.height, scaled.data(), wantW, wantH);
-    pixels = scaled.data();
-  }
+  // A picture from a file is decoded for its upload and let go after it: the renderer's copy,
+  // at the size it is drawn, is the one drawn.
+  SDL_Texture* made = nullptr;
+  const bool given = tex.WithPixelsAt(wantW, wantH, [&](const uint8_t* pixels) {
+    if (reuse) {
+      SDL_UpdateTexture(reuse->texture, nullptr, pixels, wantW * 4);
+      return;
+    }
+    made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, wantW,
+                             wantH);
+    if (!made) return;
+    SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
+    SDL_UpdateTexture(made, nullptr, pixels, wantW * 4);
+  });
+  if (!given) return best;
   if (reuse) {
-    SDL_UpdateTexture(reuse->texture, nullptr, pixels, wantW * 4);
     reuse->version = tex.version;
     reuse->lastUsed = frame_;
     return reuse;
   }
-  SDL_Texture* t =
-      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, wantW, wantH);
-  if (!t) return best;
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  SDL_UpdateTexture(t, nullptr, pixels, wantW * 4);
-  c.uploads.push_back(Upload{t, wantW, wantH, tex.version, frame_, false});
+  if (!made) return best;
+  c.uploads.push_back(Upload{made, wantW, wantH, tex.version, frame_, false});
   return &c.uploads.back();
 }
 

@@ -35,7 +35,7 @@ namespace {
 // Glyphs are rasterised once at this many pixels per em and scaled to whatever size a label
 // asks for; 64 keeps the big score digits smooth without filling the atlas too fast.
 constexpr float kRasterPx = 64;
-constexpr int kAtlasStart = 1024;
+constexpr int kAtlasStart = 512;  // a screen of labels fits; it doubles as more glyphs come
 constexpr int kAtlasMax = 4096;
 constexpr int kPad = 1;  // transparent border inside each cell so filtering never bleeds
 constexpr int kGap = 1;  // and one more pixel between cells

@@ -96,16 +96,25 @@ void SetError(std::string* error, std::string text) {
 }  // namespace
 
 namespace {
-// Finds the longest run of rows with no pixel less than fully opaque.
-void FindOpaqueRows(const Texture& t) {
+struct StbFree {
+  void operator()(unsigned char* p) const { stbi_image_free(p); }
+};
+using StbPixels = std::unique_ptr<unsigned char, StbFree>;
+
+// The checked decode of a picture's bytes into stb_image's own RGBA8 buffer.
+StbPixels DecodePixels(const std::vector<uint8_t>& bytes, int* w, int* h, std::string* error);
+}  // namespace
+
+namespace {
+// Finds the longest run of rows with no pixel less than fully opaque in `px`, t's pixels.
+void FindOpaqueRows(const Texture& t, const uint8_t* px) {
   t.opaqueFirst = 0;
   t.opaqueLast = -1;
   t.opaqueKnown = true;
-  if (t.rgba.size() < static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4) return;
   int runStart = 0;
   for (int y = 0; y <= t.height; ++y) {
     bool solid = y < t.height;
-    const uint8_t* row = solid ? t.rgba.data() + static_cast<size_t>(y) * t.width * 4 : nullptr;
+    const uint8_t* row = solid ? px + static_cast<size_t>(y) * t.width * 4 : nullptr;
     for (int x = 0; solid && x < t.width; ++x) solid = row[x * 4 + 3] == 255;
     if (solid) continue;
     if (y - runStart > t.opaqueLast - t.opaqueFirst + 1) {
@@ -114,6 +123,16 @@ void FindOpaqueRows(const Texture& t) {
     }
     runStart = y + 1;
   }
+}
+
+void FindOpaqueRows(const Texture& t) {
+  if (t.rgba.size() < static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4) {
+    t.opaqueFirst = 0;
+    t.opaqueLast = -1;
+    t.opaqueKnown = true;
+    return;
+  }
+  FindOpaqueRows(t, t.rgba.data());
 }
 }  // namespace
 
@@ -148,6 +167,41 @@ void Texture::Release() const {
   if (!source.empty()) std::vector<uint8_t>().swap(rgba);
 }
 
+bool Texture::WithPixelsAt(int w, int h, const std::function<void(const uint8_t*)>& use) const {
+  if (w <= 0 || h <= 0 || width <= 0 || height <= 0) return false;
+  const uint8_t* src = nullptr;
+  StbPixels decoded;
+  if (rgba.size() >= static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+    src = rgba.data();
+  } else {
+    if (source.empty()) return false;
+    std::string why;
+    int dw = 0, dh = 0;
+    {
+      std::vector<uint8_t> bytes;
+      if (ReadWholeFile(source, &bytes, &why)) decoded = DecodePixels(bytes, &dw, &dh, &why);
+    }
+    if (!decoded || dw != width || dh != height) {
+      // As Need(): the file changed since it was opened; said once, the picture stays empty.
+      Debug::LogError(decoded ? source + ": the picture changed size while the game ran"
+                              : source + ": " + why);
+      const_cast<Texture*>(this)->source.clear();
+      return false;
+    }
+    src = decoded.get();
+    if (!opaqueKnown) FindOpaqueRows(*this, src);
+  }
+  if (w == width && h == height) {
+    use(src);
+    return true;
+  }
+  std::vector<uint8_t> scaled(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  ResamplePixels(src, width, height, scaled.data(), w, h);
+  decoded.reset();
+  use(scaled.data());
+  return true;
+}
+
 Color Texture::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height || !Need()) return Color{0, 0, 0, 0};
   const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
@@ -166,6 +220,30 @@ void Texture::SetPixel(int x, int y, Color c) {
 }
 
 std::shared_ptr<Texture> DecodeImage(const std::vector<uint8_t>& bytes, std::string* error) {
+  int w = 0, h = 0;
+  StbPixels pixels = DecodePixels(bytes, &w, &h, error);
+  if (!pixels) return nullptr;
+  std::shared_ptr<Texture> tex;
+  try {
+    tex = std::make_shared<Texture>();
+    tex->rgba.assign(pixels.get(),
+                     pixels.get() + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  } catch (const std::bad_alloc&) {
+    SetError(error,
+             "out of memory for a " + std::to_string(w) + "x" + std::to_string(h) + " image");
+    return nullptr;
+  }
+  pixels.reset();
+  tex->width = w;
+  tex->height = h;
+  tex->version = 1;
+  FindOpaqueRows(*tex);
+  return tex;
+}
+
+namespace {
+StbPixels DecodePixels(const std::vector<uint8_t>& bytes, int* outW, int* outH,
+                       std::string* error) {
   if (bytes.empty()) {
     SetError(error, "image data is empty");
     return nullptr;
@@ -195,28 +273,16 @@ std::shared_ptr<Texture> DecodeImage(const std::vector<uint8_t>& bytes, std::str
                         std::to_string(kMaxImageSide) + " limit");
     return nullptr;
   }
-  unsigned char* pixels = stbi_load_from_memory(bytes.data(), len, &w, &h, &channels, 4);
+  StbPixels pixels(stbi_load_from_memory(bytes.data(), len, &w, &h, &channels, 4));
   if (!pixels) {
     SetError(error, std::string("image could not be decoded: ") + stbi_failure_reason());
     return nullptr;
   }
-  std::shared_ptr<Texture> tex;
-  try {
-    tex = std::make_shared<Texture>();
-    tex->rgba.assign(pixels, pixels + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  } catch (const std::bad_alloc&) {
-    stbi_image_free(pixels);
-    SetError(error,
-             "out of memory for a " + std::to_string(w) + "x" + std::to_string(h) + " image");
-    return nullptr;
-  }
-  stbi_image_free(pixels);
-  tex->width = w;
-  tex->height = h;
-  tex->version = 1;
-  FindOpaqueRows(*tex);
-  return tex;
+  *outW = w;
+  *outH = h;
+  return pixels;
 }
+}  // namespace
 
 std::shared_ptr<Texture> LoadImageFile(const std::string& path, std::string* error) {
   std::vector<uint8_t> bytes;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,10 @@ struct Texture {
   bool Need() const;
   // Gives the pixels back if they can be decoded again from `source`.
   void Release() const;
+  // The pixels scaled to w x h (ResamplePixels), handed to `use` for as long as it runs: from
+  // `rgba` when it holds them, else decoded from `source` for the purpose and let go after, with
+  // no second copy of the whole picture on the way. False if there are no pixels to give.
+  bool WithPixelsAt(int w, int h, const std::function<void(const uint8_t*)>& use) const;
   Color GetPixel(int x, int y) const;  // y counts from the top row
   void SetPixel(int x, int y, Color c);
   void Apply() {
