@@ -183,9 +183,18 @@ TEST_F(BoardMenus, AskedOnceAfterTheFirstDailyDiveWithANameToAccept) {
   EXPECT_EQ(Board::Name(), offered);
   EXPECT_EQ(fake.submitted, std::vector<std::string>{kDay});
 
-  // The next daily dive is sent as the screen comes, once, and nothing asks again.
+  // The next daily dive is sent once the screen has come (the dive's replay is made as it comes,
+  // not as the dive's scene starts to go), once, and nothing asks again.
   fake.submitted.clear();
-  DailyGameOver();
+  DailyDive::pending = true;
+  Load("GAMEPLAY");
+  Step(5);
+  DailyDive::RunEnded(40);
+  game::SceneLoader::current->GotoScene("GAMEOVER");
+  while (sw::World::Get().activeScene() != "GAMEOVER") {
+    ASSERT_TRUE(fake.submitted.empty()) << "sent before the game-over screen";
+    Step(1);
+  }
   Step(120);
   EXPECT_FALSE(Asking());
   EXPECT_EQ(fake.submitted, std::vector<std::string>{kDay});

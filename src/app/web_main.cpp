@@ -22,6 +22,7 @@
 #include "platform/backends/web_audio.h"
 #include "platform/backends/web_install.h"
 #include "platform/backends/web_share.h"
+#include "platform/backends/web_text_entry.h"
 #include "platform/base/log.h"
 #include "platform/builtin/components.h"
 #include "platform/builtin/render.h"
@@ -540,6 +541,7 @@ bool Start(App& app) {
   InstallHost();
   sw::Device::SetVibrator([](int ms) { seaward_page_vibrate(ms); });
   sw::Share::SetSender(sw::WebShare());
+  sw::InstallWebTextField();
   sw::Device::SetInstaller(sw::WebInstaller());
   sw::World::Get().drawStep = [&app] { sw::BuildDrawList(app.list); };
   sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
 
 #include "navigation/scene_loader.h"
 #include "platform/builtin/components.h"
@@ -116,9 +117,16 @@ void BoardSwitch::Show() {
 
 // ---------------------------------------------------------------- the game-over line
 
-void BoardStandingLine::DiveEnded() {
+void BoardStandingLine::DiveEnded() { diveToSend = DailyDive::lastWasDaily; }
+
+void BoardStandingLine::SendEndedDive() {
   if (DailyDive::lastWasDaily && Board::Available() && Board::On())
     Board::SubmitEndedDive(DailyDive::day);
+}
+
+void BoardStandingLine::Start() {
+  // The game-over screen shown again (back from the divers) sends nothing more.
+  if (std::exchange(diveToSend, false)) SendEndedDive();
 }
 
 std::string BoardStandingLine::TextOf(const BoardStanding& s) {
@@ -178,13 +186,22 @@ void BoardQuestion::Open() {
 
 void BoardQuestion::EditName() {
   if (!IsOpen()) return;
-  sw::TextEntry::Start(typed_, kLongestName, OnScreen(field.get()));
+  fieldShown_ = OnScreen(field.get());
+  sw::TextEntry::Start(typed_, kLongestName, fieldShown_);
   ShowName();
 }
 
 void BoardQuestion::Update() {
   if (!IsOpen()) return;
   if (sw::TextEntry::Active()) {
+    // The panel pops in from smaller: the page's field follows the field drawn to its place.
+    const sw::Rect at = OnScreen(field.get());
+    if (std::fabs(at.x - fieldShown_.x) + std::fabs(at.y - fieldShown_.y) +
+            std::fabs(at.w - fieldShown_.w) + std::fabs(at.h - fieldShown_.h) >
+        1) {
+      typed_ = sw::TextEntry::Text();
+      EditName();
+    }
     if (sw::TextEntry::Text() != typed_) SetText(problem.get(), "");
     typed_ = sw::TextEntry::Text();
     if (sw::TextEntry::TakeEntered()) {
@@ -216,7 +233,7 @@ void BoardQuestion::Join() {
   Board::SetOn(true);
   Board::SetAsked();
   Close();
-  BoardStandingLine::DiveEnded();  // the dive that brought the question goes on the board too
+  BoardStandingLine::SendEndedDive();  // the dive that brought the question goes too
 }
 
 void BoardQuestion::NotNow() {

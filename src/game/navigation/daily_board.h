@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/math.h"
+#include "platform/base/statics.h"
 #include "platform/objects/component.h"
 #include "platform/objects/ref.h"
 #include "platform/scene/schema.h"
@@ -58,10 +59,15 @@ class BoardStandingLine : public sw::Component {
  public:
   template <class S>
   static void Describe(S&) {}
+  void Start() override;
   void Update() override;
 
-  // A dive has ended and the game-over screen comes: a daily dive is sent when the board is on.
+  // A dive has ended and the game-over screen comes: once it is there (and with it the dive's
+  // replay), a daily dive is sent when the board is on.
   static void DiveEnded();
+  // The daily dive that just ended goes to the board, when it is on.
+  static void SendEndedDive();
+  SW_STATIC(bool, diveToSend, false);
   // The line for a standing ("" for none).
   static std::string TextOf(const BoardStanding& standing);
 };
@@ -106,6 +112,7 @@ class BoardQuestion : public sw::Component {
   void Close();
   void ShowName();
   std::string typed_;
+  sw::Rect fieldShown_;  // where the field was last given to the text entry
 };
 
 // Home's daily button, with a board: today's top ten with the player's own line (below the ten when
