@@ -63,6 +63,7 @@ web-test: web build
 	@node tools/web/cross_test.mjs
 	@tools/web/test.sh
 	@node tools/web/share_test.mjs
+	@tools/web/test.sh --run board_menus.mjs
 
 # The browser's recordings the desktop tests replay (tests/fixtures/replays), recorded again by
 # touch in headless Chromium: after a change to the game's logic or scenes (docs/replays.md).
