@@ -2,6 +2,7 @@
 # The same benchmarks of two builds in one run, one table: this tree's and another commit's.
 #
 #   bench/side_by_side.sh REF [FILTER]    e.g. bench/side_by_side.sh main 'TallTowerIdle|Falling|Crouch'
+#   ROUNDS=3 bench/side_by_side.sh REF      the builds take turns three times; the fastest shown
 #
 # REF is built once in build/side-by-side/REF-COMMIT (a detached worktree of this repository)
 # and this tree in build/release. Each benchmark is run by both, one after the other, so the
@@ -24,16 +25,27 @@ cmake --build --preset release --target seaward_bench -j "$jobs" >/dev/null
 
 out="$here/build/side-by-side/$commit-results"
 mkdir -p "$out"
-"$base/build/seaward_bench" --benchmark_filter="$filter" --benchmark_format=json \
-  >"$out/theirs.json" 2>/dev/null
-"$here/build/release/seaward_bench" --benchmark_filter="$filter" --benchmark_format=json \
-  >"$out/ours.json" 2>/dev/null
-python3 - "$out/theirs.json" "$out/ours.json" "$ref ($commit)" <<'EOF'
-import json, sys
-theirs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"]}
-ours = {b["name"]: b for b in json.load(open(sys.argv[2]))["benchmarks"]}
+rm -f "$out"/theirs-*.json "$out"/ours-*.json
+# ROUNDS=N: the two builds take turns N times; each benchmark's fastest round is shown (on a
+# loaded machine the fastest is the one least disturbed), with that round's counters.
+for round in $(seq "${ROUNDS:-1}"); do
+  "$base/build/seaward_bench" --benchmark_filter="$filter" --benchmark_format=json \
+    >"$out/theirs-$round.json" 2>/dev/null
+  "$here/build/release/seaward_bench" --benchmark_filter="$filter" --benchmark_format=json \
+    >"$out/ours-$round.json" 2>/dev/null
+done
+python3 - "$out" "$ref ($commit)" <<'EOF'
+import glob, json, sys
+def fastest(who):
+    best = {}
+    for f in sorted(glob.glob(f"{sys.argv[1]}/{who}-*.json")):
+        for b in json.load(open(f))["benchmarks"]:
+            if b["name"] not in best or b.get("real_time", 0) < best[b["name"]].get("real_time", 0):
+                best[b["name"]] = b
+    return best
+theirs, ours = fastest("theirs"), fastest("ours")
 keys = ["worst_us", "p999_us", "over_1ms", "logged_most", "rss_growth_MB"]
-print(f"{'benchmark':58} {sys.argv[3]:>16} {'this tree':>12}")
+print(f"{'benchmark':58} {sys.argv[2]:>16} {'this tree':>12}")
 for name in list(theirs) + [n for n in ours if n not in theirs]:
     a, b = theirs.get(name), ours.get(name)
     t = lambda x: f"{x['real_time']:.2f} {x['time_unit']}" if x and "real_time" in x else "-"

@@ -244,7 +244,7 @@ TEST_F(ScreenShape, TheInterfaceKeepsClearOfANotchAndTheGestureBar) {
   }
 }
 
-// An achievement earned in a dive shows its toast below the dive's own interface, never over
+// An achievement earned in a dive shows its toast clear of the dive's own interface, never over
 // the hearts, the height, the diamonds, the daily line or the pause button, on every shape and
 // inside the safe area; and it still comes in and goes.
 TEST_F(ScreenShape, TheAchievementToastKeepsClearOfTheDivesInterface) {
@@ -282,6 +282,7 @@ TEST_F(ScreenShape, TheAchievementToastKeepsClearOfTheDivesInterface) {
       EXPECT_GE(band.x, 0);
       EXPECT_LE(band.x + band.w, float(s.w));
       EXPECT_LE(band.y + band.h, float(s.h - shape.insets.top)) << "below the notch";
+      EXPECT_GE(band.y, float(shape.insets.bottom)) << "above the gesture bar";
       for (const std::string& path : hud) {
         sw::Object* o = At(path);
         ASSERT_NE(o, nullptr) << path;

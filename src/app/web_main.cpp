@@ -374,6 +374,7 @@ struct App {
   seaward::QuickTaps taps;
   int focusChange = 0;               // -1 lost, +1 back since the last frame (for the replay)
   unsigned endedDives = 0;           // the daily dives' replays the page has been given
+  sw::ScreenInsets recordedInsets;   // what the replays were last told of the phone's edges
   std::vector<std::string> moments;  // the page hidden or shown, covered or not (for the replay)
   int pictureW = 0, pictureH = 0;
 };
@@ -630,6 +631,11 @@ void Tick(void* data) {
     app.taps.Split(in.input);
     ++app.frame;
     sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());
+    // The phone's edges as the page last measured them: a replay lays the interface out the same.
+    if (!(sw::Screen::insets() == app.recordedInsets)) {
+      in.insetsChanged = true;
+      in.insets = app.recordedInsets = sw::Screen::insets();
+    }
     std::function<void()> picture;
     if (i < steps - 1) picture = std::move(sw::World::Get().drawStep);
     sw::World::Get().Frame(seaward::kGameStep, in.input);

@@ -16,21 +16,24 @@ else
 fi
 before=0
 after=0
-# Flat pictures with few colours of their own take a small palette outright: the badges (drawn
-# at 136-170 px in flat colours, 32 colours look the same there and weigh half) and the key
-# ring's two frames (two colours and their edges, which the quality rule would keep in full).
+# Our pictures are flat colours with outlines: a small palette looks the same (64 colours:
+# 43-53 dB PSNR against the full picture) and weighs a quarter less. The badges, drawn at
+# 136-170 px, take 32. The smooth gradients (the sky, the logo's letters, the share card) keep
+# the quality rule.
 colours_for() {
   case "$1" in
     */Badges/*) echo 32 ;;
-    */UI/focus-round.png | */UI/focus-wide.png) echo 64 ;;
-    *) echo "" ;;
+    */Sky/sky.png | */UI/logo.png | */ShareImg.png) echo "" ;;
+    *) echo 64 ;;
   esac
 }
 for f in "${files[@]}"; do
   before=$((before + $(stat -c %s "$f")))
   colours=$(colours_for "$f")
   if [ -n "$colours" ]; then
-    pngquant "$colours" --speed 1 --strip --force --output "$f" -- "$f"
+    # 98 or 99 (by pngquant's version): the palette image would be bigger, the picture stays.
+    pngquant "$colours" --speed 1 --strip --skip-if-larger --force --output "$f" -- "$f" ||
+      { rc=$?; [ $rc -eq 98 ] || [ $rc -eq 99 ] || exit $rc; }
   else
     # 98: no palette keeps the quality asked for; 99: the palette image would be bigger.
     pngquant --quality=85-100 --speed 1 --strip --skip-if-larger --force --output "$f" -- "$f" ||

@@ -20,6 +20,7 @@ namespace {
 
 constexpr float kInY = -30, kOutY = 260;  // the band's top below the screen's top, and hidden
 constexpr float kOutX = 2400;             // beside the screen, whatever its shape
+constexpr float kHeight = 210;
 
 sw::RectTransform* Rect(sw::Object* o, sw::Vec2 aMin, sw::Vec2 aMax, sw::Vec2 pivot, sw::Vec2 at,
                         sw::Vec2 size) {
@@ -47,11 +48,6 @@ sw::Text* Label(sw::Object* o, float size, sw::Color colour) {
 
 }  // namespace
 
-float ToastPlace::Top() const {
-  const auto* r = object().GetComponent<sw::RectTransform>();
-  return r ? r->anchoredPosition.y + (1 - r->pivot.y) * r->sizeDelta.y : kInY;
-}
-
 AchievementToast* AchievementToast::Intance() {
   if (!intance) {
     sw::Object* o = sw::World::Get().CreateObject("AchievementToast");
@@ -72,7 +68,7 @@ void AchievementToast::Awake() {
   // A band across the top, inset from the sides whatever the screen's shape.
   sw::Object* b = world.CreateObject("band");
   b->SetParent(c, false);
-  band.Reset(Rect(b, {0, 1}, {1, 1}, {0.5f, 1}, {0, kOutY}, {-80, 210}));
+  band.Reset(Rect(b, {0, 1}, {1, 1}, {0.5f, 1}, {0, kOutY}, {-80, kHeight}));
   auto* backing = b->AddComponent<sw::Image>();
   backing->color = {0.11f, 0.17f, 0.31f, 0.94f};
   backing->raycastTarget = false;
@@ -115,10 +111,16 @@ sw::Routine AchievementToast::Show(std::string id) {
   if (name) name->text = Translator::Translate("BADGE_" + id);
   sw::Object& b = band->object();
   b.SetActive(true);
-  // Down from the top of the screen, or in from the side below a screen's own interface.
+  // Down from the top of the screen, or in from the side where a screen with its own interface
+  // at the top keeps room for it.
   const ToastPlace* place = ToastPlace::current.get();
-  const sw::Vec2 in{0, place ? place->Top() : kInY};
-  const sw::Vec2 out = place ? sw::Vec2{kOutX, in.y} : sw::Vec2{0, kOutY};
+  const sw::RectTransform* at = place ? place->object().GetComponent<sw::RectTransform>() : nullptr;
+  band->anchorMin = at ? at->anchorMin : sw::Vec2{0, 1};
+  band->anchorMax = at ? at->anchorMax : sw::Vec2{1, 1};
+  band->pivot = at ? at->pivot : sw::Vec2{0.5f, 1};
+  band->sizeDelta.y = at ? at->sizeDelta.y : kHeight;
+  const sw::Vec2 in{0, at ? at->anchoredPosition.y : kInY};
+  const sw::Vec2 out = at ? sw::Vec2{kOutX, in.y} : sw::Vec2{0, kOutY};
   band->anchoredPosition = out;
   sw::AnchorTo(band.get(), in, 0.35f).Ease(27).RealTime();
   co_await sw::WaitForRealSeconds(kShownFor);

@@ -1,5 +1,6 @@
-// The toast of an achievement: its badge and name slide in at the top of whatever screen shows,
-// over everything, for a few seconds. Each earned badge is toasted once, in the order of the
+// The toast of an achievement: its badge and name slide in at the top of whatever screen shows
+// (in a dive at the bottom, clear of its interface and of the diver), over everything, for a few
+// seconds. Each earned badge is toasted once, in the order of the
 // goals; the saves mark it toasted as it appears, so a badge earned just before a kill shows
 // its toast at the next start instead.
 #pragma once
@@ -21,17 +22,16 @@ class Text;
 namespace game {
 
 // Where the toast shows on a screen that has its own interface at the top (the dive: hearts,
-// height, diamonds, the pause button): on a rect of that screen's canvas, anchored to its top;
-// the band's top comes to the rect's top and slides in from the side instead of over the
-// interface. Without one the band comes down from the top of the screen.
+// height, diamonds, the pause button): a rect of that screen's canvas, whose anchors, pivot and
+// height the band takes (the toast's canvas is laid out as every screen's is); it slides in
+// from the side there instead of over the interface. Without one the band comes down from the
+// top of the screen.
 class ToastPlace : public sw::Component {
  public:
   SW_STATIC(sw::Ref<ToastPlace>, current);
   template <class S>
   static void Describe(S&) {}
   void Awake() override { current.Reset(this); }
-  // The band's top, below the top of the screen (the rect's top, in the canvas's units).
-  float Top() const;
 };
 
 class AchievementToast : public sw::Component {

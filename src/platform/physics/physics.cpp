@@ -139,7 +139,9 @@ bool CirclePoly(Vec2 c, float r, const std::vector<Vec2>& poly) {
 }  // namespace
 
 bool Overlaps(const Collider& a, const Collider& b) {
-  std::vector<Vec2> pa, pb;
+  // Kept from test to test: a frame tests many pairs, and each would otherwise allocate its
+  // corners again.
+  thread_local std::vector<Vec2> pa, pb;
   Vec2 ca, cb;
   float ra = 0, rb = 0;
   if (a.IsCircle())
