@@ -62,6 +62,7 @@ web-test: web build
 	@tools/web/build.sh headless-node
 	@node tools/web/cross_test.mjs
 	@tools/web/test.sh
+	@tools/web/test.sh --run dive_replay.mjs
 	@node tools/web/share_test.mjs
 	@tools/web/test.sh --run board_menus.mjs
 

@@ -355,7 +355,16 @@ void DailyBoardPanel::RaceTheBest() {
   Board::FetchGhost(DailyDive::Today(), 1,
                     [me, ask](bool ok, const std::string& ghost, const std::string&) {
                       DailyBoardPanel* self = me.get();
-                      if (!self || self->ask_ != ask) return;
+                      // In the page the replay is played for its ghost in the page's own
+                      // program, which then shows home afresh: the race starts from there.
+                      if (!self) {
+                        if (ok && sw::World::Get().activeScene() == "HOME") {
+                          DailyGhost::RaceNext(ghost);
+                          StartDailyDive();
+                        }
+                        return;
+                      }
+                      if (self->ask_ != ask) return;
                       if (!ok) {
                         self->state_ = State::NoGhost;
                         Say(self->note.get(), "BOARDNOGHOST");
