@@ -90,7 +90,7 @@ EM_JS(void, seaward_page_sets, (char* out, int size), {
 // its start, running on with the game's own time (a recording made so dives that day's tower,
 // and meets midnight at the same step when it is played again).
 EM_JS(void, seaward_page_clock_param, (char* out, int size), {
-  stringToUTF8(new URLSearchParams(location.search).get('clock') || '', out, size);
+  stringToUTF8(new URLSearchParams(location.search).get('clock') || "", out, size);
 });
 // The game steps played so far, for the page's tests (a recording's length).
 EM_JS(void, seaward_page_steps, (double steps), { Module['seawardSteps'] = steps; });
