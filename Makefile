@@ -65,6 +65,7 @@ web-test: web build
 	@tools/web/test.sh --run dive_replay.mjs
 	@node tools/web/share_test.mjs
 	@node tools/web/board_test.mjs  # a daily dive from the page on the real board (the desktop's)
+	@tools/web/test.sh --run board_menus.mjs
 
 # The browser's recordings the desktop tests replay (tests/fixtures/replays), recorded again by
 # touch in headless Chromium: after a change to the game's logic or scenes (docs/replays.md).

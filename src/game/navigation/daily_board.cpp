@@ -140,7 +140,8 @@ std::string BoardStandingLine::TextOf(const BoardStanding& s) {
     case State::Queued:
       return Translator::Translate("BOARDQUEUED");
     case State::Refused:
-      return Put(Translator::Translate("BOARDREFUSED"), {s.reason});
+      // The board's reason without its particulars in brackets (digests, file names, frames).
+      return Put(Translator::Translate("BOARDREFUSED"), {s.reason.substr(0, s.reason.find(" ("))});
     case State::None:
       break;
   }
