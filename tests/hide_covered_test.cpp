@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/backends/sdl_render.h"
 #include "platform/builtin/render.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/texture.h"
@@ -109,6 +110,67 @@ TEST(HideCovered, OnlyLayersOpaqueAllOverAreDrawnWithoutBlending) {
   EXPECT_EQ(s.quads, 4);
   EXPECT_NEAR(s.overdraw, (52.0 * W + 2.0 * W * 100 + 200) / (double(W) * H), 1e-6);
   EXPECT_NEAR(s.blendedShare, (W * 100.0 + 100) / (52.0 * W + 2.0 * W * 100 + 200), 1e-6);
+}
+
+// A picture's clear margins are not drawn, nor the sky where a button is solid for certain:
+// the picture drawn is the same pixel for pixel, with fewer pixels written.
+TEST(HideCovered, ClearMarginsAndWhatSolidPartsCoverAreLeftOutOfTheSamePicture) {
+  // The sky: a vertical ramp, opaque, drawn twice its size. The button: 50x50, clear 8 texels round
+  // it, a half-clear ring, solid inside [16, 34); drawn twice its size, as the phone's screen draws
+  // buttons.
+  auto sky = std::make_shared<sw::Texture>(50, 100);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 50; ++x) sky->SetPixel(x, y, {0.2f, 0.5f + y / 400.0f, 0.9f, 1});
+  sky->Apply();
+  sky->opaqueFirst = 0, sky->opaqueLast = 99, sky->opaqueKnown = true;
+  sky->inkX0 = sky->inkY0 = 0, sky->inkX1 = 50, sky->inkY1 = 100;
+  auto button = std::make_shared<sw::Texture>(50, 50);
+  for (int y = 8; y < 42; ++y)
+    for (int x = 8; x < 42; ++x) {
+      const bool solid = x >= 16 && x < 34 && y >= 16 && y < 34;
+      button->SetPixel(x, y, solid ? sw::Color{0.9f, 0.3f, 0.1f, 1} : sw::Color{1, 1, 1, 0.5f});
+    }
+  button->Apply();
+  button->opaqueKnown = true;
+  button->inkX0 = button->inkY0 = 8, button->inkX1 = button->inkY1 = 42;
+  button->solidX0 = button->solidY0 = 16, button->solidX1 = button->solidY1 = 34;
+
+  sw::DrawList all;
+  all.screenWidth = W;
+  all.screenHeight = H;
+  all.quads = {Quad(sky.get(), 0, 0, W, H), Quad(button.get(), 0, 40, 100, 140)};
+  sw::DrawList hidden = all;
+  sw::HideCovered(hidden);
+  // The button cut to its ink, [8, 42) with two texels to spare: 2 px a texel on the screen.
+  const sw::DrawQuad& b = hidden.quads.back();
+  EXPECT_EQ(b.texture, button.get());
+  EXPECT_FLOAT_EQ(b.v[0].x, 12);
+  EXPECT_FLOAT_EQ(b.v[2].y, 40 + 44 * 2);
+  EXPECT_FLOAT_EQ(b.v[0].u, 6 / 50.0f);
+  EXPECT_GT(hidden.quads.size(), 2u) << "the sky drawn round the button's solid middle";
+  const double before = sw::MeasureDrawList(all).overdraw;
+  const double after = sw::MeasureDrawList(hidden).overdraw;
+  // No clear (the sky covers it), the button's margins, and the sky's hole: the solid middle a
+  // texel and a pixel in from each side, [35, 65) across.
+  EXPECT_NEAR(before - after, (double(W) * H + 100.0 * 100 - 76.0 * 76 + 30.0 * 30) / (W * H),
+              1e-6);
+
+  std::vector<uint8_t> a, c;
+  std::string error;
+  ASSERT_TRUE(sw::RenderToPixels(all, &a, &error)) << error;
+  ASSERT_TRUE(sw::RenderToPixels(hidden, &c, &error)) << error;
+  EXPECT_TRUE(a == c) << "the same picture";
+
+  // A picture with nothing drawn in it is not drawn at all.
+  auto clear = std::make_shared<sw::Texture>(8, 8);
+  clear->opaqueKnown = true;
+  clear->inkX0 = clear->inkY0 = clear->inkX1 = clear->inkY1 = 0;
+  sw::DrawList none;
+  none.screenWidth = W;
+  none.screenHeight = H;
+  none.quads = {Quad(clear.get(), 10, 10, 50, 50)};
+  sw::HideCovered(none);
+  EXPECT_TRUE(none.quads.empty());
 }
 
 }  // namespace

@@ -202,7 +202,10 @@ int RunDesktop(const Options& cl, const std::string& exe) {
 
   // A replay keeps the recorded picture size; the window shows it scaled.
   if (!replaying) sw::Device::SetScreenSize(window->PictureWidth(), window->PictureHeight());
-  if (replaying) RestoreSaves(replay.saves);
+  if (replaying) {
+    RestoreSaves(replay.saves);
+    sw::Screen::SetInsets(replay.insets);
+  }
   TakeSavedSettings();
   DailyDives::Install(o, HostKind(o), !replaying);
   DailyDives::ProgramStarts(o);

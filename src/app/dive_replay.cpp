@@ -93,11 +93,13 @@ void FreshStart(Dives& d) {
   if (!device.utcDateTime.empty()) device.utcDateTime = sw::Device::UtcDateTime();
   auto inputHook = std::move(world.inputHook);
   auto drawStep = std::move(world.drawStep);
+  const sw::ScreenInsets insets = sw::Screen::insets();  // the phone's edges stay where they are
   std::unique_ptr<sw::SettingsStore> saves = sw::Prefs::Take();
 
   sw::ResetProgram(seed);
   sw::Prefs::Use(std::move(saves));
   sw::Device::Set(device);
+  sw::Screen::SetInsets(insets);
   game::Install(d.session.lang);
   game::DailyDive::forcedDay = day;
   game::DailyDive::pending = true;
@@ -205,6 +207,7 @@ bool PlayGhostHere(const Replay& r, std::string& ghost, std::string& why) {
   game::DailyDive::forcedDay = r.daily;
   game::DailyDive::pending = true;
   RestoreSaves(r.saves);
+  sw::Screen::SetInsets(r.insets);
   TakeSavedSettings();
   std::vector<std::string> clicks;
   world.inputHook = [&clicks] {
@@ -238,6 +241,7 @@ bool GhostOfReplayInPlace(const std::string& text, std::string& ghost, std::stri
   const std::string sessionDay = game::DailyDive::forcedDay;
   const unsigned long long seed = (unsigned long long)sw::Random::NextU32() + 1;
   const sw::DeviceInfo device = sw::Device::info();
+  const sw::ScreenInsets insets = sw::Screen::insets();
   auto inputHook = std::move(world.inputHook);
   auto drawStep = std::move(world.drawStep);
   auto sink = std::move(sw::Debug::sink);
@@ -255,6 +259,7 @@ bool GhostOfReplayInPlace(const std::string& text, std::string& ghost, std::stri
   sw::Prefs::Use(std::move(saves));
   sw::Device::Set(device);
   sw::Device::SetScreenSize(device.screenWidth, device.screenHeight);
+  sw::Screen::SetInsets(insets);
   game::Install(d.session.lang);
   game::DailyDive::forcedDay = sessionDay;
   TakeSavedSettings();

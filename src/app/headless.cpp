@@ -74,7 +74,10 @@ int RunHeadless(const Options& cl, const std::string& exe) {
   }
   sw::World::Get().DiscardBuilt(roots);
 
-  if (replaying) RestoreSaves(replay.saves);
+  if (replaying) {
+    RestoreSaves(replay.saves);
+    sw::Screen::SetInsets(replay.insets);
+  }
   TakeSavedSettings();
   // A replay's daily dives were recorded when it was; a scripted run keeps its own.
   DailyDives::Install(o, HostKind(o), !replaying);

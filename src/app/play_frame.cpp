@@ -17,6 +17,7 @@ void ScriptFrame(InputScript& script, long long frame, FrameInput& in) {
   input.keys.clear();
   in.focus = 0;
   in.screenW = in.screenH = 0;
+  in.insetsChanged = false;
   in.clicks.clear();
   in.hosts.clear();
   in.moments.clear();
@@ -54,6 +55,7 @@ void ScriptFrame(InputScript& script, long long frame, FrameInput& in) {
 
 void PlayFrame(const FrameInput& in, std::vector<std::string>& clicks, bool draw) {
   if (in.screenW > 0) sw::Device::SetScreenSize(in.screenW, in.screenH);
+  if (in.insetsChanged) sw::Screen::SetInsets(in.insets);
   if (in.focus < 0) game::OnFocusLost();
   if (in.focus > 0) game::OnFocusGained();
   for (const auto& [op, text] : in.hosts) sw::Host::Post("", op, text);

@@ -126,10 +126,20 @@ bool Str(const Json& h, const char* key, std::string& out, Reader& r, bool requi
   return true;
 }
 
+bool ReadInsets(const Json& v, sw::ScreenInsets& out, Reader& r) {
+  if (!v.is_array() || v.size() != 4)
+    return r.Fail("\"insets\" must be [left, top, right, bottom] pixels");
+  for (const Json& n : v)
+    if (!n.is_number_integer() || n.get<long long>() < 0 || n.get<long long>() > 16384)
+      return r.Fail("\"insets\" must be [left, top, right, bottom] pixels");
+  out = {v[0].get<int>(), v[1].get<int>(), v[2].get<int>(), v[3].get<int>()};
+  return true;
+}
+
 bool ReadHeader(const Json& h, Replay& out, Reader& r) {
-  static const std::set<std::string> known{"seaward_replay", "build",  "digest", "seed",
-                                           "scene",          "lang",   "screen", "sets",
-                                           "host",           "device", "saves",  "daily"};
+  static const std::set<std::string> known{"seaward_replay", "build",  "digest", "seed", "scene",
+                                           "lang",           "screen", "sets",   "host", "device",
+                                           "saves",          "daily",  "insets"};
   for (const auto& [key, v] : h.items())
     if (!known.count(key)) return r.Fail("the header has an unknown field \"" + key + "\"");
   if (!Str(h, "build", out.build, r) || !Str(h, "digest", out.digest, r) ||
@@ -150,6 +160,8 @@ bool ReadHeader(const Json& h, Replay& out, Reader& r) {
     return r.Fail("the header needs a \"screen\" [W, H] of 16 to 16384 pixels");
   out.screenW = (*screen)[0].get<int>();
   out.screenH = (*screen)[1].get<int>();
+  if (auto insets = h.find("insets"); insets != h.end())
+    if (!ReadInsets(*insets, out.insets, r)) return false;
   auto sets = h.find("sets");
   if (sets != h.end()) {
     if (!sets->is_array()) return r.Fail("\"sets\" must be a list of texts");
@@ -205,6 +217,9 @@ bool ReadFrame(const Json& j, long long& frame, FrameInput& in, Reader& r) {
         return r.Fail("\"screen\" must be [W, H] pixels");
       in.screenW = v[0].get<int>();
       in.screenH = v[1].get<int>();
+    } else if (key == "insets") {
+      if (!ReadInsets(v, in.insets, r)) return false;
+      in.insetsChanged = true;
     } else if (key == "click") {
       if (!v.is_array()) return r.Fail("\"click\" must be a list of object paths");
       for (const Json& c : v) {
@@ -434,6 +449,8 @@ void ReplayRecorder::Header(const Options& o, const std::string& host) {
   h["scene"] = o.scene;
   h["lang"] = o.lang;
   h["screen"] = {d.screenWidth, d.screenHeight};
+  if (const sw::ScreenInsets& i = sw::Screen::insets(); !(i == sw::ScreenInsets{}))
+    h["insets"] = {i.left, i.top, i.right, i.bottom};
   h["sets"] = o.sets;
   h["host"] = host;
   if (!o.daily.empty()) h["daily"] = o.daily;  // the day's tower it dives, whatever the clock
@@ -485,6 +502,10 @@ void ReplayRecorder::Frame(long long frame, const FrameInput& in) {
   }
   if (in.screenW > 0) {
     j["screen"] = {in.screenW, in.screenH};
+    news = true;
+  }
+  if (in.insetsChanged) {
+    j["insets"] = {in.insets.left, in.insets.top, in.insets.right, in.insets.bottom};
     news = true;
   }
   if (!in.clicks.empty()) {

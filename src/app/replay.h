@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "options.h"
+#include "platform/device/input.h"
 #include "platform/device/input_state.h"
 
 namespace seaward {
@@ -26,9 +27,13 @@ constexpr int kReplayVersion = 2;
 // same: step_pacer.h).
 struct FrameInput {
   sw::InputFrame input;
-  int focus = 0;                    // -1 the window lost the player's attention, +1 it came back
-  int screenW = 0, screenH = 0;     // the picture's size from this frame on; 0: unchanged
-  std::vector<std::string> clicks;  // scripted button presses
+  int focus = 0;                 // -1 the window lost the player's attention, +1 it came back
+  int screenW = 0, screenH = 0;  // the picture's size from this frame on; 0: unchanged
+  // The edges the phone keeps for itself changed from this frame on (the interface is laid out
+  // inside them, so where a touch lands on it depends on them).
+  bool insetsChanged = false;
+  sw::ScreenInsets insets;
+  std::vector<std::string> clicks;                         // scripted button presses
   std::vector<std::pair<std::string, std::string>> hosts;  // scripted host messages (op, text)
   std::vector<std::string> moments;  // a script's moments of the run (page hidden, touch ...)
 };
@@ -91,6 +96,7 @@ struct Replay {
   std::string model, os, language, uniqueId;
   unsigned long long seed = 1;
   int screenW = 1080, screenH = 1920;
+  sw::ScreenInsets insets;  // at the start
   std::vector<std::string> sets;
   Saves saves;          // at the start
   ReplayFrames frames;  // frames[i] is frame i + 1

@@ -90,7 +90,7 @@ EM_JS(void, seaward_page_sets, (char* out, int size), {
 // its start, running on with the game's own time (a recording made so dives that day's tower,
 // and meets midnight at the same step when it is played again).
 EM_JS(void, seaward_page_clock_param, (char* out, int size), {
-  stringToUTF8(new URLSearchParams(location.search).get('clock') || '', out, size);
+  stringToUTF8(new URLSearchParams(location.search).get('clock') || "", out, size);
 });
 // The game steps played so far, for the page's tests (a recording's length).
 EM_JS(void, seaward_page_steps, (double steps), { Module['seawardSteps'] = steps; });
@@ -374,6 +374,7 @@ struct App {
   seaward::QuickTaps taps;
   int focusChange = 0;               // -1 lost, +1 back since the last frame (for the replay)
   unsigned endedDives = 0;           // the daily dives' replays the page has been given
+  sw::ScreenInsets recordedInsets;   // what the replays were last told of the phone's edges
   std::vector<std::string> moments;  // the page hidden or shown, covered or not (for the replay)
   int pictureW = 0, pictureH = 0;
 };
@@ -630,6 +631,11 @@ void Tick(void* data) {
     app.taps.Split(in.input);
     ++app.frame;
     sw::Device::SetScreenSize(app.window->PictureWidth(), app.window->PictureHeight());
+    // The phone's edges as the page last measured them: a replay lays the interface out the same.
+    if (!(sw::Screen::insets() == app.recordedInsets)) {
+      in.insetsChanged = true;
+      in.insets = app.recordedInsets = sw::Screen::insets();
+    }
     std::function<void()> picture;
     if (i < steps - 1) picture = std::move(sw::World::Get().drawStep);
     sw::World::Get().Frame(seaward::kGameStep, in.input);

@@ -2,7 +2,8 @@
 // takes home's daily button and dives by touch (CDP Input.dispatchTouchEvent) to the game over.
 // The page keeps that dive's replay, as the board is sent it, in Module.seawardDiveReplay: it
 // starts with the dive, not with the page; it holds none of the board's saves; and the desktop
-// build plays it headless to the same end, frames and saves.
+// build plays it headless to the same end, frames and saves, a pause on a phone with a notch
+// included.
 //
 //   node tools/web/dive_replay.mjs      needs build/web (make web) and build/release (make build)
 import {spawnSync} from 'node:child_process';
@@ -39,6 +40,8 @@ async function main() {
     if (!check(await phone.waitFor(`window.Module && Module.seawardScene === 'HOME'`, 60000),
         'the home screen comes up'))
       return;
+    // A phone with a notch and a gesture bar: the interface keeps clear of both.
+    await phone.js('Module.seawardInsets = [0, 44, 0, 30]');
     await sleep(1500);
     // Something before the dive: the settings panel opened and closed.
     await phone.tapOn('Canvas/Bottom/Settings');
@@ -70,6 +73,13 @@ async function main() {
       await sleep(50);
       await phone.touch('touchEnd', 0, 0);
       await sleep(1800);
+      if (dive === 1 && (await phone.scene()) === 'GAMEPLAY') {
+        // A pause on the ladder: the button sits below the notch.
+        await phone.tapOn('Canvas/PauseButton');
+        await sleep(1000);
+        await phone.tapOn('Canvas/PausePanel/Window/Resume');
+        await sleep(1000);
+      }
     }
     if (!check(await phone.waitFor(`typeof Module.seawardDiveReplay === 'string'`, 15000),
         'at game over the page has the dive\'s replay'))
@@ -82,6 +92,7 @@ async function main() {
     check(last.scene === 'GAMEOVER', `it ends at the game over (${last.end} frames, ` +
         `${text.length} bytes, ${lines.length} lines)`);
     check(!text.includes('"board.'), 'it holds none of the board\'s saves');
+    check(lines.some((l) => l.insets && l.insets[1] > 0), 'it keeps the phone\'s edges');
     const file = path.join(site, 'dive.replay');
     fs.writeFileSync(file, text);
     const r = spawnSync(desktop, ['--headless', '--replay', file], {encoding: 'utf8',

@@ -49,6 +49,37 @@ bool TexelRect(const DrawQuad& q, int texW, int texH, SDL_Rect* src, int* flip) 
          src->y + src->h <= texH;
 }
 
+// A quad that shows its texels one to a pixel (a picture copied at the size it is drawn, cut to
+// its ink): the source rectangle in whole texels, within half a texel of where its edges fall,
+// and where it goes, placed by where the texture's own corner would fall, so that a part of a
+// picture lands on the same pixels as the whole would.
+bool OneToOne(const DrawQuad& q, int texW, int texH, SDL_Rect vp, float sx, float sy, SDL_Rect* src,
+              SDL_Rect* dst, int* flip) {
+  const float x0 = vp.x + q.v[0].x * sx, x1 = vp.x + q.v[2].x * sx;
+  const float y0 = vp.y + q.v[0].y * sy, y1 = vp.y + q.v[2].y * sy;
+  const float ua = q.v[0].u * texW, ub = q.v[2].u * texW;
+  const float va = q.v[0].v * texH, vb = q.v[2].v * texH;
+  if (std::fabs(std::fabs(ub - ua) - (x1 - x0)) > 0.5f ||
+      std::fabs(std::fabs(vb - va) - (y1 - y0)) > 0.5f)
+    return false;
+  *flip = (ub < ua ? SDL_FLIP_HORIZONTAL : 0) | (vb < va ? SDL_FLIP_VERTICAL : 0);
+  // Along one side: the texels [first, first + n) and the pixel the first of them lands on.
+  auto side = [](float a, float b, float p0, float p1, int* first, int* n, int* at) {
+    const bool mirrored = b < a;
+    const float lo = std::min(a, b);
+    *first = int(std::lround(lo));
+    *n = int(std::lround(p1 - p0));
+    // The pixel of texel 0's edge: from the left edge, or from the right one when mirrored.
+    *at = mirrored ? int(std::lround(p1 + lo)) - *first - *n : int(std::lround(p0 - lo)) + *first;
+  };
+  side(ua, ub, x0, x1, &src->x, &src->w, &dst->x);
+  side(va, vb, y0, y1, &src->y, &src->h, &dst->y);
+  dst->w = src->w;
+  dst->h = src->h;
+  return src->x >= 0 && src->y >= 0 && src->w > 0 && src->h > 0 && src->x + src->w <= texW &&
+         src->y + src->h <= texH;
+}
+
 }  // namespace
 
 SDL_Rect FitViewport(int windowW, int windowH, int aspectW, int aspectH) {
@@ -259,13 +290,16 @@ void SdlRenderer::Draw(const DrawList& list, SDL_Rect vp) {
         SDL_RenderFillRectF(renderer_, &dst);
         continue;
       }
-      SDL_Rect src;
+      SDL_Rect src, dst;
       int flip;
-      if (TexelRect(q, up->width, up->height, &src, &flip)) {
+      const bool oneToOne = OneToOne(q, up->width, up->height, vp, sx, sy, &src, &dst, &flip);
+      if (oneToOne || TexelRect(q, up->width, up->height, &src, &flip)) {
         // Whole output pixels edge to edge: a copy the size of its source is copied, not scaled.
-        const long x0 = std::lround(vp.x + q.v[0].x * sx), x1 = std::lround(vp.x + q.v[2].x * sx);
-        const long y0 = std::lround(vp.y + q.v[0].y * sy), y1 = std::lround(vp.y + q.v[2].y * sy);
-        const SDL_Rect dst{int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
+        if (!oneToOne) {
+          const long x0 = std::lround(vp.x + q.v[0].x * sx), x1 = std::lround(vp.x + q.v[2].x * sx);
+          const long y0 = std::lround(vp.y + q.v[0].y * sy), y1 = std::lround(vp.y + q.v[2].y * sy);
+          dst = SDL_Rect{int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
+        }
         if (dst.w <= 0 || dst.h <= 0) continue;
         SDL_SetTextureColorMod(up->texture, col.r, col.g, col.b);
         SDL_SetTextureAlphaMod(up->texture, col.a);

@@ -342,11 +342,154 @@ float Lowest(const DrawQuad& q, bool top) {
 }
 }  // namespace
 
+namespace {
+// A quad cut down to the part of its texture that has ink: the clear margins of a picture are
+// neither blended nor counted. False when nothing of it is left to draw.
+bool TrimToInk(DrawQuad& q) {
+  if (!q.texture) return true;
+  const Texture& t = *q.texture;
+  if (t.inkX1 < 0 || t.width <= 0 || t.height <= 0) return true;
+  if (t.inkX1 <= t.inkX0) return false;  // nothing in it is drawn
+  DrawVertex* v = q.v;
+  // Only the usual layout: u along the top and bottom edges, v down the sides.
+  if (v[0].v != v[1].v || v[2].v != v[3].v || v[0].u != v[3].u || v[1].u != v[2].u) return true;
+  const float u0 = v[0].u, u1 = v[1].u, v0 = v[0].v, v1 = v[3].v;
+  if (u0 == u1 || v0 == v1) return true;
+  // Two texels to spare each side: a copy of the picture at another size, sampled at the cut,
+  // still finds only clear texels beyond it, so the picture is the same pixel for pixel.
+  const float iu0 = float(std::max(0, t.inkX0 - 2)) / float(t.width);
+  const float iu1 = float(std::min(t.width, t.inkX1 + 2)) / float(t.width);
+  const float iv0 = float(std::max(0, t.inkY0 - 2)) / float(t.height);
+  const float iv1 = float(std::min(t.height, t.inkY1 + 2)) / float(t.height);
+  // The ink's texture coordinates as parts of the quad along each side, kept inside it.
+  auto part = [](float a, float b, float x) { return std::clamp((x - a) / (b - a), 0.0f, 1.0f); };
+  float s0 = part(u0, u1, iu0), s1 = part(u0, u1, iu1);
+  float t0 = part(v0, v1, iv0), t1 = part(v0, v1, iv1);
+  if (s0 > s1) std::swap(s0, s1);
+  if (t0 > t1) std::swap(t0, t1);
+  if (s1 <= s0 || t1 <= t0) return false;
+  if (s0 == 0 && s1 == 1 && t0 == 0 && t1 == 1) return true;
+  const DrawVertex c[4] = {v[0], v[1], v[2], v[3]};
+  auto at = [&](float s, float t) {
+    const float top = 1 - t;
+    DrawVertex r;
+    r.x = (c[0].x * (1 - s) + c[1].x * s) * top + (c[3].x * (1 - s) + c[2].x * s) * t;
+    r.y = (c[0].y * (1 - s) + c[1].y * s) * top + (c[3].y * (1 - s) + c[2].y * s) * t;
+    r.u = u0 + (u1 - u0) * s;
+    r.v = v0 + (v1 - v0) * t;
+    return r;
+  };
+  v[0] = at(s0, t0);
+  v[1] = at(s1, t0);
+  v[2] = at(s1, t1);
+  v[3] = at(s0, t1);
+  // The same u on each side and the same v along each edge, exactly, as before; an upright
+  // quad stays exactly upright.
+  v[3].u = v[0].u, v[2].u = v[1].u, v[1].v = v[0].v, v[2].v = v[3].v;
+  if (q.axisAligned) v[1].y = v[0].y, v[2].y = v[3].y, v[3].x = v[0].x, v[2].x = v[1].x;
+  return true;
+}
+}  // namespace
+
+namespace {
+bool Upright(const DrawQuad& q) {
+  const DrawVertex* v = q.v;
+  return q.axisAligned && v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[3].x &&
+         v[1].x == v[2].x && v[0].v == v[1].v && v[2].v == v[3].v && v[0].u == v[3].u &&
+         v[1].u == v[2].u && v[2].x > v[0].x && v[2].y > v[0].y;
+}
+
+struct Box {
+  float x0, y0, x1, y1;
+};
+
+// The part [x0, x1) x [y0, y1) of an upright quad, its texture coordinates in proportion.
+DrawQuad Part(const DrawQuad& q, float x0, float y0, float x1, float y1) {
+  DrawQuad p = q;
+  const DrawVertex* v = q.v;
+  auto u = [&](float x) { return v[0].u + (v[1].u - v[0].u) * (x - v[0].x) / (v[1].x - v[0].x); };
+  auto w = [&](float y) { return v[0].v + (v[3].v - v[0].v) * (y - v[0].y) / (v[3].y - v[0].y); };
+  p.v[0] = {x0, y0, u(x0), w(y0)};
+  p.v[1] = {x1, y0, u(x1), w(y0)};
+  p.v[2] = {x1, y1, u(x1), w(y1)};
+  p.v[3] = {x0, y1, u(x0), w(y1)};
+  return p;
+}
+
+// Whole screen pixels that an upright quad paints fully opaque for certain: its texture's solid
+// box on the screen, in from each side by what a filtered edge may blend.
+bool SolidOnScreen(const DrawQuad& q, Box* out) {
+  if (!q.texture || q.color.a < 254.5f / 255.0f || !Upright(q)) return false;
+  const Texture& t = *q.texture;
+  if (t.solidX1 <= t.solidX0 || t.solidY1 <= t.solidY0 || t.width <= 0 || t.height <= 0)
+    return false;
+  const DrawVertex* v = q.v;
+  auto x = [&](float tu) { return v[0].x + (tu - v[0].u) / (v[1].u - v[0].u) * (v[1].x - v[0].x); };
+  auto y = [&](float tv) { return v[0].y + (tv - v[0].v) / (v[3].v - v[0].v) * (v[3].y - v[0].y); };
+  if (v[1].u == v[0].u || v[3].v == v[0].v) return false;
+  const float a = x(float(t.solidX0) / float(t.width)), b = x(float(t.solidX1) / float(t.width));
+  const float c = y(float(t.solidY0) / float(t.height)), d = y(float(t.solidY1) / float(t.height));
+  Box r{std::max(std::min(a, b), v[0].x), std::max(std::min(c, d), v[0].y),
+        std::min(std::max(a, b), v[2].x), std::min(std::max(c, d), v[2].y)};
+  // In from each side by a texel as drawn (a filtered edge reaches that far) and a pixel.
+  const float inX = std::ceil(std::fabs((v[1].x - v[0].x) / ((v[1].u - v[0].u) * t.width))) + 1;
+  const float inY = std::ceil(std::fabs((v[3].y - v[0].y) / ((v[3].v - v[0].v) * t.height))) + 1;
+  r = {std::ceil(r.x0) + inX, std::ceil(r.y0) + inY, std::floor(r.x1) - inX,
+       std::floor(r.y1) - inY};
+  // Holes too small to matter would only multiply the quads.
+  if (r.x1 - r.x0 < 24 || r.y1 - r.y0 < 24) return false;
+  *out = r;
+  return true;
+}
+
+// An opaque layer (the sky) is not painted where a later quad paints over it opaquely for
+// certain (the inside of a button): it is drawn in parts around those holes.
+void CarveHoles(std::vector<DrawQuad>& quads) {
+  constexpr size_t kMostParts = 24;
+  std::vector<Box> holes;
+  std::vector<DrawQuad> out, parts, next;
+  out.reserve(quads.size());
+  for (size_t i = quads.size(); i-- > 0;) {
+    const DrawQuad& q = quads[i];
+    parts.assign(1, q);
+    if (q.opaque && Upright(q)) {
+      for (const Box& h : holes) {
+        next.clear();
+        for (const DrawQuad& p : parts) {
+          const Box b{p.v[0].x, p.v[0].y, p.v[2].x, p.v[2].y};
+          const Box c{std::max(b.x0, h.x0), std::max(b.y0, h.y0), std::min(b.x1, h.x1),
+                      std::min(b.y1, h.y1)};
+          if (c.x1 <= c.x0 || c.y1 <= c.y0 || parts.size() + next.size() + 3 > kMostParts) {
+            next.push_back(p);
+            continue;
+          }
+          if (c.y0 > b.y0) next.push_back(Part(p, b.x0, b.y0, b.x1, c.y0));
+          if (c.x0 > b.x0) next.push_back(Part(p, b.x0, c.y0, c.x0, c.y1));
+          if (c.x1 < b.x1) next.push_back(Part(p, c.x1, c.y0, b.x1, c.y1));
+          if (c.y1 < b.y1) next.push_back(Part(p, b.x0, c.y1, b.x1, b.y1));
+        }
+        parts.swap(next);
+      }
+    }
+    for (size_t k = parts.size(); k-- > 0;) out.push_back(parts[k]);
+    Box h;
+    if (SolidOnScreen(q, &h)) holes.push_back(h);
+  }
+  quads.assign(out.rbegin(), out.rend());
+}
+}  // namespace
+
 void HideCovered(DrawList& list) {
   const float W = float(list.screenWidth), H = float(list.screenHeight);
   list.clearRows.clear();
   list.clearAll = true;
   if (W <= 0 || H <= 0) return;
+  {
+    size_t n = 0;
+    for (size_t i = 0; i < list.quads.size(); ++i)
+      if (TrimToInk(list.quads[i])) list.quads[n++] = list.quads[i];
+    list.quads.resize(n);
+  }
   // Bands of rows covered by what is drawn above, kept merged and in order, front to back.
   std::vector<std::pair<int, int>> bands;
   auto covered = [&](float top, float bottom) {
@@ -383,6 +526,7 @@ void HideCovered(DrawList& list) {
   for (size_t i = 0; i < list.quads.size(); ++i)
     if (keep[i]) list.quads[n++] = list.quads[i];
   list.quads.resize(n);
+  CarveHoles(list.quads);
   // The clear: the rows between the bands.
   list.clearAll = false;
   int row = 0;

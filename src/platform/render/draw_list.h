@@ -45,9 +45,10 @@ struct DrawList {
   }
 };
 
-// What opaque quads hide, left out: every quad wholly beneath full-width opaque bands drawn after
-// it is dropped, the clear is kept to the rows no band covers, and quads opaque all over are
-// marked `opaque` (drawn without blending). What shows on screen is the same.
+// What opaque quads hide, left out: every quad is cut to the part of its texture with ink (its
+// clear margins), every quad wholly beneath full-width opaque bands drawn after it is dropped,
+// the clear is kept to the rows no band covers, and quads opaque all over are marked `opaque`
+// (drawn without blending). What shows on screen is the same.
 void HideCovered(DrawList& list);
 
 // What drawing a list costs a backend, whatever it draws with: the pixels written per screen

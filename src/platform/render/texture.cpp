@@ -106,11 +106,51 @@ StbPixels DecodePixels(const std::vector<uint8_t>& bytes, int* w, int* h, std::s
 }  // namespace
 
 namespace {
-// Finds the longest run of rows with no pixel less than fully opaque in `px`, t's pixels.
+// Finds the longest run of rows with no pixel less than fully opaque in `px`, t's pixels, and
+// the box of its ink.
 void FindOpaqueRows(const Texture& t, const uint8_t* px) {
   t.opaqueFirst = 0;
   t.opaqueLast = -1;
   t.opaqueKnown = true;
+  int x0 = t.width, y0 = t.height, x1 = 0, y1 = 0;
+  for (int y = 0; y < t.height; ++y) {
+    const uint8_t* row = px + static_cast<size_t>(y) * t.width * 4;
+    int first = 0;
+    while (first < t.width && row[first * 4 + 3] == 0) ++first;
+    if (first == t.width) continue;
+    int last = t.width - 1;
+    while (row[last * 4 + 3] == 0) --last;
+    x0 = std::min(x0, first), x1 = std::max(x1, last + 1);
+    y0 = std::min(y0, y), y1 = y + 1;
+  }
+  if (x1 <= x0) x0 = y0 = x1 = y1 = 0;  // nothing drawn at all
+  t.inkX0 = x0, t.inkY0 = y0, t.inkX1 = x1, t.inkY1 = y1;
+  // The solid box: rows taken outwards from the middle one, each narrowing the run of opaque
+  // pixels through the middle column; the rows kept are those that give the largest area.
+  t.solidX0 = t.solidY0 = t.solidX1 = t.solidY1 = 0;
+  const int cx = t.width / 2, cy = t.height / 2;
+  auto run = [&](int y, int* l, int* r) {
+    const uint8_t* row = px + static_cast<size_t>(y) * t.width * 4;
+    if (row[cx * 4 + 3] != 255) return false;
+    int a = cx, b = cx + 1;
+    while (a > 0 && row[(a - 1) * 4 + 3] == 255) --a;
+    while (b < t.width && row[b * 4 + 3] == 255) ++b;
+    *l = a, *r = b;
+    return true;
+  };
+  if (t.width > 0 && t.height > 0) {
+    int l = 0, r = t.width, best = 0;
+    for (int k = 0; cy - k >= 0 && cy + k < t.height; ++k) {
+      int l0, r0, l1, r1;
+      if (!run(cy - k, &l0, &r0) || !run(cy + k, &l1, &r1)) break;
+      l = std::max({l, l0, l1}), r = std::min({r, r0, r1});
+      const int area = (r - l) * (2 * k + 1);
+      if (area > best) {
+        best = area;
+        t.solidX0 = l, t.solidX1 = r, t.solidY0 = cy - k, t.solidY1 = cy + k + 1;
+      }
+    }
+  }
   int runStart = 0;
   for (int y = 0; y <= t.height; ++y) {
     bool solid = y < t.height;
@@ -212,6 +252,8 @@ void Texture::SetPixel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= width || y >= height || !Need()) return;
   source.clear();  // its own pixels now, never to be decoded again
   opaqueKnown = false;
+  inkX1 = -1;
+  solidX0 = solidX1 = 0;
   uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
   p[0] = ToByte(c.r);
   p[1] = ToByte(c.g);
@@ -394,6 +436,9 @@ std::shared_ptr<Texture> OpenImageFile(const std::string& path, std::string* err
     tex->opaqueFirst = 0;
     tex->opaqueLast = h - 1;
     tex->opaqueKnown = true;
+    tex->inkX0 = tex->inkY0 = tex->solidX0 = tex->solidY0 = 0;
+    tex->inkX1 = tex->solidX1 = w;
+    tex->inkY1 = tex->solidY1 = h;
   }
   size_t slash = path.find_last_of("/\\");
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);

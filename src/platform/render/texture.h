@@ -29,6 +29,13 @@ struct Texture {
   // a file's header when it has no alpha, otherwise once it is first decoded.
   mutable int opaqueFirst = 0, opaqueLast = -1;
   mutable bool opaqueKnown = false;
+  // The box of its pixels that are not wholly transparent, [inkX0, inkX1) x [inkY0, inkY1) from
+  // the top-left, found with the opaque rows; inkX1 < 0 while not known (then all of it counts).
+  mutable int inkX0 = 0, inkY0 = 0, inkX1 = -1, inkY1 = -1;
+  // A box around its centre whose every pixel is fully opaque, [solidX0, solidX1) x [solidY0,
+  // solidY1), as large as found with the opaque rows: what a drawing of it hides for certain
+  // (the inside of a round button). Empty when none is known.
+  mutable int solidX0 = 0, solidY0 = 0, solidX1 = 0, solidY1 = 0;
 
   Texture();
   Texture(int w, int h);
@@ -46,6 +53,8 @@ struct Texture {
   void Apply() {
     ++version;
     opaqueKnown = false;
+    inkX1 = -1;
+    solidX0 = solidX1 = 0;
   }
 };
 
