@@ -271,6 +271,10 @@ TEST_F(BoardMenus, GameOverShowsTheStandingAsTheBoardTellsIt) {
       {S::Accepted, 12, 340, "", "#12 of 340 today"},
       {S::Refused, 0, 0, "the replay went differently",
        "Not on the board: the replay went differently"},
+      {S::Refused, 0, 0,
+       "recorded with other game logic or scene data (dev, digest 3a6a; this build "
+       "plays 04a6)",
+       "Not on the board: recorded with other game logic or scene data"},
   };
   for (const Case& c : cases) {
     fake.standing = {};

@@ -21,8 +21,13 @@ for ((i = 1; i <= runs; i++)); do
   pid=$!
   until [ -s "$work/first.png" ] || ! kill -0 $pid 2>/dev/null; do sleep 0.002; done
   wall=$((($(date +%s%N) - start) / 1000000))
+  # The processor time of all its threads so far, from the scheduler's own count (nanoseconds;
+  # the clock ticks of /proc/PID/stat are 10 ms apart).
   cpu=0
-  if [ -r /proc/$pid/stat ]; then
+  for t in /proc/$pid/task/*/schedstat; do
+    read -r ns _ <"$t" 2>/dev/null && cpu=$((cpu + ns / 1000000)) || true
+  done
+  if [ "$cpu" = 0 ] && [ -r /proc/$pid/stat ]; then
     read -r -a stat < <(sed 's/.*) //' /proc/$pid/stat)
     cpu=$(((stat[11] + stat[12]) * 1000 / tick))
   fi

@@ -39,11 +39,12 @@ namespace {
 // A picture is decoded into a buffer of megabytes and let go once its copy is made. The C
 // library would, after the first such buffer is freed, take later ones from the heap, which it
 // seldom gives back: the memory of every decoded picture would stay with the game. Large blocks
-// always come and go whole instead.
+// always come and go whole instead, and the threads share two heaps rather than one each.
 void LargeBlocksGoBack() {
 #if defined(__GLIBC__)
   static const bool set = [] {
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_ARENA_MAX, 2);
     mallopt(M_TRIM_THRESHOLD, 512 * 1024);
     return true;
   }();

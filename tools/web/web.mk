@@ -54,13 +54,16 @@ $(OUT)/include/nlohmann:
 	ln -sfn /usr/include/nlohmann $@
 
 # The logic's digest (tools/logic_digest.cmake), made afresh every build as the desktop's is;
-# the header is rewritten only when it changes.
+# the header is rewritten only when it changes. Its own recipe (not a phony target's) makes make
+# look at the header again after it ran, so that a changed digest builds replay.o again.
 DIGEST := $(OBJ)/generated/logic_digest.h
 .PHONY: logic-digest
-logic-digest:
+logic-digest: $(DIGEST)
+$(DIGEST): FORCE
 	@mkdir -p $(OBJ)/generated
 	@cmake -DROOT=$(ROOT) -DOUT=$(DIGEST) -P $(ROOT)/tools/logic_digest.cmake
-$(DIGEST): logic-digest
+FORCE:
+.PHONY: FORCE
 $(OBJ)/src/app/replay.o: $(DIGEST)
 
 # BOARD=URL: the daily board the page talks to when its address names none (?board=URL does).

@@ -140,7 +140,8 @@ std::string BoardStandingLine::TextOf(const BoardStanding& s) {
     case State::Queued:
       return Translator::Translate("BOARDQUEUED");
     case State::Refused:
-      return Put(Translator::Translate("BOARDREFUSED"), {s.reason});
+      // The board's reason without its particulars in brackets (digests, file names, frames).
+      return Put(Translator::Translate("BOARDREFUSED"), {s.reason.substr(0, s.reason.find(" ("))});
     case State::None:
       break;
   }
@@ -354,7 +355,16 @@ void DailyBoardPanel::RaceTheBest() {
   Board::FetchGhost(DailyDive::Today(), 1,
                     [me, ask](bool ok, const std::string& ghost, const std::string&) {
                       DailyBoardPanel* self = me.get();
-                      if (!self || self->ask_ != ask) return;
+                      // In the page the replay is played for its ghost in the page's own
+                      // program, which then shows home afresh: the race starts from there.
+                      if (!self) {
+                        if (ok && sw::World::Get().activeScene() == "HOME") {
+                          DailyGhost::RaceNext(ghost);
+                          StartDailyDive();
+                        }
+                        return;
+                      }
+                      if (self->ask_ != ask) return;
                       if (!ok) {
                         self->state_ = State::NoGhost;
                         Say(self->note.get(), "BOARDNOGHOST");

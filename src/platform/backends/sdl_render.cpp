@@ -140,6 +140,9 @@ std::pair<int, int> DrawnSize(const DrawQuad& q, int texW, int texH, float sx, f
 SdlRenderer::Upload* SdlRenderer::UploadFor(const Texture& tex, int wantW, int wantH) {
   if (tex.width <= 0 || tex.height <= 0) return nullptr;
   Cached& c = cache_[tex.id];
+  const bool large =
+      !tex.source.empty() && uint64_t(tex.width) * uint64_t(tex.height) * 4 >= kLargeDecode;
+  c.keepFrames = large ? 10 * kEvictAfterFrames : kEvictAfterFrames;
   if (c.wantedFrame != frame_) {
     if (c.wantedFrame + 1 == frame_)
       c.wantedBefore.swap(c.wantedNow);
@@ -216,14 +219,14 @@ void SdlRenderer::Evict() {
   for (auto it = cache_.begin(); it != cache_.end();) {
     auto& uploads = it->second.uploads;
     for (auto u = uploads.begin(); u != uploads.end();) {
-      if (frame_ - u->lastUsed > kEvictAfterFrames) {
+      if (frame_ - u->lastUsed > it->second.keepFrames) {
         SDL_DestroyTexture(u->texture);
         u = uploads.erase(u);
       } else {
         ++u;
       }
     }
-    if (uploads.empty() && frame_ - it->second.wantedFrame > kEvictAfterFrames)
+    if (uploads.empty() && frame_ - it->second.wantedFrame > it->second.keepFrames)
       it = cache_.erase(it);
     else
       ++it;

@@ -33,8 +33,11 @@ class SdlRenderer {
   // The copies of every texture together.
   size_t UploadCount() const;
 
-  // A texture not drawn for this many frames gives its GPU copy back.
+  // A texture not drawn for this many frames gives its GPU copy back; a picture from a file
+  // that takes a megabyte or more to decode keeps it ten times as long (the sky out of sight
+  // during a dive: decoding it again would cost the frame and many times its copy's memory).
   static constexpr uint64_t kEvictAfterFrames = 120;
+  static constexpr uint64_t kLargeDecode = 1 << 20;
 
  private:
   // A copy of a texture, at the size the screen draws it: drawn one to one, a copy is a copy
@@ -51,6 +54,7 @@ class SdlRenderer {
     // The sizes it was drawn at in the last frame it was drawn, and in this one.
     std::vector<std::pair<int, int>> wantedBefore, wantedNow;
     uint64_t wantedFrame = 0;
+    uint64_t keepFrames = kEvictAfterFrames;
   };
   Upload* UploadFor(const Texture& tex, int wantW, int wantH);
   void Evict();

@@ -36,6 +36,13 @@ EM_JS(void, seaward_page_text_show,
         }
       });
     });
+    // Typing goes on at the end, where the game draws the caret, wherever the tap fell.
+    var toEnd = function() {
+      setTimeout(function() { input.setSelectionRange(input.value.length, input.value.length); }, 0);
+    };
+    ['focus', 'click', 'select', 'keyup'].forEach(function(type) {
+      input.addEventListener(type, toEnd);
+    });
     input.addEventListener('input', function() {
       Module['ccall']('seaward_page_text_typed', null, ['string'], [input.value]);
     });
