@@ -43,6 +43,12 @@ EM_JS(void, seaward_page_text_show,
     ['focus', 'click', 'select', 'keyup'].forEach(function(type) {
       input.addEventListener(type, toEnd);
     });
+    // And at once before a key or the keyboard puts a character in, whatever the tap just did.
+    ['keydown', 'beforeinput'].forEach(function(type) {
+      input.addEventListener(type, function() {
+        input.setSelectionRange(input.value.length, input.value.length);
+      }, true);
+    });
     input.addEventListener('input', function() {
       Module['ccall']('seaward_page_text_typed', null, ['string'], [input.value]);
     });
