@@ -64,9 +64,7 @@ web-test: web build
 	@tools/web/test.sh
 	@tools/web/test.sh --run dive_replay.mjs
 	@node tools/web/share_test.mjs
-	@# A daily dive played in the page lands on the real board (the desktop build serves it).
-	@cmake --preset release >/dev/null && cmake --build --preset release -j $(JOBS) --target seaward >/dev/null
-	@node tools/web/board_test.mjs
+	@node tools/web/board_test.mjs  # a daily dive from the page on the real board (the desktop's)
 	@tools/web/test.sh --run board_menus.mjs
 
 # The browser's recordings the desktop tests replay (tests/fixtures/replays), recorded again by

@@ -22,8 +22,10 @@
 #include "platform/objects/application.h"
 #include "platform/save/prefs.h"
 #include "platform/time/time.h"
+#include "presentation/achievement_toast.h"
 #include "presentation/device_adaptation.h"
 #include "presentation/screens.h"
+#include "run/achievements.h"
 #include "run/fading_group.h"
 #include "run/game_time.h"
 #include "run/height_readouts.h"
@@ -31,6 +33,7 @@
 #include "run/manager.h"
 #include "run/pickups.h"
 #include "run/player.h"
+#include "run/save_keys.h"
 #include "run/translator.h"
 #include "tests/menus_support.h"
 
@@ -1345,6 +1348,31 @@ TEST(ExitDialog, BackKeyOpensNoClosesYesQuits) {
   Step(1, back);
   Click("Canvas/Exit/Dialog/Window/Yes");
   EXPECT_TRUE(sw::Application::quitRequested());
+}
+
+// The play time the run saves every ten seconds earns no badge, so the toast is spared reading
+// every badge again for it; a badge earned just before that save is toasted all the same.
+TEST(AchievementToast, ABadgeEarnedJustBeforeThePlayTimeIsSavedIsToasted) {
+  auto boot = [] {
+    Boot();
+    Load("GAMEPLAY");
+  };
+  boot();
+  int saveAt = 0;  // the frame of the first play-time save
+  for (int f = 1; f <= 1200 && !saveAt; ++f) {
+    Step();
+    if (sw::Prefs::GetInt(game::save::kPlaySeconds) > 0) saveAt = f;
+  }
+  ASSERT_GT(saveAt, 1) << "the run saves its play time";
+  boot();
+  Step(saveAt - 1);
+  game::AchievementToast* toast = game::AchievementToast::intance.get();
+  ASSERT_NE(toast, nullptr);
+  ASSERT_TRUE(toast->showing().empty());
+  sw::Prefs::SetInt(game::save::BadgeKey(game::kGoals[0].id), 1);  // earned between two frames
+  Step();
+  EXPECT_GT(sw::Prefs::GetInt(game::save::kPlaySeconds), 0) << "the same run, saved in this frame";
+  EXPECT_EQ(toast->showing(), game::kGoals[0].id);
 }
 
 }  // namespace

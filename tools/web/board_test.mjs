@@ -187,6 +187,8 @@ async function main() {
     check(await phone.tapOn(race), 'a touch on "race the best"');
     for (let i = 0; i < 100 && replays() === before; i++) await sleep(100);
     check(replays() === before + 1, 'the best run\'s replay comes from the board');
+    check(await waitFor(`Module.seawardScene === 'GAMEPLAY'`, 15000),
+        'the dive starts beside the best run\'s ghost');
     await sleep(2000);
     await phone.shot('race');
     check(phone.problems.length === 0,
