@@ -35,8 +35,8 @@ std::string Dives(int n = 40) {
 
 // A daily dive played headless and recorded; `extra` goes on its command line.
 std::string Record(const fs::path& dir, const std::string& name, const std::string& day,
-                   std::vector<std::string> extra = {}) {
-  WriteFile(dir / "dives.txt", Dives());
+                   std::vector<std::string> extra = {}, const std::string& script = Dives()) {
+  WriteFile(dir / "dives.txt", script);
   std::vector<std::string> args{"--headless",
                                 "--data-dir",
                                 (dir / ("data-" + name)).string(),
@@ -113,6 +113,12 @@ TEST(DailyBoard, TakesARealRunAtTheHeightItReplaysToAndRefusesEveryForgery) {
   const std::string ordinary = Record(dir, "ordinary", "");
   const std::string invincible =
       Record(dir, "invincible", today, {"--set", "Manager.invincibleMode=true"});
+  // Runs an input script can make and a player cannot: the diver put back on the ladder top,
+  // hearts set, a reward sent as if from the host, a button pressed by its name.
+  const std::string touched = Record(dir, "touched", today, {}, Dives() + "700 touch powerup\n");
+  const std::string healed = Record(dir, "healed", today, {}, Dives() + "700 hearts 1\n");
+  const std::string rewarded =
+      Record(dir, "rewarded", today, {}, Dives() + "700 host CustomReward heart\n");
   // What the recording says the day's best became.
   const Json end = Json::parse(real.substr(real.rfind("\n", real.size() - 2) + 1));
   const int height = end["saves"]["dailyBest"];
@@ -143,6 +149,9 @@ TEST(DailyBoard, TakesARealRunAtTheHeightItReplaysToAndRefusesEveryForgery) {
        "other game logic"},
       {"changed game values", today, invincible, 422, "changed game values"},
       {"not a daily dive", today, ordinary, 422, "not of a daily dive"},
+      {"the diver moved by a script", today, touched, 422, "scripted input (\"touch powerup\""},
+      {"hearts set by a script", today, healed, 422, "scripted input (\"hearts 1\""},
+      {"a host's reward in the dive", today, rewarded, 422, "scripted input (a host message"},
       {"cut short", today, real.substr(0, real.rfind('\n', real.size() / 2) + 1), 400, "truncated"},
       {"cut in a line", today, real.substr(0, real.size() / 2), 400, "not a JSON object"},
       {"not a replay at all", today, "GET / HTTP/1.1\r\n", 400, "the replay:1:"},

@@ -73,6 +73,19 @@ Verdict FromJson(const std::string& line) {
   return v;
 }
 
+// The first input of a replay no player could have given: "" when there is none.
+std::string ScriptedInput(const seaward::ReplayFrames& frames) {
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const seaward::FrameInput in = frames[i];
+    const std::string at = " at frame " + std::to_string(i + 1);
+    if (!in.clicks.empty()) return "a press of " + in.clicks.front() + at;
+    if (!in.hosts.empty()) return "a host message " + in.hosts.front().first + at;
+    for (const std::string& m : in.moments)
+      if (m.rfind("page ", 0) != 0) return "\"" + m + "\"" + at;
+  }
+  return {};
+}
+
 }  // namespace
 
 Verdict VerifyHere(const std::string& text, const std::string& exe, const std::string& scratch) {
@@ -106,6 +119,19 @@ Verdict VerifyHere(const std::string& text, const std::string& exe, const std::s
                    "\"); the game never writes them into a replay";
         return v;
       }
+  if ((long long)r.frames.size() <= kMaxFrames) {
+    // A player's own recording holds what the player did and what the page went through (hidden,
+    // shown, turned). Button presses by name, host messages and the test scripts' moments (a
+    // touch that puts the diver anywhere, hearts given back) only ever come from an input
+    // script: played here they would make any height.
+    const std::string scripted = ScriptedInput(r.frames);
+    if (!scripted.empty()) {
+      v.kind = Verdict::kRefused;
+      v.reason =
+          "the replay carries scripted input (" + scripted + "); the board takes only played runs";
+      return v;
+    }
+  }
   if ((long long)r.frames.size() > kMaxFrames) {
     v.kind = Verdict::kRefused;
     v.reason = "the run is longer than the board plays (" + std::to_string(kMaxFrames) + " frames)";
