@@ -8,6 +8,8 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "game/run/board.h"
+
 namespace board {
 namespace {
 
@@ -52,34 +54,6 @@ std::vector<std::string> Parts(const std::string& path) {
     i = j + 1;
   }
   return out;
-}
-
-// Decodes one UTF-8 code point at `i` and steps past it; -1 when the bytes are not UTF-8.
-long NextCodePoint(const std::string& s, size_t& i) {
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  int n = 0;
-  long cp = 0;
-  if (c < 0x80) {
-    cp = c;
-  } else if ((c >> 5) == 6) {
-    n = 1, cp = c & 0x1f;
-  } else if ((c >> 4) == 14) {
-    n = 2, cp = c & 0x0f;
-  } else if ((c >> 3) == 30) {
-    n = 3, cp = c & 0x07;
-  } else {
-    return -1;
-  }
-  if (i + size_t(n) >= s.size()) return -1;
-  for (int k = 1; k <= n; ++k) {
-    const unsigned char d = static_cast<unsigned char>(s[i + size_t(k)]);
-    if ((d >> 6) != 2) return -1;
-    cp = (cp << 6) | (d & 0x3f);
-  }
-  static const long kMin[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[n] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return -1;
-  i += size_t(n) + 1;
-  return cp;
 }
 
 }  // namespace
@@ -133,26 +107,8 @@ bool Service::ValidDay(const std::string& d) {
 bool Service::ValidId(const std::string& id) { return AllHex(id, 32); }
 bool Service::ValidToken(const std::string& t) { return AllHex(t, 64); }
 
-bool Service::ValidName(const std::string& name) {
-  size_t i = 0;
-  int count = 0;
-  bool sawVisible = false;
-  while (i < name.size()) {
-    const long cp = NextCodePoint(name, i);
-    if (cp < 0) return false;
-    const bool ascii = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') ||
-                       (cp >= '0' && cp <= '9') || cp == ' ' || cp == '-' || cp == '_' || cp == '.';
-    // Letters of other scripts (accented Latin, Greek, Cyrillic, CJK, kana, Hangul); no
-    // symbols, controls or invisible marks.
-    const bool letter = (cp >= 0xc0 && cp <= 0x24f && cp != 0xd7 && cp != 0xf7) ||
-                        (cp >= 0x370 && cp <= 0x4ff) || (cp >= 0x3040 && cp <= 0x30ff) ||
-                        (cp >= 0x4e00 && cp <= 0x9fff) || (cp >= 0xac00 && cp <= 0xd7a3);
-    if (!ascii && !letter) return false;
-    if (cp != ' ') sawVisible = true;
-    if (++count > 16) return false;
-  }
-  return sawVisible && name.front() != ' ' && name.back() != ' ';
-}
+// The game asks for its name with the same rule, so a name it takes is never refused here.
+bool Service::ValidName(const std::string& name) { return game::Board::ValidName(name); }
 
 std::string Service::HashToken(const std::string& salt, const std::string& token) {
   unsigned char out[EVP_MAX_MD_SIZE];
